@@ -1,0 +1,25 @@
+#include "entry/count_tables.h"
+
+void PreparerCompteurs(TablesComptage& tables, std::ostream& out) {
+  for (int32_t s = 1; s <= NombreStades; ++s) {
+    tables.NombreStade[s] = 0;
+    out << '.';
+  }
+}
+
+void StockerOeuf(TablesComptage& tables, int32_t n, int32_t s, int32_t av,
+                 int32_t ar) {
+  tables.StadeOeuf[n] = s;
+  tables.CellAV[n] = av;
+  tables.CellAR[n] = ar;
+  if (s <= NombreStades) ++tables.NombreStade[s];
+  tables.NombreOeufs = n;
+}
+
+int32_t EffectifStade(const TablesComptage& tables, int32_t s) {
+  if (s >= 1 && s <= NombreStades) return tables.NombreStade[s];
+  int32_t effectif = 0;
+  for (int32_t n = 1; n <= tables.NombreOeufs; ++n)
+    if (tables.StadeOeuf[n] == s) ++effectif;
+  return effectif;
+}

@@ -1,0 +1,30 @@
+// The egg record dialogue: asks one egg until the operator confirms.
+
+#ifndef COMPTAGE_ENTRY_DIALOGUE_H_
+#define COMPTAGE_ENTRY_DIALOGUE_H_
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "entry/count_tables.h"
+
+/// The values typed for the egg being asked. They live across eggs: a read
+/// that fails leaves the value of the previous egg (or the initial one).
+struct SaisieCourante {
+  int32_t Stade = 1;  ///< 1 or more: a record; 0 or less: a stop request
+  int32_t NbCellAV = 0;
+  int32_t NbCellAR = 0;
+  bool SaisieValidee = false;  ///< false whenever a new egg begins
+};
+
+/// Leads the dialogue for egg `n` (1..NombreOeufsMax, the next free number)
+/// until the operator confirms, printing every prompt before reading.
+/// Returns true when a record was confirmed: it is stored at egg `n` and
+/// echoed. Returns false when entry is to end: on a confirmed stop request,
+/// and also when the input ends at the answer step, which ends entry the same
+/// way. Nothing is stored then, and the end-of-entry message is printed.
+bool SaisirOeuf(std::istream& in, std::ostream& out, int32_t n,
+                SaisieCourante& saisie, TablesComptage& tables);
+
+#endif  // COMPTAGE_ENTRY_DIALOGUE_H_

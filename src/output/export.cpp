@@ -1,0 +1,85 @@
+#include "output/export.h"
+
+#include <fstream>
+
+#include "entry/input.h"
+#include "output/stage_tables.h"
+
+using std::string;
+using std::to_string;
+
+bool DemanderNomFichier(std::istream& in, std::ostream& out,
+                        string& NomFichier) {
+  out << "\nDonner le nom du fichier (avec extension .csv)\n"
+         "pour enregistrement du comptage : ";
+  out.flush();
+  ResultatMot lu = LireMot(in, NomFichier, LongueurNomMax);
+  out << "\n\n";
+  if (lu == ResultatMot::TropLong) return false;
+  return NomFichier.find('\0') == string::npos;
+}
+
+void EcrireLigne(std::ostream& fichier, std::initializer_list<string> cellules,
+                 int32_t& LigneCourante) {
+  bool premiere = true;
+  for (const string& cellule : cellules) {
+    if (!premiere) fichier << '\t';
+    fichier << cellule;
+    premiere = false;
+  }
+  fichier << "\r\n";
+  fichier.flush();
+  ++LigneCourante;
+}
+
+bool EcrireExport(std::ostream& fichier, const TablesComptage& tables) {
+  int32_t LigneCourante = 0;
+  EcrireLigne(fichier, {"Comptage", "et", "Statistiques", "QZ"}, LigneCourante);
+  EcrireLigne(fichier,
+              {"SELECTIONNER", "COL A", "DONNEES",
+               "CONVERTIR > DELIMITE > TABULATION > TERMINER"},
+              LigneCourante);
+  EcrireLigne(
+      fichier,
+      {string(7, '*'), string(6, '*'), string(13, '*'), string(31, '*')},
+      LigneCourante);
+  EcrireLigne(fichier, {"Oeuf", "Stade Oeuf", "Cellules AV", "Cellules AR"},
+              LigneCourante);
+
+  const string PremiereLigne = to_string(LigneCourante + 1);
+  for (int32_t n = 1; n <= tables.NombreOeufs; ++n)
+    EcrireLigne(fichier,
+                {to_string(n), to_string(tables.StadeOeuf[n]),
+                 to_string(tables.CellAV[n]), to_string(tables.CellAR[n])},
+                LigneCourante);
+  const string DerniereLigne = to_string(LigneCourante);
+
+  auto moyenne = [&](const char* col) {
+    return "=MOYENNE(" + string(col) + PremiereLigne + ":" + col +
+           DerniereLigne + ")";
+  };
+  EcrireLigne(fichier,
+              {"Moyennes pour les " + to_string(tables.NombreOeufs) + " Oeufs",
+               moyenne("B"), moyenne("C"), moyenne("D")},
+              LigneCourante);
+  EcrireLigne(fichier, {" ", string(15, '~')}, LigneCourante);
+  EcrireLigne(fichier, {"", "Tableaux par stades"}, LigneCourante);
+
+  EcrireTableauxParStade(fichier, tables, LigneCourante);
+  return !fichier.fail();
+}
+
+int ExporterComptage(std::istream& in, std::ostream& out,
+                     const TablesComptage& tables) {
+  string NomFichier = "data";
+  if (!DemanderNomFichier(in, out, NomFichier)) return 1;
+  out.flush();
+
+  // Binary mode: the CR LF line ends are written as they are, never doubled.
+  std::ofstream fichier(NomFichier,
+                        std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!fichier.is_open()) return 1;
+  bool ecrit = EcrireExport(fichier, tables);
+  fichier.close();
+  return ecrit && !fichier.fail() ? 0 : 1;
+}

@@ -1,0 +1,13 @@
+// The list of all recorded eggs, printed on the console after entry.
+
+#ifndef COMPTAGE_OUTPUT_LIST_H_
+#define COMPTAGE_OUTPUT_LIST_H_
+
+#include <ostream>
+
+#include "entry/count_tables.h"
+
+/// Prints the headings, then one line per egg 1..NombreOeufs.
+void AfficherListeGlobale(std::ostream& out, const TablesComptage& tables);
+
+#endif  // COMPTAGE_OUTPUT_LIST_H_

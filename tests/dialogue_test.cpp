@@ -1,0 +1,209 @@
+// The entry dialogue, driven in memory: exact console texts and what ends up
+// in the count tables.
+
+#include "entry/dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "entry/count_tables.h"
+#include "entry/run.h"
+
+namespace {
+
+using std::string;
+using std::to_string;
+
+const string kAccueil =
+    "Bonjour\nMerci de patienter pendant que le programme se charge."
+    "............\n\nLa saisie peut commencer.\n"
+    "Agrandir cette application pour plus de confort.\n"
+    "\nEntrer 0 (valeur nulle) comme valeur de stade\n"
+    "pour interrompre la saisie de comptage.\n" +
+    string(56, '=') + "\n\n";
+
+// The texts the operator sees, written out once here.
+string Stade(int n) { return "\nOeuf: " + to_string(n) + ", Stade = "; }
+const string kCellules = ">>> Cellules AV: >>> Cellules AR: ";
+string Resume(int n, int s, int av, int ar) {
+  return "\nPour Oeuf no. " + to_string(n) + ", stade = " + to_string(s) +
+         ", cellules AV = " + to_string(av) +
+         ", Cellules AR = " + to_string(ar) +
+         "\n -> Est-ce correct (n pour non, o pour oui) ?  ";
+}
+const string kArret =
+    "\n -> Souhaitez-vous VRAIMENT interrompre le\n"
+    "comptage (n pour non, o pour oui) ?  ";
+string Echo(int n, int s, int av, int ar, int nombre_stade) {
+  return "\nRemplissage des tableaux :\nStadeOeuf[" + to_string(n) +
+         "]=" + to_string(s) + ", CellAV[" + to_string(n) +
+         "]=" + to_string(av) + ", CellAR[" + to_string(n) +
+         "]=" + to_string(ar) + ", NombreStade[" + to_string(s) +
+         "]=" + to_string(nombre_stade) + "\n";
+}
+const string kFin =
+    "\nFin de la saisie, le programme va afficher l'ensemble\n"
+    "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
+
+struct Saisie {
+  string console;  // after the greeting
+  string reste;    // input left unread
+  TablesComptage tables{};
+};
+
+Saisie Saisir(const string& entree) {
+  std::istringstream in(entree);
+  std::ostringstream out;
+  Saisie r;
+  SaisirComptage(in, out, r.tables);
+  string console = out.str();
+  EXPECT_EQ(kAccueil, console.substr(0, kAccueil.size()));
+  r.console = console.substr(std::min(kAccueil.size(), console.size()));
+  std::getline(in, r.reste, '\0');
+  return r;
+}
+
+TEST(SaisirComptage, RecordsThenStops) {
+  Saisie r = Saisir("1\n4\n0\no\n3\n-2\n6\nO\n1\n5\n5\no\n0\no\n");
+  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 1, 4, 0) + Echo(1, 1, 4, 0, 1) +
+                Stade(2) + kCellules + Resume(2, 3, -2, 6) +
+                Echo(2, 3, -2, 6, 1) + Stade(3) + kCellules +
+                Resume(3, 1, 5, 5) + Echo(3, 1, 5, 5, 2) + Stade(4) + kArret +
+                kFin,
+            r.console);
+  ASSERT_EQ(3, r.tables.NombreOeufs);
+  EXPECT_EQ(-2, r.tables.CellAV[2]);
+  EXPECT_EQ(2, r.tables.NombreStade[1]);
+  EXPECT_EQ(1, r.tables.NombreStade[3]);
+  EXPECT_EQ("\n", r.reste);
+}
+
+TEST(SaisirComptage, RefusedRecordIsAskedAgainAndNeverCounted) {
+  Saisie r = Saisir("2\n1\n1\nN\n2\n3\n3\no\n0\no\n");
+  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 2, 1, 1) + Stade(1) + kCellules +
+                Resume(1, 2, 3, 3) + Echo(1, 2, 3, 3, 1) + Stade(2) + kArret +
+                kFin,
+            r.console);
+  EXPECT_EQ(1, r.tables.NombreStade[2]);
+}
+
+// Blank lines at a number prompt are skipped; any other answer is dropped
+// character by character until o/O/n/N.
+TEST(SaisirComptage, BlankLinesAndOtherAnswersAreSkipped) {
+  Saisie r = Saisir("\n\n5\n\n7\n8\nyes\r\n?! 42\n\rO\n0\no\n");
+  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 5, 7, 8) + Echo(1, 5, 7, 8, 1) +
+                Stade(2) + kArret + kFin,
+            r.console);
+}
+
+// "non": its n refuses, the stage read fails on the o, which then confirms
+// the kept values; the last n refuses the next egg's summary by itself.
+TEST(SaisirComptage, TypingNonChainsThroughTwoEggs) {
+  Saisie r = Saisir("1\n2\n3\nnon\n0\no\n");
+  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 1, 2, 3) + Stade(1) + kCellules +
+                Resume(1, 1, 2, 3) + Echo(1, 1, 2, 3, 1) + Stade(2) +
+                kCellules + Resume(2, 1, 2, 3) + Stade(2) + kArret + kFin,
+            r.console);
+  EXPECT_EQ(1, r.tables.NombreOeufs);
+}
+
+// "oui" confirms with its o; "ui" makes the next egg's reads fail, so its
+// summary shows the previous values, and the dialogue waits for an answer.
+TEST(SaisirComptage, TypingOuiLeavesUiForTheNextEgg) {
+  Saisie r = Saisir("1\n2\n3\noui\nn\n4\n5\n6\no\n0\no\n");
+  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 1, 2, 3) + Echo(1, 1, 2, 3, 1) +
+                Stade(2) + kCellules + Resume(2, 1, 2, 3) + Stade(2) +
+                kCellules + Resume(2, 4, 5, 6) + Echo(2, 4, 5, 6, 1) +
+                Stade(3) + kArret + kFin,
+            r.console);
+}
+
+TEST(SaisirComptage, StopRequests) {
+  static const struct {
+    const char* entree;
+    string console;
+    int oeufs;
+  } cas[] = {
+      {"0\no\n", Stade(1) + kArret + kFin, 0},
+      {"-1\no\n", Stade(1) + kArret + kFin, 0},
+      // A refused stop asks the same egg again.
+      {"0\nn\n2\n1\n1\no\n0\no\n",
+       Stade(1) + kArret + Stade(1) + kCellules + Resume(1, 2, 1, 1) +
+           Echo(1, 2, 1, 1, 1) + Stade(2) + kArret + kFin,
+       1},
+      // "non" to a stop: the n refuses, the o left over confirms.
+      {"0\nnon\n", Stade(1) + kArret + Stade(1) + kArret + kFin, 0},
+  };
+  for (const auto& c : cas) {
+    Saisie r = Saisir(c.entree);
+    EXPECT_EQ(c.console, r.console) << c.entree;
+    EXPECT_EQ(c.oeufs, r.tables.NombreOeufs) << c.entree;
+  }
+}
+
+// Wherever the input ends, entry ends as after a confirmed stop request.
+TEST(SaisirComptage, EndOfInputEndsEntry) {
+  static const struct {
+    const char* entree;
+    string console;
+    int oeufs;
+  } cas[] = {
+      {"", Stade(1) + kCellules + Resume(1, 1, 0, 0) + kFin, 0},
+      {"3\n", Stade(1) + kCellules + Resume(1, 3, 0, 0) + kFin, 0},
+      {"3\n4\n5\nxyz", Stade(1) + kCellules + Resume(1, 3, 4, 5) + kFin, 0},
+      {"0\n", Stade(1) + kArret + kFin, 0},
+      {"3\n4\n5\no",
+       Stade(1) + kCellules + Resume(1, 3, 4, 5) + Echo(1, 3, 4, 5, 1) +
+           Stade(2) + kCellules + Resume(2, 3, 4, 5) + kFin,
+       1},
+  };
+  for (const auto& c : cas) {
+    Saisie r = Saisir(c.entree);
+    EXPECT_EQ(c.console, r.console) << c.entree;
+    EXPECT_EQ(c.oeufs, r.tables.NombreOeufs) << c.entree;
+  }
+}
+
+TEST(SaisirComptage, NumbersOutOfRangeKeepThePreviousValue) {
+  Saisie r = Saisir("2\n9999999999\n-3000000000\no\n0\no\n");
+  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 2, 0, 0) + Echo(1, 2, 0, 0, 1) +
+                Stade(2) + kArret + kFin,
+            r.console);
+}
+
+TEST(SaisirComptage, StageAboveTwelveIsKeptAndCountedApart) {
+  Saisie r = Saisir("13\n1\n1\no\n40\n0\n0\no\n13\n2\n2\no\n0\no\n");
+  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 13, 1, 1) + Echo(1, 13, 1, 1, 1) +
+                Stade(2) + kCellules + Resume(2, 40, 0, 0) +
+                Echo(2, 40, 0, 0, 1) + Stade(3) + kCellules +
+                Resume(3, 13, 2, 2) + Echo(3, 13, 2, 2, 2) + Stade(4) + kArret +
+                kFin,
+            r.console);
+  for (int s = 1; s <= NombreStades; ++s) EXPECT_EQ(0, r.tables.NombreStade[s]);
+}
+
+// The 100th record ends entry at once: no end message, the rest of the
+// input is left for the file name.
+TEST(SaisirComptage, StopsRightAfterTheHundredthRecord) {
+  string entree, attendu;
+  int par_stade[NombreStades + 1] = {};
+  for (int n = 1; n <= NombreOeufsMax; ++n) {
+    int s = n % NombreStades + 1;
+    entree +=
+        to_string(s) + "\n" + to_string(n) + "\n" + to_string(-n) + "\no\n";
+    attendu += Stade(n) + kCellules + Resume(n, s, n, -n) +
+               Echo(n, s, n, -n, ++par_stade[s]);
+  }
+  Saisie r = Saisir(entree + "f.csv\n");
+  EXPECT_EQ(attendu, r.console);
+  ASSERT_EQ(100, r.tables.NombreOeufs);
+  EXPECT_EQ(100 % NombreStades + 1, r.tables.StadeOeuf[100]);
+  EXPECT_EQ(-100, r.tables.CellAR[100]);
+  for (int s = 1; s <= NombreStades; ++s)
+    EXPECT_EQ(par_stade[s], r.tables.NombreStade[s]);
+  EXPECT_EQ("\nf.csv\n", r.reste);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The export file's bytes and the console list, written to memory.
+
+#include "output/export.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "entry/count_tables.h"
+#include "output/list.h"
+
+namespace {
+
+using std::string;
+
+struct Oeuf {
+  int s, av, ar;
+};
+
+TablesComptage Tables(const std::vector<Oeuf>& oeufs) {
+  TablesComptage t{};
+  int n = 0;
+  for (const Oeuf& o : oeufs) StockerOeuf(t, ++n, o.s, o.av, o.ar);
+  return t;
+}
+
+string Exporter(const TablesComptage& t) {
+  std::ostringstream f;
+  EXPECT_TRUE(EcrireExport(f, t));
+  return f.str();
+}
+
+// Lines joined with CR LF after each one.
+string Lignes(const std::vector<string>& lignes) {
+  string r;
+  for (const string& l : lignes) r += l + "\r\n";
+  return r;
+}
+
+const std::vector<string> kEntete = {
+    "Comptage\tet\tStatistiques\tQZ",
+    "SELECTIONNER\tCOL A\tDONNEES\t"
+    "CONVERTIR > DELIMITE > TABULATION > TERMINER",
+    "*******\t******\t*************\t*******************************",
+    "Oeuf\tStade Oeuf\tCellules AV\tCellules AR",
+};
+const string kTildes40(40, '~');
+
+TEST(EcrireExport, WorkedExampleByteForByte) {
+  std::vector<string> l = kEntete;
+  l.insert(l.end(),
+           {
+               "1\t1\t0\t0",
+               "2\t1\t4\t0",
+               "3\t3\t2\t6",
+               "4\t1\t5\t5",
+               "5\t3\t0\t0",
+               "Moyennes pour les 5 Oeufs\t=MOYENNE(B5:B9)\t=MOYENNE(C5:C9)\t"
+               "=MOYENNE(D5:D9)",
+               " \t~~~~~~~~~~~~~~~",
+               "\tTableaux par stades",
+               kTildes40,
+               "Stade\t1",
+               "Oeuf\tCellules Avant\tCellules Arriere",
+               "1\t0\t0",
+               "2\t4\t0",
+               "4\t5\t5",
+               "Nbre d oeufs\tNbre de poles AV\tNbre de poles AR",
+               "3\t=NB.SI(B16:B18;\"<>0\")\t=NB.SI(C16:C18;\"<>0\")",
+               "Sommes\t=SOMME(B16:B18)\t=SOMME(C16:C18)",
+               "Moyennes pour les poles\t=SI(B20=0;\"Absent\";B21/B20)\t"
+               "=SI(C20=0;\"Absent\";C21/C20)",
+               "",
+               kTildes40,
+               "Stade\t3",
+               "Oeuf\tCellules Avant\tCellules Arriere",
+               "3\t2\t6",
+               "5\t0\t0",
+               "Nbre d oeufs\tNbre de poles AV\tNbre de poles AR",
+               "2\t=NB.SI(B27:B28;\"<>0\")\t=NB.SI(C27:C28;\"<>0\")",
+               "Sommes\t=SOMME(B27:B28)\t=SOMME(C27:C28)",
+               "Moyennes pour les poles\t=SI(B30=0;\"Absent\";B31/B30)\t"
+               "=SI(C30=0;\"Absent\";C31/C30)",
+               "",
+           });
+  ASSERT_EQ(33u, l.size());
+  EXPECT_EQ(Lignes(l),
+            Exporter(Tables(
+                {{1, 0, 0}, {1, 4, 0}, {3, 2, 6}, {1, 5, 5}, {3, 0, 0}})));
+}
+
+TEST(EcrireExport, NoEggsGivesTheFixedRowsOnly) {
+  std::vector<string> l = kEntete;
+  l.insert(l.end(), {"Moyennes pour les 0 Oeufs\t=MOYENNE(B5:B4)\t"
+                     "=MOYENNE(C5:C4)\t=MOYENNE(D5:D4)",
+                     " \t~~~~~~~~~~~~~~~", "\tTableaux par stades"});
+  EXPECT_EQ(Lignes(l), Exporter(Tables({})));
+}
+
+// One egg of stage 2 after an egg of stage 13: the stage-13 egg is in the
+// egg table but in no block, and the block's ranges span one row.
+TEST(EcrireExport, SingleEggBlockAndStageAboveTwelve) {
+  std::vector<string> l = kEntete;
+  l.insert(l.end(),
+           {
+               "1\t13\t-1\t9",
+               "2\t2\t0\t-4",
+               "Moyennes pour les 2 Oeufs\t=MOYENNE(B5:B6)\t=MOYENNE(C5:C6)\t"
+               "=MOYENNE(D5:D6)",
+               " \t~~~~~~~~~~~~~~~",
+               "\tTableaux par stades",
+               kTildes40,
+               "Stade\t2",
+               "Oeuf\tCellules Avant\tCellules Arriere",
+               "2\t0\t-4",
+               "Nbre d oeufs\tNbre de poles AV\tNbre de poles AR",
+               "1\t=NB.SI(B13:B13;\"<>0\")\t=NB.SI(C13:C13;\"<>0\")",
+               "Sommes\t=SOMME(B13:B13)\t=SOMME(C13:C13)",
+               "Moyennes pour les poles\t=SI(B15=0;\"Absent\";B16/B15)\t"
+               "=SI(C15=0;\"Absent\";C16/C15)",
+               "",
+           });
+  EXPECT_EQ(Lignes(l), Exporter(Tables({{13, -1, 9}, {2, 0, -4}})));
+}
+
+// 7 + NombreOeufs lines, plus 8 + k for every stage with k eggs; blocks in
+// increasing stage order.
+TEST(EcrireExport, HundredEggsOverEveryStage) {
+  std::vector<Oeuf> oeufs;
+  for (int n = 1; n <= NombreOeufsMax; ++n)
+    oeufs.push_back({n % 14 + 1, n % 3, n});  // stages 1 to 14
+  TablesComptage t = Tables(oeufs);
+  int lignes_attendues = 7 + NombreOeufsMax;
+  for (int s = 1; s <= NombreStades; ++s) {
+    int k = 0;
+    for (const Oeuf& o : oeufs) k += (o.s == s);
+    if (k > 0) lignes_attendues += 8 + k;
+  }
+  string f = Exporter(t);
+  int lignes = 0;
+  size_t pos = 0, stade_precedent = 0;
+  while ((pos = f.find("\r\n", pos)) != string::npos) ++lignes, pos += 2;
+  EXPECT_EQ(lignes_attendues, lignes);
+  EXPECT_EQ("\r\n", f.substr(f.size() - 2));
+  for (size_t i = 0; i < f.size(); ++i) {  // CR and LF only as pairs
+    if (f[i] == '\r') {
+      EXPECT_EQ('\n', f[i + 1]) << i;
+    }
+    if (f[i] == '\n') {
+      EXPECT_EQ('\r', f[i - 1]) << i;
+    }
+  }
+  for (int s = 1; s <= NombreStades; ++s) {
+    size_t p = f.find("\r\nStade\t" + std::to_string(s) + "\r\n");
+    ASSERT_NE(string::npos, p) << s;
+    EXPECT_LT(stade_precedent, p) << s;
+    stade_precedent = p;
+  }
+  EXPECT_EQ(string::npos, f.find("Stade\t13"));
+  EXPECT_NE(string::npos,
+            f.find("Moyennes pour les 100 Oeufs\t=MOYENNE(B5:B104)\t"));
+}
+
+// A stream that refuses every byte, like a full disk.
+struct Plein : std::streambuf {
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(EcrireExport, ReportsAFailedWrite) {
+  Plein plein;
+  std::ostream f(&plein);
+  EXPECT_FALSE(EcrireExport(f, Tables({{1, 2, 3}})));
+}
+
+TEST(DemanderNomFichier, ReadsOneWordOrKeepsTheDefault) {
+  static const struct {
+    string entree;
+    bool accepte;
+    string nom;
+  } cas[] = {
+      {"\n  essai.csv suite\n", true, "essai.csv"},
+      {"", true, "data"},
+      {"dir/sous-dir/f.csv", true, "dir/sous-dir/f.csv"},
+      {string(255, 'a'), true, string(255, 'a')},
+      {string(256, 'a') + " b", false, "data"},
+      {string("a\0b", 3), false, string("a\0b", 3)},
+  };
+  for (const auto& c : cas) {
+    std::istringstream in(c.entree);
+    std::ostringstream out;
+    string nom = "data";
+    EXPECT_EQ(c.accepte, DemanderNomFichier(in, out, nom)) << c.entree;
+    EXPECT_EQ(c.nom, nom) << c.entree;
+    EXPECT_EQ(
+        "\nDonner le nom du fichier (avec extension .csv)\n"
+        "pour enregistrement du comptage : \n\n",
+        out.str());
+  }
+}
+
+TEST(AfficherListeGlobale, ListsEveryEggUnpadded) {
+  std::ostringstream out;
+  AfficherListeGlobale(out, Tables({{1, 0, 0}, {12, -5, 300}, {40, 7, -1}}));
+  EXPECT_EQ(
+      "Liste globale\n=================\nOeuf,\tStade,\tCellAV,\tCellAR\n"
+      "1,\t1,\t0,\t0\n2,\t12,\t-5,\t300\n3,\t40,\t7,\t-1\n",
+      out.str());
+}
+
+TEST(AfficherListeGlobale, NoEggsPrintsTheHeadingsOnly) {
+  std::ostringstream out;
+  AfficherListeGlobale(out, Tables({}));
+  EXPECT_EQ(
+      "Liste globale\n=================\nOeuf,\tStade,\tCellAV,\tCellAR\n",
+      out.str());
+}
+
+}  // namespace
