@@ -1,0 +1,201 @@
+"""End-to-end tests: the real comptage binary on piped input, in a temporary
+directory, its console and its file compared byte for byte.
+
+Usage: e2e_test.py PROGRAM [EMULATOR ...] [-- unittest options]
+A Windows build runs through its emulator (wine); its console turns LF into
+CR LF, which is undone before comparing. The file is compared as it is.
+"""
+
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import modele  # noqa: E402
+
+ICI = os.path.dirname(os.path.abspath(__file__))
+COMMANDE = []
+WINDOWS = False
+
+
+class Execution:
+    def __init__(self, dossier, proc):
+        self.dossier = dossier
+        self.statut = proc.returncode
+        out = proc.stdout
+        if WINDOWS:
+            out = out.replace(b"\r\n", b"\n")
+        self.console = out.decode("latin-1")
+
+    def lire(self, nom):
+        """The bytes of file `nom` (str or bytes) in the run's folder."""
+        nom = os.fsencode(nom)
+        with open(os.path.join(os.fsencode(self.dossier), nom), "rb") as f:
+            return f.read()
+
+    def fichiers(self):
+        return sorted(os.listdir(self.dossier))
+
+
+class Cas(unittest.TestCase):
+    def setUp(self):
+        self.dossier = tempfile.mkdtemp(prefix="comptage-e2e-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dossier, ignore_errors=True)
+
+    def lancer(self, entree, dossier=None):
+        dossier = dossier or self.dossier
+        proc = subprocess.run(COMMANDE, input=entree, cwd=dossier,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=60)
+        return Execution(dossier, proc)
+
+    def verifier(self, entree, dossier=None):
+        """Runs `entree` and checks everything against the model."""
+        r = self.lancer(entree, dossier)
+        console, oeufs, nom = modele.executer(entree)
+        self.assertEqual(console, r.console, entree)
+        if nom is None:
+            self.assertEqual(1, r.statut, entree)
+        else:
+            self.assertEqual(0, r.statut, entree)
+            self.assertEqual(modele.octets_fichier(oeufs),
+                             r.lire(nom), entree)
+        return r, oeufs
+
+
+EXEMPLE = [(1, 0, 0), (1, 4, 0), (3, 2, 6), (1, 5, 5), (3, 0, 0)]
+
+
+class Sessions(Cas):
+    def test_worked_example_matches_the_reference_file(self):
+        r, _ = self.verifier(modele.session(EXEMPLE, "essai.csv"))
+        with open(os.path.join(ICI, "exemple.csv"), "rb") as f:
+            self.assertEqual(f.read(), r.lire("essai.csv"))
+        self.assertEqual(["essai.csv"], r.fichiers())
+
+    def test_typed_sessions(self):
+        cas = [
+            b"0\no\nvide.csv\n",                      # no egg
+            b"-1\no\nvide.csv\n",                     # any stage <= 0 stops
+            b"1\n2\n3\nnon\n0\no\nf.csv\n",           # "non" chain
+            b"1\n2\n3\noui\nn\n4\n5\n6\no\n0\no\nf.csv\n",  # "oui"
+            b"0\nnon\nf.csv\n",                       # "non" to a stop
+            b"0\nn\n2\n1\n1\no\n0\no\nf.csv\n",       # refused stop
+            b"\n\n3\n\n4\n5\nxyz\nN\n3\n4\n6\nO\n0\nO\nf.csv\n",
+            b"1\r\n2\r\n3\r\no\r\n0\r\no\r\nwin.csv\r\n",  # CR LF typed
+            b"2\n99999999999\n-5\no\n0\no\nf.csv\n",  # overflow keeps 0
+            b"13\n1\n1\no\n2\n-3\n0\no\n13\n0\n0\no\n0\no\nf.csv\n",
+            b"1 2 3 o 0 o f.csv",                      # all on one line
+            b"5\n1\n1\no\n",                           # input ends: "data"
+            b"",                                       # nothing typed at all
+        ]
+        for entree in cas:
+            with self.subTest(entree=entree):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.verifier(entree)
+
+    def test_hundred_eggs_end_entry_without_the_stop(self):
+        oeufs = [(n % 15 + 1, n * 3, -n) for n in range(1, 101)]
+        # No stop after the 100th: the next word is the file name.
+        r, stockes = self.verifier(modele.session(oeufs, "cent.csv", False))
+        self.assertEqual(oeufs, stockes)
+        self.assertNotIn("Fin de la saisie", r.console)
+        self.assertTrue(r.console.endswith(
+            "100,\t11,\t300,\t-100\n\nDonner le nom du fichier (avec "
+            "extension .csv)\npour enregistrement du comptage : \n\n"))
+
+
+class Fichiers(Cas):
+    def test_existing_file_is_replaced(self):
+        with open(os.path.join(self.dossier, "f.csv"), "wb") as f:
+            f.write(b"x" * 100000)
+        r, _ = self.verifier(modele.session([(2, 1, 1)], "f.csv"))
+        self.assertEqual(modele.octets_fichier([(2, 1, 1)]), r.lire("f.csv"))
+
+    def test_name_with_a_path(self):
+        os.mkdir(os.path.join(self.dossier, "sous"))
+        r, _ = self.verifier(modele.session(EXEMPLE, "sous/f.csv"))
+        self.assertEqual(modele.octets_fichier(EXEMPLE), r.lire("sous/f.csv"))
+
+    def test_names_that_cannot_be_written_give_status_1(self):
+        os.mkdir(os.path.join(self.dossier, "dossier"))
+        noms = ["absent/f.csv", "dossier", "n" * 256]
+        if not WINDOWS:
+            noms.append("/dev/full")  # opens, but every write fails
+        for nom in noms:
+            with self.subTest(nom=nom[:20]):
+                r = self.lancer(modele.session(EXEMPLE, nom))
+                self.assertEqual(1, r.statut)
+                self.assertEqual(["dossier"], r.fichiers())
+                self.assertTrue(r.console.endswith(
+                    "pour enregistrement du comptage : \n\n"), nom)
+
+    def test_long_name_is_refused_whole(self):
+        # 255 characters are accepted, 256 are not; the word is consumed.
+        r, _ = self.verifier(modele.session(EXEMPLE, "a" * 251 + ".csv"))
+        self.assertEqual(0, r.statut)
+        os.remove(os.path.join(self.dossier, "a" * 251 + ".csv"))
+        r = self.lancer(modele.session(EXEMPLE, "b" * 252 + ".csv"))
+        self.assertEqual(1, r.statut)
+        self.assertEqual([], r.fichiers())
+
+
+class Coupures(Cas):
+    """Every cut of the input: the run ends, status 0, and the file holds
+    exactly the records confirmed before the cut."""
+
+    def couper(self, entree):
+        for i in range(len(entree) + 1):
+            prefixe = entree[:i]
+            r = self.lancer(prefixe)
+            _, oeufs, nom = modele.executer(prefixe)
+            self.assertEqual(0, r.statut, prefixe)
+            self.assertEqual(modele.octets_fichier(oeufs),
+                             r.lire(nom), prefixe)
+            os.remove(os.path.join(os.fsencode(self.dossier), nom))
+
+    def test_every_cut_of_short_sessions(self):
+        self.couper(b"1\n2\n3\nnon\n0\nn\n4\n-5\n6\no\n0\no\nf.csv\n")
+        self.couper(b"12\r\n100\r\n0\r\noui\r\n-3\r\no\r\nf.csv\r\n")
+
+    def test_every_cut_of_a_hundred_egg_session(self):
+        oeufs = [(n % 13 + 1, n, n % 4) for n in range(1, 101)]
+        entree = modele.session(oeufs, "f.csv", False)
+        self.couper(entree)
+        # The records confirmed before each cut, counted from the bytes.
+        self.assertEqual(100, entree.count(b"o"))
+
+
+class Aleatoire(Cas):
+    """Random keystrokes, compared with the model run for run."""
+
+    MORCEAUX = [b"0", b"1", b"7", b"12", b"13", b"-", b"+", b"-1", b"o",
+                b"O", b"n", b"N", b"non", b"oui", b"x", b" ", b"\n", b"\r\n",
+                b"\t", b"99999999999", b"2147483647", b"-2147483648", b"\0",
+                b"\xe9", b".csv"]
+
+    def test_random_inputs_match_the_model(self):
+        gen = random.Random(20261215)
+        tours = 40 if WINDOWS else 400
+        for _ in range(tours):
+            entree = b"".join(gen.choice(self.MORCEAUX)
+                              for _ in range(gen.randint(0, 120)))
+            with self.subTest(entree=entree):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.verifier(entree)
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    fin = args.index("--") if "--" in args else len(args)
+    COMMANDE = [args[0]] if fin == 1 else args[1:fin] + [args[0]]
+    WINDOWS = args[0].lower().endswith(".exe")
+    unittest.main(argv=[sys.argv[0]] + args[fin + 1:], verbosity=2)

@@ -1,0 +1,179 @@
+"""A reference model of one comptage run, written apart from the program.
+
+Given the bytes the operator types, it tells what the console must show, the
+exit status, the file name and the exact bytes of the export. The end-to-end
+tests compare the real binary with it.
+"""
+
+BLANCS = b" \t\n\v\f\r"
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
+OEUFS_MAX, STADES = 100, 12
+
+
+class Entree:
+    def __init__(self, octets):
+        self.b, self.i = octets, 0
+
+    def regarder(self):
+        return self.b[self.i] if self.i < len(self.b) else None
+
+    def sauter_blancs(self):
+        while self.regarder() is not None and self.regarder() in BLANCS:
+            self.i += 1
+
+    def entier(self):
+        """Formatted decimal read; None when it fails."""
+        self.sauter_blancs()
+        signe = 1
+        if self.regarder() in (ord("+"), ord("-")):
+            signe = -1 if self.regarder() == ord("-") else 1
+            self.i += 1
+        debut = self.i
+        while self.regarder() is not None and 48 <= self.regarder() <= 57:
+            self.i += 1
+        if self.i == debut:
+            return None
+        v = signe * int(self.b[debut:self.i])
+        return v if INT32_MIN <= v <= INT32_MAX else None
+
+    def reponse(self):
+        while self.i < len(self.b):
+            c = chr(self.b[self.i])
+            self.i += 1
+            if c in "oO":
+                return True
+            if c in "nN":
+                return False
+        return None  # end of input
+
+    def mot(self):
+        self.sauter_blancs()
+        debut = self.i
+        while self.regarder() is not None and self.regarder() not in BLANCS:
+            self.i += 1
+        return self.b[debut:self.i] if self.i > debut else None
+
+
+def accueil():
+    return ("Bonjour\nMerci de patienter pendant que le programme se charge."
+            + "." * 12 + "\n\nLa saisie peut commencer.\n"
+            "Agrandir cette application pour plus de confort.\n"
+            "\nEntrer 0 (valeur nulle) comme valeur de stade\n"
+            "pour interrompre la saisie de comptage.\n" + "=" * 56 + "\n\n")
+
+
+FIN = ("\nFin de la saisie, le programme va afficher l'ensemble\n"
+       "des chiffres saisis puis les exporter dans un fichier.\n\n\n")
+
+
+def saisie(entree, console):
+    """Runs the dialogue; returns the confirmed records (stage, av, ar)."""
+    oeufs = []
+    stade, av, ar = 1, 0, 0
+    while len(oeufs) < OEUFS_MAX:
+        n = len(oeufs) + 1
+        while True:
+            console.append("\nOeuf: %d, Stade = " % n)
+            v = entree.entier()
+            stade = stade if v is None else v
+            if stade >= 1:
+                console.append(">>> Cellules AV: ")
+                v = entree.entier()
+                av = av if v is None else v
+                console.append(">>> Cellules AR: ")
+                v = entree.entier()
+                ar = ar if v is None else v
+                console.append(
+                    "\nPour Oeuf no. %d, stade = %d, cellules AV = %d, "
+                    "Cellules AR = %d\n -> Est-ce correct (n pour non, o pour "
+                    "oui) ?  " % (n, stade, av, ar))
+            else:
+                av = ar = 0
+                console.append("\n -> Souhaitez-vous VRAIMENT interrompre le\n"
+                               "comptage (n pour non, o pour oui) ?  ")
+            oui = entree.reponse()
+            if oui is None or (oui and stade < 1):
+                console.append(FIN)
+                return oeufs
+            if oui:
+                break
+        oeufs.append((stade, av, ar))
+        meme = sum(1 for o in oeufs if o[0] == stade)
+        console.append(
+            "\nRemplissage des tableaux :\n"
+            "StadeOeuf[%d]=%d, CellAV[%d]=%d, CellAR[%d]=%d, NombreStade[%d]=%d\n"
+            % (n, stade, n, av, n, ar, stade, meme))
+    return oeufs
+
+
+def liste(oeufs):
+    t = "Liste globale\n=================\nOeuf,\tStade,\tCellAV,\tCellAR\n"
+    for n, (s, av, ar) in enumerate(oeufs, 1):
+        t += "%d,\t%d,\t%d,\t%d\n" % (n, s, av, ar)
+    return t
+
+
+def fichier(oeufs):
+    """The export's lines, as a list of lists of cells."""
+    lignes = [
+        ["Comptage", "et", "Statistiques", "QZ"],
+        ["SELECTIONNER", "COL A", "DONNEES",
+         "CONVERTIR > DELIMITE > TABULATION > TERMINER"],
+        ["*" * 7, "*" * 6, "*" * 13, "*" * 31],
+        ["Oeuf", "Stade Oeuf", "Cellules AV", "Cellules AR"],
+    ]
+    for n, (s, av, ar) in enumerate(oeufs, 1):
+        lignes.append([str(n), str(s), str(av), str(ar)])
+    p, d = 5, 4 + len(oeufs)
+    lignes.append(["Moyennes pour les %d Oeufs" % len(oeufs)] +
+                  ["=MOYENNE(%s%d:%s%d)" % (c, p, c, d) for c in "BCD"])
+    lignes.append([" ", "~" * 15])
+    lignes.append(["", "Tableaux par stades"])
+    for s in range(1, STADES + 1):
+        du_stade = [(n, o) for n, o in enumerate(oeufs, 1) if o[0] == s]
+        if not du_stade:
+            continue
+        lignes += [["~" * 40], ["Stade", str(s)],
+                   ["Oeuf", "Cellules Avant", "Cellules Arriere"]]
+        p = len(lignes) + 1
+        for n, (_, av, ar) in du_stade:
+            lignes.append([str(n), str(av), str(ar)])
+        d = len(lignes)
+        lignes.append(["Nbre d oeufs", "Nbre de poles AV", "Nbre de poles AR"])
+        lignes.append([str(len(du_stade))] + [
+            '=NB.SI(%s%d:%s%d;"<>0")' % (c, p, c, d) for c in "BC"])
+        nb = len(lignes)
+        lignes.append(["Sommes"] +
+                      ["=SOMME(%s%d:%s%d)" % (c, p, c, d) for c in "BC"])
+        so = len(lignes)
+        lignes.append(["Moyennes pour les poles"] + [
+            '=SI(%s%d=0;"Absent";%s%d/%s%d)' % (c, nb, c, so, c, nb)
+            for c in "BC"])
+        lignes.append([])
+    return lignes
+
+
+def octets_fichier(oeufs):
+    return b"".join(("\t".join(l) + "\r\n").encode("ascii")
+                    for l in fichier(oeufs))
+
+
+def executer(octets):
+    """(console text, records, file name typed or None when refused)."""
+    entree, console = Entree(octets), [accueil()]
+    oeufs = saisie(entree, console)
+    console.append(liste(oeufs))
+    console.append("\nDonner le nom du fichier (avec extension .csv)\n"
+                   "pour enregistrement du comptage : ")
+    nom = entree.mot()
+    nom = b"data" if nom is None else nom
+    console.append("\n\n")
+    if len(nom) > 255 or b"\0" in nom:
+        nom = None
+    return "".join(console), oeufs, nom
+
+
+def session(oeufs, nom="comptage.csv", arret=True):
+    """The bytes an operator types to record `oeufs` and name the file."""
+    t = "".join("%d\n%d\n%d\no\n" % o for o in oeufs)
+    return (t + ("0\no\n" if arret else "") + nom + "\n").encode("ascii")
