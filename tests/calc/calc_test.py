@@ -1,0 +1,187 @@
+"""The export opened in a real French-edition spreadsheet: LibreOffice Calc,
+headless, with a French interface, imports files written by comptage,
+evaluates every formula and saves the computed values; each value is checked
+against figures computed here from the typed records.
+
+Usage: calc_test.py PROGRAM
+Exits 77 (skipped) when LibreOffice is absent, unless CI=true.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+import xml.etree.ElementTree as ET
+
+PROGRAMME = None
+SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
+
+# Tab-separated, UTF-8, from line 1, French, formulas evaluated (13th token).
+FILTRE = ("Text - txt - csv (StarCalc):9,34,76,1,,1036,false,false,false,"
+          "false,false,-1,true")
+
+PROFIL = """<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry"
+ xmlns:xs="http://www.w3.org/2001/XMLSchema"
+ xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>fr-FR</value></prop></item>
+<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooLocale" oor:op="fuse"><value>fr-FR</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Syntax"><prop oor:name="EnglishFunctionName" oor:op="fuse"><value>false</value></prop></item>
+</oor:items>
+"""
+
+NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
+
+
+def feuille(xlsx):
+    """{(row, column letter): (kind, value, has formula)} of the first sheet."""
+    with zipfile.ZipFile(xlsx) as z:
+        partages = []
+        if "xl/sharedStrings.xml" in z.namelist():
+            racine = ET.fromstring(z.read("xl/sharedStrings.xml"))
+            for si in racine.findall("m:si", NS):
+                partages.append("".join(t.text or ""
+                                        for t in si.iter("{%s}t" % NS["m"])))
+        racine = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
+    cellules = {}
+    for c in racine.iter("{%s}c" % NS["m"]):
+        col, ligne = re.match(r"([A-Z]+)(\d+)", c.get("r")).groups()
+        v = c.find("m:v", NS)
+        f = c.find("m:f", NS)
+        texte = None if v is None else v.text
+        genre = c.get("t", "n")
+        if genre == "s":
+            genre, texte = "str", partages[int(texte)]
+        elif genre == "n" and texte is not None:
+            texte = float(texte)
+        cellules[(int(ligne), col)] = (genre, texte, f is not None)
+    return cellules
+
+
+def session(oeufs, nom):
+    t = "".join("%d\n%d\n%d\no\n" % o for o in oeufs)
+    arret = "0\no\n" if len(oeufs) < 100 else ""
+    return (t + arret + nom + "\n").encode("ascii")
+
+
+SESSIONS = {
+    "exemple": [(1, 0, 0), (1, 4, 0), (3, 2, 6), (1, 5, 5), (3, 0, 0)],
+    "un_oeuf": [(7, 3, 0)],
+    "negatifs": [(2, -3, 4), (2, 3, -4), (2, 0, 0), (12, 1, 1), (15, 9, 9),
+                 (12, 0, 5)],
+    "cent": [(n % 14 + 1, (n * 37) % 11 if n % 5 else 0, (n * 13) % 7)
+             for n in range(1, 101)],
+}
+
+
+class Tableur(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dossier = tempfile.mkdtemp(prefix="comptage-calc-")
+        profil = os.path.join(cls.dossier, "profil")
+        os.makedirs(os.path.join(profil, "user"))
+        with open(os.path.join(profil, "user", "registrymodifications.xcu"),
+                  "w") as f:
+            f.write(PROFIL)
+        fichiers = []
+        for nom, oeufs in SESSIONS.items():
+            proc = subprocess.run([PROGRAMME], input=session(oeufs, nom + ".csv"),
+                                  cwd=cls.dossier, stdout=subprocess.DEVNULL,
+                                  timeout=60)
+            assert proc.returncode == 0, nom
+            fichiers.append(nom + ".csv")
+        sortie = os.path.join(cls.dossier, "xlsx")
+        subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profil,
+                        "--headless", "--infilter=" + FILTRE,
+                        "--convert-to", "xlsx", "--outdir", sortie] + fichiers,
+                       cwd=cls.dossier, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+        cls.sortie = sortie
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dossier, ignore_errors=True)
+
+    def ouvrir(self, nom):
+        chemin = os.path.join(self.sortie, nom + ".xlsx")
+        # soffice exits 0 even when it could not load a file.
+        self.assertTrue(os.path.exists(chemin), "Calc did not convert " + nom)
+        return feuille(chemin)
+
+    def nombre(self, cellules, ligne, col):
+        genre, valeur, formule = cellules[(ligne, col)]
+        self.assertEqual("n", genre, (ligne, col, valeur))
+        return valeur
+
+    def verifier_formules(self, nom, cellules):
+        """Every cell written as a formula was parsed and computed."""
+        with open(os.path.join(self.dossier, nom + ".csv"), "rb") as f:
+            lignes = f.read().decode("ascii").split("\r\n")
+        for i, ligne in enumerate(lignes, 1):
+            for j, cellule in enumerate(ligne.split("\t")):
+                if cellule.startswith("="):
+                    genre, valeur, formule = cellules[(i, "ABCD"[j])]
+                    self.assertTrue(formule, (nom, i, cellule))
+                    self.assertNotEqual("e", genre, (nom, i, cellule, valeur))
+                    self.assertFalse(str(valeur).startswith(("#", "Err")),
+                                     (nom, i, cellule, valeur))
+
+    def test_every_formula_computes_the_expected_figures(self):
+        for nom, oeufs in SESSIONS.items():
+            with self.subTest(session=nom):
+                c = self.ouvrir(nom)
+                self.verifier_formules(nom, c)
+                n = len(oeufs)
+                moyennes = 5 + n
+                self.assertEqual(("str", "Moyennes pour les %d Oeufs" % n,
+                                  False), c[(moyennes, "A")])
+                for col, k in (("B", 0), ("C", 1), ("D", 2)):
+                    attendu = sum(o[k] for o in oeufs) / n
+                    self.assertAlmostEqual(attendu,
+                                           self.nombre(c, moyennes, col))
+                self.verifier_stades(c, oeufs)
+
+    def verifier_stades(self, c, oeufs):
+        derniere = max(l for l, _ in c)
+        vus = []
+        for ligne in range(1, derniere + 1):
+            if c.get((ligne, "A"), (None, None))[1] != "Stade":
+                continue
+            s = int(self.nombre(c, ligne, "B"))
+            vus.append(s)
+            du_stade = [(i, o) for i, o in enumerate(oeufs, 1) if o[0] == s]
+            k = len(du_stade)
+            lus = [int(self.nombre(c, ligne + 2 + j, "A")) for j in range(k)]
+            self.assertEqual([i for i, _ in du_stade], lus, s)
+            nombres, sommes, moyennes = (ligne + 2 + k + d for d in (1, 2, 3))
+            self.assertEqual(k, self.nombre(c, nombres, "A"))
+            for col, pole in (("B", 1), ("C", 2)):
+                valeurs = [o[pole] for _, o in du_stade]
+                avec = sum(1 for v in valeurs if v != 0)
+                self.assertEqual(avec, self.nombre(c, nombres, col), (s, col))
+                self.assertEqual(sum(valeurs), self.nombre(c, sommes, col))
+                if avec == 0:
+                    self.assertEqual(("str", "Absent", True),
+                                     c[(moyennes, col)], (s, col))
+                else:
+                    self.assertAlmostEqual(sum(valeurs) / avec,
+                                           self.nombre(c, moyennes, col))
+        attendus = sorted({o[0] for o in oeufs if 1 <= o[0] <= 12})
+        self.assertEqual(attendus, vus)
+
+    def test_hundred_eggs_cover_every_stage(self):
+        self.assertEqual(set(range(1, 15)), {o[0] for o in SESSIONS["cent"]})
+
+
+if __name__ == "__main__":
+    PROGRAMME = os.path.abspath(sys.argv[1])
+    if SOFFICE is None:
+        if os.environ.get("CI") == "true":
+            sys.exit("calc_test: LibreOffice Calc is missing")
+        print("calc_test: skipped, LibreOffice Calc (soffice) is not installed")
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1] + sys.argv[2:], verbosity=2)
