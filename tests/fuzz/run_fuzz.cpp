@@ -1,0 +1,105 @@
+// libFuzzer target: arbitrary bytes as the operator's keystrokes drive a
+// whole run in memory (dialogue, list, file name, export). Besides crashes
+// and sanitizer reports, it checks what must hold for every input:
+//  - at most NombreOeufsMax records, exactly the ones echoed as confirmed;
+//  - the console list and the export's egg table list exactly those;
+//  - the export has 7 + NombreOeufs lines plus 8 + k per stage with k eggs,
+//    every line ending in CR LF, no other CR or LF.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "entry/count_tables.h"
+#include "entry/run.h"
+#include "output/export.h"
+#include "output/list.h"
+
+namespace {
+
+void Exiger(bool condition, const char* quoi) {
+  if (!condition) {
+    std::fprintf(stderr, "property broken: %s\n", quoi);
+    std::abort();
+  }
+}
+
+struct Oeuf {
+  long n, s, av, ar;
+};
+
+// The records as the echo lines announced them.
+std::vector<Oeuf> Echos(const std::string& console) {
+  std::vector<Oeuf> oeufs;
+  const std::string cle = "Remplissage des tableaux :\nStadeOeuf[";
+  for (size_t p = console.find(cle); p != std::string::npos;
+       p = console.find(cle, p + 1)) {
+    Oeuf o{};
+    long n2, n3;
+    int lus = std::sscanf(console.c_str() + p + cle.size(),
+                          "%ld]=%ld, CellAV[%ld]=%ld, CellAR[%ld]=%ld", &o.n,
+                          &o.s, &n2, &o.av, &n3, &o.ar);
+    Exiger(lus == 6 && n2 == o.n && n3 == o.n, "echo line");
+    oeufs.push_back(o);
+  }
+  return oeufs;
+}
+
+std::string Ligne(const Oeuf& o, const char* sep) {
+  return std::to_string(o.n) + sep + std::to_string(o.s) + sep +
+         std::to_string(o.av) + sep + std::to_string(o.ar);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::ostringstream console;
+  TablesComptage tables{};
+  SaisirComptage(in, console, tables);
+  const std::string saisie = console.str();
+  AfficherListeGlobale(console, tables);
+  std::string nom = "data";
+  DemanderNomFichier(in, console, nom);
+  std::ostringstream fichier;
+  Exiger(EcrireExport(fichier, tables), "export written");
+
+  const std::vector<Oeuf> oeufs = Echos(saisie);
+  const int32_t n = tables.NombreOeufs;
+  Exiger(n >= 0 && n <= NombreOeufsMax, "record count in range");
+  Exiger(oeufs.size() == static_cast<size_t>(n), "one echo per record");
+
+  std::string liste = "Oeuf,\tStade,\tCellAV,\tCellAR\n";
+  for (size_t i = 0; i < oeufs.size(); ++i) {
+    Exiger(oeufs[i].n == static_cast<long>(i + 1), "records numbered from 1");
+    liste += Ligne(oeufs[i], ",\t") + "\n";
+  }
+  liste += "\nDonner le nom du fichier";
+  Exiger(console.str().find(liste) != std::string::npos, "console list");
+
+  const std::string f = fichier.str();
+  std::vector<std::string> lignes;
+  size_t debut = 0;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i] == '\r' || f[i] == '\n') {
+      Exiger(f[i] == '\r' && i + 1 < f.size() && f[i + 1] == '\n', "CR LF");
+      lignes.push_back(f.substr(debut, i - debut));
+      debut = ++i + 1;
+    }
+  }
+  Exiger(debut == f.size(), "last line ends in CR LF");
+
+  size_t attendues = 7 + oeufs.size();
+  for (int32_t s = 1; s <= NombreStades; ++s) {
+    size_t k = 0;
+    for (const Oeuf& o : oeufs) k += (o.s == s);
+    if (k > 0) attendues += 8 + k;
+  }
+  Exiger(lignes.size() == attendues, "line count");
+  for (size_t i = 0; i < oeufs.size(); ++i)
+    Exiger(lignes[4 + i] == Ligne(oeufs[i], "\t"), "egg table");
+  return 0;
+}
