@@ -55,13 +55,14 @@ struct Saisie {
 
 Saisie Saisir(const string& entree) {
   std::istringstream in(entree);
+  Lecteur lecteur{&in};
   std::ostringstream out;
   Saisie r;
-  SaisirComptage(in, out, r.tables);
+  SaisirComptage(lecteur, out, r.tables);
   string console = out.str();
   EXPECT_EQ(kAccueil, console.substr(0, kAccueil.size()));
   r.console = console.substr(std::min(kAccueil.size(), console.size()));
-  std::getline(in, r.reste, '\0');
+  r.reste.assign(lecteur.tampon + lecteur.debut, lecteur.fin - lecteur.debut);
   return r;
 }
 

@@ -190,9 +190,10 @@ TEST(DemanderNomFichier, ReadsOneWordOrKeepsTheDefault) {
   };
   for (const auto& c : cas) {
     std::istringstream in(c.entree);
+    Lecteur lecteur{&in};
     std::ostringstream out;
     string nom = "data";
-    EXPECT_EQ(c.accepte, DemanderNomFichier(in, out, nom)) << c.entree;
+    EXPECT_EQ(c.accepte, DemanderNomFichier(lecteur, out, nom)) << c.entree;
     EXPECT_EQ(c.nom, nom) << c.entree;
     EXPECT_EQ(
         "\nDonner le nom du fichier (avec extension .csv)\n"

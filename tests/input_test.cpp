@@ -7,11 +7,15 @@
 
 namespace {
 
-// What a read consumed and left: the rest of the stream after it.
-std::string Reste(std::istream& in) {
-  std::string reste;
-  int c;
-  while ((c = LireCaractere(in)) != -1) reste.push_back(static_cast<char>(c));
+// What the reads left: the reader's buffer, then the rest of the stream.
+std::string Reste(Lecteur& l) {
+  std::string reste(l.tampon + l.debut, l.fin - l.debut);
+  l.debut = l.fin;
+  if (!l.termine) {
+    std::ostringstream suite;
+    suite << l.in->rdbuf();
+    reste += suite.str();
+  }
   return reste;
 }
 
@@ -51,44 +55,97 @@ TEST(LireEntier, ReadsOrKeepsTargetAndLeavesTheRest) {
   };
   for (const auto& c : cas) {
     std::istringstream in(c.entree);
+    Lecteur l{&in};
     int32_t cible = 77;
-    EXPECT_EQ(c.lu, LireEntier(in, cible)) << '"' << c.entree << '"';
+    EXPECT_EQ(c.lu, LireEntier(l, cible)) << '"' << c.entree << '"';
     EXPECT_EQ(c.valeur, cible) << '"' << c.entree << '"';
-    EXPECT_EQ(c.reste, Reste(in)) << '"' << c.entree << '"';
+    EXPECT_EQ(c.reste, Reste(l)) << '"' << c.entree << '"';
   }
 }
 
 TEST(LireEntier, FailedReadDoesNotBlockTheNextOnes) {
   std::istringstream in("x 5");
+  Lecteur l{&in};
   int32_t cible = 1;
-  EXPECT_FALSE(LireEntier(in, cible));
-  EXPECT_EQ('x', LireCaractere(in));
-  EXPECT_TRUE(LireEntier(in, cible));
+  EXPECT_FALSE(LireEntier(l, cible));
+  EXPECT_EQ('x', l.tampon[l.debut]);
+  ++l.debut;
+  EXPECT_TRUE(LireEntier(l, cible));
   EXPECT_EQ(5, cible);
 }
 
-TEST(LireCaractere, ReturnsBytesAsUnsignedThenEnd) {
-  std::istringstream in(std::string("a\xE9\0", 3));
-  EXPECT_EQ('a', LireCaractere(in));
-  EXPECT_EQ(0xE9, LireCaractere(in));
-  EXPECT_EQ(0, LireCaractere(in));
-  EXPECT_EQ(-1, LireCaractere(in));
-  EXPECT_EQ(-1, LireCaractere(in));
+TEST(LireReponse, TakesTheFirstAnswerLetterAndLeavesTheRest) {
+  static const struct {
+    std::string entree;
+    int reponse;
+    std::string reste;
+  } cas[] = {
+      {"o\n", 'o', "\n"},
+      {"O", 'O', ""},
+      {"non\n", 'n', "on\n"},
+      {"oui\n", 'o', "ui\n"},
+      {"yes\r\nN\r\n", 'N', "\r\n"},
+      {"\n\n\t 12 -?!abcdefghijklmpqrstuvwxyz Ok", 'O', "k"},
+      {std::string("\0\xEE\xCF\xCE\x6E", 5), 'n', ""},  // only 0x6E is n
+      {"", -1, ""},
+      {"yes\n", -1, ""},
+      {std::string(100000, 'x') + "N" + std::string(9, 'y'), 'N',
+       std::string(9, 'y')},
+  };
+  for (const auto& c : cas) {
+    std::istringstream in(c.entree);
+    Lecteur l{&in};
+    EXPECT_EQ(c.reponse, LireReponse(l)) << c.entree.substr(0, 40);
+    EXPECT_EQ(c.reste, Reste(l)) << c.entree.substr(0, 40);
+  }
+}
+
+// Every one of the 256 byte values at every place of an 8-byte word: only
+// the four letters are answers.
+TEST(LireReponse, EveryByteValueAtEveryPlace) {
+  for (int octet = 0; octet < 256; ++octet) {
+    bool reponse = octet == 'o' || octet == 'O' || octet == 'n' || octet == 'N';
+    for (int place = 0; place < 17; ++place) {
+      std::string entree(17, 'z');
+      entree[place] = static_cast<char>(octet);
+      std::istringstream in(entree + "o");
+      Lecteur l{&in};
+      EXPECT_EQ(reponse ? octet : 'o', LireReponse(l)) << octet << ' ' << place;
+    }
+  }
 }
 
 // A console can deliver more after its end was typed; once the end has been
 // seen, no read goes back to the stream.
-TEST(Lecture, EndOfInputIsFinal) {
+TEST(Lecteur, EndOfInputIsFinal) {
   std::stringstream in;
+  Lecteur l{&in};
   int32_t cible = 4;
-  EXPECT_FALSE(LireEntier(in, cible));
-  in.rdbuf()->sputn("9 word", 6);  // more arrives after the end
-  EXPECT_FALSE(LireEntier(in, cible));
+  EXPECT_FALSE(LireEntier(l, cible));
+  in.rdbuf()->sputn("9 o word", 8);  // more arrives after the end
+  EXPECT_FALSE(LireEntier(l, cible));
   EXPECT_EQ(4, cible);
-  EXPECT_EQ(-1, LireCaractere(in));
+  EXPECT_EQ(-1, LireReponse(l));
   std::string mot = "data";
-  EXPECT_EQ(ResultatMot::Fin, LireMot(in, mot, 255));
+  EXPECT_EQ(ResultatMot::Fin, LireMot(l, mot, 255));
   EXPECT_EQ("data", mot);
+}
+
+// Reads that cross the reader's buffer see one continuous input.
+TEST(Lecteur, ReadsAcrossBufferRefills) {
+  const size_t taille = sizeof(Lecteur::tampon);
+  std::string entree = std::string(taille - 2, ' ') + "-12345 " +
+                       std::string(taille, 'x') + "o" +
+                       std::string(taille - 3, '\n') + "mot";
+  std::istringstream in(entree);
+  Lecteur l{&in};
+  int32_t cible = 0;
+  EXPECT_TRUE(LireEntier(l, cible));
+  EXPECT_EQ(-12345, cible);
+  EXPECT_EQ('o', LireReponse(l));
+  std::string mot;
+  EXPECT_EQ(ResultatMot::Lu, LireMot(l, mot, 255));
+  EXPECT_EQ("mot", mot);
 }
 
 TEST(LireMot, ReadsOneWordUpToWhiteSpace) {
@@ -108,10 +165,11 @@ TEST(LireMot, ReadsOneWordUpToWhiteSpace) {
   };
   for (const auto& c : cas) {
     std::istringstream in(c.entree);
+    Lecteur l{&in};
     std::string mot = "data";
-    EXPECT_EQ(c.resultat, LireMot(in, mot, 5)) << '"' << c.entree << '"';
+    EXPECT_EQ(c.resultat, LireMot(l, mot, 5)) << '"' << c.entree << '"';
     EXPECT_EQ(c.mot, mot) << '"' << c.entree << '"';
-    EXPECT_EQ(c.reste, Reste(in)) << '"' << c.entree << '"';
+    EXPECT_EQ(c.reste, Reste(l)) << '"' << c.entree << '"';
   }
 }
 

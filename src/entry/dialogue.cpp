@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "entry/input.h"
-
 namespace {
 
 using std::to_string;
@@ -12,26 +10,21 @@ enum class Reponse { Oui, Non, Fin };
 
 // The answer step keeps reading until o/O/n/N: every other character, line
 // breaks included, is dropped. The rest of the line stays unread.
-Reponse LireReponse(std::istream& in) {
-  for (;;) {
-    switch (LireCaractere(in)) {
-      case -1:
-        return Reponse::Fin;
-      case 'o':
-      case 'O':
-        return Reponse::Oui;
-      case 'n':
-      case 'N':
-        return Reponse::Non;
-      default:
-        break;
-    }
+Reponse DemanderReponse(Lecteur& in) {
+  switch (LireReponse(in)) {
+    case -1:
+      return Reponse::Fin;
+    case 'o':
+    case 'O':
+      return Reponse::Oui;
+    default:
+      return Reponse::Non;
   }
 }
 
 // Prints the prompt, makes it visible, then reads into `cible`; a failed
 // read leaves `cible` as it was.
-void DemanderEntier(std::istream& in, std::ostream& out, const char* invite,
+void DemanderEntier(Lecteur& in, std::ostream& out, const char* invite,
                     int32_t& cible) {
   out << invite;
   out.flush();
@@ -40,7 +33,7 @@ void DemanderEntier(std::istream& in, std::ostream& out, const char* invite,
 
 }  // namespace
 
-bool SaisirOeuf(std::istream& in, std::ostream& out, int32_t n,
+bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
                 SaisieCourante& saisie, TablesComptage& tables) {
   saisie.SaisieValidee = false;
   Reponse reponse = Reponse::Non;
@@ -62,7 +55,7 @@ bool SaisirOeuf(std::istream& in, std::ostream& out, int32_t n,
              "comptage (n pour non, o pour oui) ?  ";
     }
     out.flush();
-    reponse = LireReponse(in);
+    reponse = DemanderReponse(in);
     saisie.SaisieValidee = (reponse != Reponse::Non);
   }
   saisie.SaisieValidee = false;

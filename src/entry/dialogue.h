@@ -4,10 +4,10 @@
 #define COMPTAGE_ENTRY_DIALOGUE_H_
 
 #include <cstdint>
-#include <istream>
 #include <ostream>
 
 #include "entry/count_tables.h"
+#include "entry/input.h"
 
 /// The values typed for the egg being asked. They live across eggs: a read
 /// that fails leaves the value of the previous egg (or the initial one).
@@ -24,7 +24,7 @@ struct SaisieCourante {
 /// echoed. Returns false when entry is to end: on a confirmed stop request,
 /// and also when the input ends at the answer step, which ends entry the same
 /// way. Nothing is stored then, and the end-of-entry message is printed.
-bool SaisirOeuf(std::istream& in, std::ostream& out, int32_t n,
+bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
                 SaisieCourante& saisie, TablesComptage& tables);
 
 #endif  // COMPTAGE_ENTRY_DIALOGUE_H_

@@ -1,30 +1,71 @@
 #include "entry/input.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-constexpr int kFin = std::char_traits<char>::eof();
+constexpr int kFin = -1;
 
-// The next character without taking it, or kFin. Reaching the end marks the
-// stream, and a marked stream is never read again.
-int Regarder(std::istream& in) {
-  std::streambuf* sb = in.rdbuf();
-  if (!in.good() || sb == nullptr) return kFin;
-  int c = sb->sgetc();
-  if (c == kFin) in.setstate(std::ios::eofbit);
-  return c;
+// Refills an empty buffer. Waits for the stream's next character (one read
+// of the console at most), then takes every byte the stream already holds,
+// as many as fit. Returns false, for good, once the input has ended.
+bool Remplir(Lecteur& l) {
+  if (l.termine) return false;
+  std::streambuf* sb = l.in->rdbuf();
+  std::streamsize n = 0;
+  if (l.in->good() && sb != nullptr &&
+      sb->sgetc() != std::char_traits<char>::eof()) {
+    std::streamsize pret = std::max<std::streamsize>(sb->in_avail(), 1);
+    n = sb->sgetn(l.tampon, std::min<std::streamsize>(pret, sizeof l.tampon));
+  }
+  if (n <= 0) {
+    l.termine = true;
+    l.in->setstate(std::ios::eofbit);
+    return false;
+  }
+  l.debut = 0;
+  l.fin = static_cast<std::size_t>(n);
+  return true;
 }
 
-void Avancer(std::istream& in) { in.rdbuf()->sbumpc(); }
+// The next character without taking it, or kFin.
+int Regarder(Lecteur& l) {
+  if (l.debut == l.fin && !Remplir(l)) return kFin;
+  return static_cast<unsigned char>(l.tampon[l.debut]);
+}
+
+void Avancer(Lecteur& l) { ++l.debut; }
 
 bool EstChiffre(int c) { return c >= '0' && c <= '9'; }
 
 // Consumes white space; returns the first other character, unread, or kFin.
-int SauterBlancs(std::istream& in) {
+int SauterBlancs(Lecteur& l) {
   int c;
-  while ((c = Regarder(in)) != kFin && EstBlanc(c)) Avancer(in);
+  while ((c = Regarder(l)) != kFin && EstBlanc(c)) Avancer(l);
   return c;
+}
+
+// c | 0x21 is 0x6F for exactly the four answers: n, o, N and O.
+constexpr unsigned kMasqueReponse = 0x21, kReponse = 0x6F;
+
+// First answer letter in [p, fin), or fin. Looks at eight bytes at a time:
+// a word holds an answer when (w | 0x21..) ^ 0x6F.. has a zero byte.
+const char* ChercherReponse(const char* p, const char* fin) {
+  constexpr uint64_t k01 = 0x0101010101010101u;
+  constexpr uint64_t k80 = 0x80 * k01;
+  while (fin - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    uint64_t x = (w | kMasqueReponse * k01) ^ kReponse * k01;
+    if ((x - k01) & ~x & k80) break;
+    p += 8;
+  }
+  while (p < fin &&
+         (static_cast<unsigned char>(*p) | kMasqueReponse) != kReponse)
+    ++p;
+  return p;
 }
 
 }  // namespace
@@ -34,13 +75,13 @@ bool EstBlanc(int c) {
          c == '\r';
 }
 
-bool LireEntier(std::istream& in, int32_t& cible) {
-  int c = SauterBlancs(in);
+bool LireEntier(Lecteur& l, int32_t& cible) {
+  int c = SauterBlancs(l);
   bool negatif = false;
   if (c == '+' || c == '-') {
     negatif = (c == '-');
-    Avancer(in);
-    c = Regarder(in);
+    Avancer(l);
+    c = Regarder(l);
   }
   if (!EstChiffre(c)) return false;
 
@@ -55,34 +96,36 @@ bool LireEntier(std::istream& in, int32_t& cible) {
       valeur = valeur * 10 + (c - '0');
       depasse = valeur > limite;
     }
-    Avancer(in);
-    c = Regarder(in);
+    Avancer(l);
+    c = Regarder(l);
   }
   if (depasse) return false;
   cible = static_cast<int32_t>(negatif ? -valeur : valeur);
   return true;
 }
 
-int LireCaractere(std::istream& in) {
-  int c = Regarder(in);
-  if (c == kFin) return -1;
-  Avancer(in);
-  return static_cast<unsigned char>(std::char_traits<char>::to_char_type(c));
+int LireReponse(Lecteur& l) {
+  while (Regarder(l) != kFin) {
+    const char* debut = l.tampon + l.debut;
+    const char* trouve = ChercherReponse(debut, l.tampon + l.fin);
+    l.debut += static_cast<std::size_t>(trouve - debut);
+    if (l.debut < l.fin) return static_cast<unsigned char>(l.tampon[l.debut++]);
+  }
+  return kFin;
 }
 
-ResultatMot LireMot(std::istream& in, std::string& mot,
-                    std::size_t longueur_max) {
-  int c = SauterBlancs(in);
+ResultatMot LireMot(Lecteur& l, std::string& mot, std::size_t longueur_max) {
+  int c = SauterBlancs(l);
   if (c == kFin) return ResultatMot::Fin;
   std::string lu;
   bool trop_long = false;
   while (c != kFin && !EstBlanc(c)) {
     if (lu.size() < longueur_max)
-      lu.push_back(std::char_traits<char>::to_char_type(c));
+      lu.push_back(static_cast<char>(c));
     else
       trop_long = true;
-    Avancer(in);
-    c = Regarder(in);
+    Avancer(l);
+    c = Regarder(l);
   }
   if (trop_long) return ResultatMot::TropLong;
   mot = lu;

@@ -1,11 +1,12 @@
-// The input reader: one stream read in three ways (integers, single
-// characters, one word), in any interleaving. What one read leaves unread is
-// exactly what the next read sees.
+// The input reader: the operator's one input stream, read in three ways
+// (integers, single characters, one word) in any interleaving. What one read
+// leaves unread is exactly what the next read sees.
 //
-// The reads work on the stream's buffer and never set failbit, so a bad
-// number does not block the reads after it. The first time a read finds the
-// end of the input it sets eofbit; from then on every read finds the end at
-// once, so a console whose end was typed is never waited on again.
+// Every read of a run goes through one Lecteur, which takes the stream's
+// bytes into a buffer of its own: as many as the stream already holds, and
+// never waits for more than one read of the console. Once the input has
+// ended, every later read finds the end at once, so a console whose end was
+// typed is never waited on again.
 
 #ifndef COMPTAGE_ENTRY_INPUT_H_
 #define COMPTAGE_ENTRY_INPUT_H_
@@ -14,6 +15,16 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+
+/// Reader state over one input stream; only the functions below touch it.
+/// Start it as `Lecteur lecteur{&in};`.
+struct Lecteur {
+  std::istream* in;
+  std::size_t debut = 0;  ///< unread bytes are tampon[debut, fin)
+  std::size_t fin = 0;
+  bool termine = false;  ///< the input has ended; `in` is never read again
+  char tampon[1 << 14] = {};
+};
 
 /// White space for the number and word reads: space, \t, \n, \v, \f, \r.
 bool EstBlanc(int c);
@@ -26,10 +37,13 @@ bool EstBlanc(int c);
 /// `cible` unchanged, when no digit follows (a sign, if any, is consumed; the
 /// character after it stays), when the input ends, or when the value lies
 /// outside int32_t (then the whole run of digits is consumed).
-bool LireEntier(std::istream& in, int32_t& cible);
+bool LireEntier(Lecteur& lecteur, int32_t& cible);
 
-/// Takes the next character, as 0..255, or returns -1 at the end of input.
-int LireCaractere(std::istream& in);
+/// The answer step: takes single characters, dropping each one that is not
+/// "o", "O", "n" or "N", and returns the first of those four; the rest
+/// stays unread. Returns -1, everything consumed, when the input ends first.
+/// Runs at memory speed over long pastes.
+int LireReponse(Lecteur& lecteur);
 
 enum class ResultatMot {
   Lu,        ///< a word of at most `longueur_max` characters is in `mot`
@@ -40,7 +54,7 @@ enum class ResultatMot {
 /// Reads one word: skips and consumes leading white space, then consumes
 /// every character up to the next white space, which stays unread. Memory
 /// stays bounded by `longueur_max` however long the typed word is.
-ResultatMot LireMot(std::istream& in, std::string& mot,
+ResultatMot LireMot(Lecteur& lecteur, std::string& mot,
                     std::size_t longueur_max);
 
 #endif  // COMPTAGE_ENTRY_INPUT_H_

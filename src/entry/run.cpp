@@ -6,8 +6,7 @@
 #include "output/export.h"
 #include "output/list.h"
 
-void SaisirComptage(std::istream& in, std::ostream& out,
-                    TablesComptage& tables) {
+void SaisirComptage(Lecteur& in, std::ostream& out, TablesComptage& tables) {
   out << "Bonjour\n"
       << "Merci de patienter pendant que le programme se charge.";
   PreparerCompteurs(tables, out);
@@ -27,10 +26,11 @@ void SaisirComptage(std::istream& in, std::ostream& out,
 }
 
 int ExecuterComptage(std::istream& in, std::ostream& out) {
+  Lecteur lecteur{&in};
   TablesComptage tables{};
-  SaisirComptage(in, out, tables);
+  SaisirComptage(lecteur, out, tables);
   AfficherListeGlobale(out, tables);
-  int statut = ExporterComptage(in, out, tables);
+  int statut = ExporterComptage(lecteur, out, tables);
   out.flush();
   return statut;
 }

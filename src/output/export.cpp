@@ -2,14 +2,12 @@
 
 #include <fstream>
 
-#include "entry/input.h"
 #include "output/stage_tables.h"
 
 using std::string;
 using std::to_string;
 
-bool DemanderNomFichier(std::istream& in, std::ostream& out,
-                        string& NomFichier) {
+bool DemanderNomFichier(Lecteur& in, std::ostream& out, string& NomFichier) {
   out << "\nDonner le nom du fichier (avec extension .csv)\n"
          "pour enregistrement du comptage : ";
   out.flush();
@@ -69,7 +67,7 @@ bool EcrireExport(std::ostream& fichier, const TablesComptage& tables) {
   return !fichier.fail();
 }
 
-int ExporterComptage(std::istream& in, std::ostream& out,
+int ExporterComptage(Lecteur& in, std::ostream& out,
                      const TablesComptage& tables) {
   string NomFichier = "data";
   if (!DemanderNomFichier(in, out, NomFichier)) return 1;

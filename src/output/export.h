@@ -11,11 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <istream>
 #include <ostream>
 #include <string>
 
 #include "entry/count_tables.h"
+#include "entry/input.h"
 
 /// Longest file name accepted: the name buffer holds 255 characters.
 constexpr std::size_t LongueurNomMax = 255;
@@ -25,7 +25,7 @@ constexpr std::size_t LongueurNomMax = 255;
 /// "\n\n" after the read. Returns false when the typed name can never be
 /// opened: longer than LongueurNomMax (the whole word is consumed) or holding
 /// a NUL byte.
-bool DemanderNomFichier(std::istream& in, std::ostream& out,
+bool DemanderNomFichier(Lecteur& in, std::ostream& out,
                         std::string& NomFichier);
 
 /// Writes one line: `cellules` joined by tabs, then CR LF; flushes it and
@@ -42,7 +42,7 @@ bool EcrireExport(std::ostream& fichier, const TablesComptage& tables);
 /// export to it. Returns the exit status: 0 when the whole file was written
 /// and closed, 1 when the name is refused, the file cannot be opened, or a
 /// write or the close failed. Prints nothing after the name is read.
-int ExporterComptage(std::istream& in, std::ostream& out,
+int ExporterComptage(Lecteur& in, std::ostream& out,
                      const TablesComptage& tables);
 
 #endif  // COMPTAGE_OUTPUT_EXPORT_H_

@@ -57,13 +57,14 @@ std::string Ligne(const Oeuf& o, const char* sep) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  Lecteur lecteur{&in};
   std::ostringstream console;
   TablesComptage tables{};
-  SaisirComptage(in, console, tables);
+  SaisirComptage(lecteur, console, tables);
   const std::string saisie = console.str();
   AfficherListeGlobale(console, tables);
   std::string nom = "data";
-  DemanderNomFichier(in, console, nom);
+  DemanderNomFichier(lecteur, console, nom);
   std::ostringstream fichier;
   Exiger(EcrireExport(fichier, tables), "export written");
 

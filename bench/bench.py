@@ -1,0 +1,92 @@
+"""Benchmark of comptage against `cat` reading the same input, the floor of
+any program that must read all of it. Prints three figures:
+
+  1. a whole 100-egg session: CPU time (user + system) of comptage / cat;
+  2. junk pasted at an answer step (2, 20 and 200 MB): CPU time / cat, and
+     comptage's throughput in MB/s, to show the cost grows linearly;
+  3. peak resident memory of a 100-egg run.
+
+Usage: python3 bench/bench.py [PROGRAM]   (default build/comptage)
+Both programs read the input from a file and write to /dev/null, one after
+the other, several times; each figure is the median of the runs.
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+RACINE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def mesurer(commande, entree, dossier):
+    """CPU seconds of one run, from wait4. posix_spawn starts the child
+    without copying this interpreter, so the time is the program's own."""
+    with open(entree, "rb") as f, open(os.devnull, "wb") as nul:
+        pid = os.posix_spawnp(commande[0], commande, os.environ,
+                              file_actions=[(os.POSIX_SPAWN_DUP2, f.fileno(), 0),
+                                            (os.POSIX_SPAWN_DUP2, nul.fileno(), 1)])
+        _, statut, usage = os.wait4(pid, 0)
+    if os.waitstatus_to_exitcode(statut) != 0:
+        sys.exit("bench: %s failed" % commande[0])
+    return usage.ru_utime + usage.ru_stime
+
+
+def memoire(commande, entree, dossier):
+    """Peak resident KiB of one run, from GNU time, whose own small process
+    is what the program replaces at exec (Python's would be counted too)."""
+    with open(entree, "rb") as f:
+        r = subprocess.run(["/usr/bin/time", "-f", "%M"] + commande, stdin=f,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           cwd=dossier, check=True)
+    return int(r.stderr.split()[-1])
+
+
+def comparer(programme, entree, dossier, tours):
+    """Median CPU seconds of comptage and cat, run turn about."""
+    a, b = [], []
+    for _ in range(tours):
+        a.append(mesurer([programme], entree, dossier))
+        b.append(mesurer(["cat"], entree, dossier))
+    return statistics.median(a), statistics.median(b)
+
+
+def main():
+    programme = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                                os.path.join(RACINE, "build", "comptage"))
+    with tempfile.TemporaryDirectory(prefix="comptage-bench-") as dossier:
+        os.chdir(dossier)  # the programs write their files there
+        cent = os.path.join(dossier, "cent.txt")
+        with open(cent, "w") as f:
+            for n in range(1, 101):
+                f.write("%d\n%d\n%d\no\n" % (n % 14 + 1, n * 3, n % 7))
+            f.write("cent.csv\n")
+        t, c = comparer(programme, cent, dossier, 300)
+        print("1. 100-egg session: comptage %.3f ms CPU, cat %.3f ms: "
+              "ratio %.2f (target <= 1.5)" % (t * 1e3, c * 1e3, t / c))
+
+        bloc = (b"abcdefghijklmpqrstuvwxyz 0123456789 \t\r\n" * 1000)
+        for mo in (2, 20, 200):
+            junk = os.path.join(dossier, "junk.txt")
+            with open(junk, "wb") as f:
+                f.write(b"1\n1\n1\n")
+                taille = mo * 1000 * 1000
+                while f.tell() < taille:
+                    f.write(bloc)
+                f.write(b"\no\n0\no\njunk.csv\n")
+            t, c = comparer(programme, junk, dossier, 5 if mo < 200 else 3)
+            print("2. %3d MB of junk at an answer step: comptage %.1f ms CPU "
+                  "(%.0f MB/s), cat %.1f ms: ratio %.2f (target <= 5)"
+                  % (mo, t * 1e3, mo / t, c * 1e3, t / c))
+            os.remove(junk)
+
+        rss = memoire([programme], cent, dossier)
+        chat = memoire(["cat"], cent, dossier)
+        print("3. peak resident memory of a 100-egg run: %.2f MiB, cat "
+              "%.2f MiB (target <= 4)" % (rss / 1024, chat / 1024))
+
+
+if __name__ == "__main__":
+    main()
