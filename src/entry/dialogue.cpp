@@ -56,6 +56,7 @@ bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
     }
     out.flush();
     reponse = DemanderReponse(in);
+    // An input that has ended ends the egg too, like a confirmed stop.
     saisie.SaisieValidee = (reponse != Reponse::Non);
   }
   saisie.SaisieValidee = false;
@@ -63,12 +64,12 @@ bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
   if (reponse == Reponse::Oui && saisie.Stade >= 1) {
     out << "\n";
     StockerOeuf(tables, n, saisie.Stade, saisie.NbCellAV, saisie.NbCellAR);
+    const std::string no = to_string(n);
     out << "Remplissage des tableaux :\n"
-        << "StadeOeuf[" << to_string(n)
-        << "]=" << to_string(tables.StadeOeuf[n]) << ", CellAV[" << to_string(n)
-        << "]=" << to_string(tables.CellAV[n]) << ", CellAR[" << to_string(n)
-        << "]=" << to_string(tables.CellAR[n]) << ", NombreStade["
-        << to_string(saisie.Stade)
+        << "StadeOeuf[" << no << "]=" << to_string(tables.StadeOeuf[n])
+        << ", CellAV[" << no << "]=" << to_string(tables.CellAV[n])
+        << ", CellAR[" << no << "]=" << to_string(tables.CellAR[n])
+        << ", NombreStade[" << to_string(saisie.Stade)
         << "]=" << to_string(EffectifStade(tables, saisie.Stade)) << "\n";
     return true;
   }
