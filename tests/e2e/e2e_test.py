@@ -112,6 +112,27 @@ class Sessions(Cas):
             "extension .csv)\npour enregistrement du comptage : \n\n"))
 
 
+class Robustesse(Cas):
+    """Long pastes and odd bytes reach the same end as the model."""
+
+    def test_long_pastes_and_odd_bytes(self):
+        mega = 1000 * 1000
+        cas = [
+            b"x" * mega + b"\nn\n2\n1\n1\no\n0\no\nf.csv\n",  # at a number
+            b" \n\t\r" * (mega // 4) + b"2\n1\n1\no\n0\no\nf.csv\n",
+            b"2\n" + b"9" * mega + b"\n5\no\n0\no\nf.csv\n",    # huge number
+            b"2\n" + b"0" * mega + b"7\n5\no\n0\no\nf.csv\n",   # leading zeros
+            b"3\n4\n5\n" + b"yes!" * (mega // 4) + b"o\n0\no\nf.csv\n",
+            bytes(range(256)) * 4 + b"\n0\no\nf.csv\n",         # every byte
+            b"0\no\n" + b"\xff" * 300 + b"\n",                   # long odd name
+        ]
+        for entree in cas:
+            with self.subTest(entree=entree[:30]):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.verifier(entree)
+
+
 class Fichiers(Cas):
     def test_existing_file_is_replaced(self):
         with open(os.path.join(self.dossier, "f.csv"), "wb") as f:

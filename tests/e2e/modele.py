@@ -33,7 +33,10 @@ class Entree:
             self.i += 1
         if self.i == debut:
             return None
-        v = signe * int(self.b[debut:self.i])
+        chiffres = self.b[debut:self.i].lstrip(b"0") or b"0"
+        if len(chiffres) > 10:
+            return None  # far out of range; not worth converting
+        v = signe * int(chiffres)
         return v if INT32_MIN <= v <= INT32_MAX else None
 
     def reponse(self):
