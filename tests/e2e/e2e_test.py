@@ -2,8 +2,11 @@
 directory, its console and its file compared byte for byte.
 
 Usage: e2e_test.py PROGRAM [EMULATOR ...] [-- unittest options]
-A Windows build runs through its emulator (wine); its console turns LF into
-CR LF, which is undone before comparing. The file is compared as it is.
+A Windows build runs through its emulator (wine). The file's bytes are
+compared as they are; what Windows itself does differently is allowed for:
+its console turns LF into CR LF, its text-mode input ends at a Ctrl-Z byte,
+and it stores a typed name under its own rules (ANSI code page, trailing
+dots and spaces dropped).
 """
 
 import os
@@ -32,13 +35,20 @@ class Execution:
         self.console = out.decode("latin-1")
 
     def lire(self, nom):
-        """The bytes of file `nom` (str or bytes) in the run's folder."""
+        """The bytes of the file typed as `nom` (str or bytes)."""
         nom = os.fsencode(nom)
+        if WINDOWS:
+            nom = nom.decode("cp1252").rstrip(". ").encode("utf-8")
         with open(os.path.join(os.fsencode(self.dossier), nom), "rb") as f:
             return f.read()
 
     def fichiers(self):
         return sorted(os.listdir(self.dossier))
+
+
+def tape(entree):
+    """What the program reads of the bytes `entree` sent to its input."""
+    return entree.split(b"\x1a")[0] if WINDOWS else entree
 
 
 class Cas(unittest.TestCase):
@@ -58,7 +68,7 @@ class Cas(unittest.TestCase):
     def verifier(self, entree, dossier=None):
         """Runs `entree` and checks everything against the model."""
         r = self.lancer(entree, dossier)
-        console, oeufs, nom = modele.executer(entree)
+        console, oeufs, nom = modele.executer(tape(entree))
         self.assertEqual(console, r.console, entree)
         if nom is None:
             self.assertEqual(1, r.statut, entree)
@@ -180,7 +190,8 @@ class Coupures(Cas):
             self.assertEqual(0, r.statut, prefixe)
             self.assertEqual(modele.octets_fichier(oeufs),
                              r.lire(nom), prefixe)
-            os.remove(os.path.join(os.fsencode(self.dossier), nom))
+            for f in os.listdir(self.dossier):
+                os.remove(os.path.join(self.dossier, f))
 
     def test_every_cut_of_short_sessions(self):
         self.couper(b"1\n2\n3\nnon\n0\nn\n4\n-5\n6\no\n0\no\nf.csv\n")
