@@ -22,7 +22,6 @@ bool Remplir(Lecteur& l) {
   }
   if (n <= 0) {
     l.termine = true;
-    l.in->setstate(std::ios::eofbit);
     return false;
   }
   l.debut = 0;

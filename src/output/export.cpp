@@ -17,6 +17,10 @@ bool DemanderNomFichier(Lecteur& in, std::ostream& out, string& NomFichier) {
   return NomFichier.find('\0') == string::npos;
 }
 
+string Plage(char col, int32_t premiere, int32_t derniere) {
+  return col + to_string(premiere) + ":" + col + to_string(derniere);
+}
+
 void EcrireLigne(std::ostream& fichier, std::initializer_list<string> cellules,
                  int32_t& LigneCourante) {
   bool premiere = true;
@@ -44,21 +48,20 @@ bool EcrireExport(std::ostream& fichier, const TablesComptage& tables) {
   EcrireLigne(fichier, {"Oeuf", "Stade Oeuf", "Cellules AV", "Cellules AR"},
               LigneCourante);
 
-  const string PremiereLigne = to_string(LigneCourante + 1);
+  const int32_t PremiereLigne = LigneCourante + 1;
   for (int32_t n = 1; n <= tables.NombreOeufs; ++n)
     EcrireLigne(fichier,
                 {to_string(n), to_string(tables.StadeOeuf[n]),
                  to_string(tables.CellAV[n]), to_string(tables.CellAR[n])},
                 LigneCourante);
-  const string DerniereLigne = to_string(LigneCourante);
+  const int32_t DerniereLigne = LigneCourante;
 
-  auto moyenne = [&](const char* col) {
-    return "=MOYENNE(" + string(col) + PremiereLigne + ":" + col +
-           DerniereLigne + ")";
+  auto moyenne = [&](char col) {
+    return "=MOYENNE(" + Plage(col, PremiereLigne, DerniereLigne) + ")";
   };
   EcrireLigne(fichier,
               {"Moyennes pour les " + to_string(tables.NombreOeufs) + " Oeufs",
-               moyenne("B"), moyenne("C"), moyenne("D")},
+               moyenne('B'), moyenne('C'), moyenne('D')},
               LigneCourante);
   EcrireLigne(fichier, {" ", string(15, '~')}, LigneCourante);
   EcrireLigne(fichier, {"", "Tableaux par stades"}, LigneCourante);

@@ -28,6 +28,9 @@ constexpr std::size_t LongueurNomMax = 255;
 bool DemanderNomFichier(Lecteur& in, std::ostream& out,
                         std::string& NomFichier);
 
+/// The range of column `col` over rows premiere..derniere, as "B16:B18".
+std::string Plage(char col, int32_t premiere, int32_t derniere);
+
 /// Writes one line: `cellules` joined by tabs, then CR LF; flushes it and
 /// adds 1 to `LigneCourante`, which then is that line's row.
 void EcrireLigne(std::ostream& fichier,

@@ -14,11 +14,6 @@ using std::to_string;
 const char TexteDifferentDeZero[10] = "\"<>0\"";
 const char TexteAbsent[10] = "\"Absent\"";
 
-// "B16:B18" for column `col` over rows premiere..derniere.
-string Plage(char col, int32_t premiere, int32_t derniere) {
-  return col + to_string(premiere) + ":" + col + to_string(derniere);
-}
-
 void EcrireBlocStade(std::ostream& fichier, const TablesComptage& tables,
                      int32_t s, int32_t NombreOeufsStade,
                      int32_t& LigneCourante) {

@@ -17,6 +17,10 @@ import unittest
 import zipfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "e2e"))
+import modele  # noqa: E402  (types a session the way an operator does)
+
 PROGRAMME = None
 SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
 
@@ -24,15 +28,10 @@ SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
 FILTRE = ("Text - txt - csv (StarCalc):9,34,76,1,,1036,false,false,false,"
           "false,false,-1,true")
 
-PROFIL = """<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry"
- xmlns:xs="http://www.w3.org/2001/XMLSchema"
- xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>fr-FR</value></prop></item>
-<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooLocale" oor:op="fuse"><value>fr-FR</value></prop></item>
-<item oor:path="/org.openoffice.Office.Calc/Formula/Syntax"><prop oor:name="EnglishFunctionName" oor:op="fuse"><value>false</value></prop></item>
-</oor:items>
-"""
+# A LibreOffice profile with a French interface, so that the French
+# function names parse; also used by tools/make-picture.
+PROFIL = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                      "registrymodifications.xcu")
 
 NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
 
@@ -62,12 +61,6 @@ def feuille(xlsx):
     return cellules
 
 
-def session(oeufs, nom):
-    t = "".join("%d\n%d\n%d\no\n" % o for o in oeufs)
-    arret = "0\no\n" if len(oeufs) < 100 else ""
-    return (t + arret + nom + "\n").encode("ascii")
-
-
 SESSIONS = {
     "exemple": [(1, 0, 0), (1, 4, 0), (3, 2, 6), (1, 5, 5), (3, 0, 0)],
     "un_oeuf": [(7, 3, 0)],
@@ -84,14 +77,12 @@ class Tableur(unittest.TestCase):
         cls.dossier = tempfile.mkdtemp(prefix="comptage-calc-")
         profil = os.path.join(cls.dossier, "profil")
         os.makedirs(os.path.join(profil, "user"))
-        with open(os.path.join(profil, "user", "registrymodifications.xcu"),
-                  "w") as f:
-            f.write(PROFIL)
+        shutil.copy(PROFIL, os.path.join(profil, "user"))
         fichiers = []
         for nom, oeufs in SESSIONS.items():
-            proc = subprocess.run([PROGRAMME], input=session(oeufs, nom + ".csv"),
-                                  cwd=cls.dossier, stdout=subprocess.DEVNULL,
-                                  timeout=60)
+            entree = modele.session(oeufs, nom + ".csv", len(oeufs) < 100)
+            proc = subprocess.run([PROGRAMME], input=entree, cwd=cls.dossier,
+                                  stdout=subprocess.DEVNULL, timeout=60)
             assert proc.returncode == 0, nom
             fichiers.append(nom + ".csv")
         sortie = os.path.join(cls.dossier, "xlsx")
