@@ -175,30 +175,83 @@ TEST(EcrireExport, ReportsAFailedWrite) {
   EXPECT_FALSE(EcrireExport(f, Tables({{1, 2, 3}})));
 }
 
+const string kInviteNom =
+    "\nDonner le nom du fichier (avec extension .csv)\n"
+    "pour enregistrement du comptage : \n\n";
+
 TEST(DemanderNomFichier, ReadsOneWordOrKeepsTheDefault) {
   static const struct {
     string entree;
-    bool accepte;
+    NomLu lu;
     string nom;
   } cas[] = {
-      {"\n  essai.csv suite\n", true, "essai.csv"},
-      {"", true, "data"},
-      {"dir/sous-dir/f.csv", true, "dir/sous-dir/f.csv"},
-      {string(255, 'a'), true, string(255, 'a')},
-      {string(256, 'a') + " b", false, "data"},
-      {string("a\0b", 3), false, string("a\0b", 3)},
+      {"\n  essai.csv suite\n", NomLu::Lu, "essai.csv"},
+      {"", NomLu::Absent, "data"},
+      {" \r\n\t", NomLu::Absent, "data"},
+      {"dir/sous-dir/f.csv", NomLu::Lu, "dir/sous-dir/f.csv"},
+      {string(255, 'a'), NomLu::Lu, string(255, 'a')},
+      {string(256, 'a') + " b", NomLu::Refuse, "data"},
+      {string("a\0b", 3), NomLu::Refuse, string("a\0b", 3)},
   };
   for (const auto& c : cas) {
     std::istringstream in(c.entree);
     Lecteur lecteur{&in};
     std::ostringstream out;
     string nom = "data";
-    EXPECT_EQ(c.accepte, DemanderNomFichier(lecteur, out, nom)) << c.entree;
+    EXPECT_EQ(c.lu, DemanderNomFichier(lecteur, out, nom)) << c.entree;
     EXPECT_EQ(c.nom, nom) << c.entree;
-    EXPECT_EQ(
-        "\nDonner le nom du fichier (avec extension .csv)\n"
-        "pour enregistrement du comptage : \n\n",
-        out.str());
+    EXPECT_EQ(kInviteNom, out.str());
+  }
+}
+
+// ExporterComptage against a stand-in for the file system: names starting
+// with "x" give no file; every attempt is recorded.
+struct Essai {
+  string console;
+  int statut;
+  std::vector<string> tentes;  // names handed to the file system
+};
+
+Essai Essayer(const string& entree) {
+  std::istringstream in(entree);
+  Lecteur lecteur{&in};
+  std::ostringstream out;
+  Essai r;
+  TablesComptage t = Tables({{1, 2, 3}});
+  r.statut = ExporterComptage(
+      lecteur, out, t, [&](const string& nom, const TablesComptage& tables) {
+        EXPECT_EQ(&t, &tables);
+        r.tentes.push_back(nom);
+        return nom[0] != 'x';
+      });
+  r.console = out.str();
+  return r;
+}
+
+TEST(ExporterComptage, AsksAgainUntilANameGivesAFile) {
+  const string echec = kInviteNom + MessageEchecFichier;
+  static const struct {
+    string entree;
+    int statut;
+    std::vector<string> tentes;
+    int echecs;
+  } cas[] = {
+      {"f.csv\nreste", 0, {"f.csv"}, 0},
+      {"", 0, {"data"}, 0},  // ended at the first prompt: "data"
+      {"x1 f.csv", 0, {"x1", "f.csv"}, 1},
+      {"x1\nx2\r\nx3\n\n g.csv\n", 0, {"x1", "x2", "x3", "g.csv"}, 3},
+      {string(256, 'a') + "\nf.csv", 0, {"f.csv"}, 1},  // refused unseen
+      {string("a\0b f", 5), 0, {"f"}, 1},
+      {"x1\n", 1, {"x1"}, 1},  // ended at a later prompt: "data" not tried
+      {string(300, 'a'), 1, {}, 1},
+  };
+  for (const auto& c : cas) {
+    Essai r = Essayer(c.entree);
+    EXPECT_EQ(c.statut, r.statut) << c.entree;
+    EXPECT_EQ(c.tentes, r.tentes) << c.entree;
+    string attendu;
+    for (int i = 0; i < c.echecs; ++i) attendu += echec;
+    EXPECT_EQ(attendu + kInviteNom, r.console) << c.entree;
   }
 }
 

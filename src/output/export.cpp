@@ -4,17 +4,29 @@
 
 #include "output/stage_tables.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using std::string;
 using std::to_string;
 
-bool DemanderNomFichier(Lecteur& in, std::ostream& out, string& NomFichier) {
+const char MessageEchecFichier[] =
+    "Impossible d'ecrire ce fichier : nom trop long ou interdit, dossier "
+    "absent,\n"
+    "acces refuse ou disque plein.\n"
+    "Le comptage n'est pas perdu : donner un autre nom.\n";
+
+NomLu DemanderNomFichier(Lecteur& in, std::ostream& out, string& NomFichier) {
   out << "\nDonner le nom du fichier (avec extension .csv)\n"
          "pour enregistrement du comptage : ";
   out.flush();
   ResultatMot lu = LireMot(in, NomFichier, LongueurNomMax);
   out << "\n\n";
-  if (lu == ResultatMot::TropLong) return false;
-  return NomFichier.find('\0') == string::npos;
+  if (lu == ResultatMot::Fin) return NomLu::Absent;
+  if (lu == ResultatMot::TropLong) return NomLu::Refuse;
+  // The system would cut the name at a NUL and write elsewhere.
+  return NomFichier.find('\0') == string::npos ? NomLu::Lu : NomLu::Refuse;
 }
 
 string Plage(char col, int32_t premiere, int32_t derniere) {
@@ -70,17 +82,55 @@ bool EcrireExport(std::ostream& fichier, const TablesComptage& tables) {
   return !fichier.fail();
 }
 
-int ExporterComptage(Lecteur& in, std::ostream& out,
-                     const TablesComptage& tables) {
-  string NomFichier = "data";
-  if (!DemanderNomFichier(in, out, NomFichier)) return 1;
-  out.flush();
+namespace {
 
-  // Binary mode: the CR LF line ends are written as they are, never doubled.
-  std::ofstream fichier(NomFichier,
-                        std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!fichier.is_open()) return 1;
+// Opens `fichier` on the name the operator typed, creating or truncating it.
+// Binary mode: the CR LF line ends are written as they are, never doubled.
+void Ouvrir(std::ofstream& fichier, const string& nom) {
+  const auto mode = std::ios::out | std::ios::trunc | std::ios::binary;
+#ifdef _WIN32
+  // A console hands typed bytes over in its input code page (850 on a French
+  // Windows), while a narrow name is read in the ANSI one (1252): "é" would
+  // become ",". Such a name is turned into UTF-16 from the console's page.
+  // From a pipe or a file the bytes keep the ANSI reading scripts rely on.
+  HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode_console;
+  if (GetFileType(entree) == FILE_TYPE_CHAR &&
+      GetConsoleMode(entree, &mode_console)) {
+    const UINT page = GetConsoleCP();
+    const int taille = static_cast<int>(nom.size());
+    const int n = MultiByteToWideChar(page, 0, nom.data(), taille, nullptr, 0);
+    if (n <= 0) return;  // left closed: the name gives no file
+    std::wstring large(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(page, 0, nom.data(), taille, &large[0], n);
+    fichier.open(large.c_str(), mode);
+    return;
+  }
+#endif
+  fichier.open(nom, mode);
+}
+
+}  // namespace
+
+bool EnregistrerExport(const string& nom, const TablesComptage& tables) {
+  std::ofstream fichier;
+  Ouvrir(fichier, nom);
+  if (!fichier.is_open()) return false;
   bool ecrit = EcrireExport(fichier, tables);
   fichier.close();
-  return ecrit && !fichier.fail() ? 0 : 1;
+  return ecrit && !fichier.fail();
+}
+
+int ExporterComptage(Lecteur& in, std::ostream& out,
+                     const TablesComptage& tables,
+                     const Enregistreur& enregistrer) {
+  string NomFichier = "data";
+  for (bool premiere = true;; premiere = false) {
+    const NomLu lu = DemanderNomFichier(in, out, NomFichier);
+    out.flush();
+    // "data" stands for a name only at the first prompt.
+    if (lu == NomLu::Absent && !premiere) return 1;
+    if (lu != NomLu::Refuse && enregistrer(NomFichier, tables)) return 0;
+    out << MessageEchecFichier;
+  }
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -20,13 +21,20 @@
 /// Longest file name accepted: the name buffer holds 255 characters.
 constexpr std::size_t LongueurNomMax = 255;
 
-/// Prints the file-name prompt and reads one word into `NomFichier`, which
-/// keeps its value ("data" from the caller) when the input has ended. Prints
-/// "\n\n" after the read. Returns false when the typed name can never be
-/// opened: longer than LongueurNomMax (the whole word is consumed) or holding
-/// a NUL byte.
-bool DemanderNomFichier(Lecteur& in, std::ostream& out,
-                        std::string& NomFichier);
+/// Printed when a name gave no file; the name prompt follows it again.
+extern const char MessageEchecFichier[];
+
+enum class NomLu {
+  Lu,      ///< a word is in `NomFichier`
+  Refuse,  ///< the word can never name a file: longer than LongueurNomMax
+           ///< (the whole word is consumed) or holding a NUL byte
+  Absent,  ///< the input has ended: `NomFichier` is unchanged
+};
+
+/// Prints the file-name prompt, reads one word into `NomFichier` and prints
+/// "\n\n" after the read.
+NomLu DemanderNomFichier(Lecteur& in, std::ostream& out,
+                         std::string& NomFichier);
 
 /// The range of column `col` over rows premiere..derniere, as "B16:B18".
 std::string Plage(char col, int32_t premiere, int32_t derniere);
@@ -41,11 +49,26 @@ void EcrireLigne(std::ostream& fichier,
 /// Returns false when any write or flush failed.
 bool EcrireExport(std::ostream& fichier, const TablesComptage& tables);
 
-/// Asks the file name, then creates or truncates that file and writes the
-/// export to it. Returns the exit status: 0 when the whole file was written
-/// and closed, 1 when the name is refused, the file cannot be opened, or a
-/// write or the close failed. Prints nothing after the name is read.
+/// Creates or truncates the file named `nom` and writes the export to it.
+/// Returns true only when the whole file was written and closed. A file
+/// left half-written by a failed write stays as it is.
+/// On Windows, a name typed at a console is taken in the console's code
+/// page, so the file bears the name the operator saw; a name read from a
+/// pipe or a file is taken in the ANSI code page, as a narrow name always is.
+bool EnregistrerExport(const std::string& nom, const TablesComptage& tables);
+
+/// Writes the export under a name; true when the file is whole and closed.
+using Enregistreur =
+    std::function<bool(const std::string& nom, const TablesComptage& tables)>;
+
+/// Asks a file name and writes the export under it; while a name gives no
+/// file, prints MessageEchecFichier and asks again, so the counting is not
+/// lost to a typo. At the first prompt an input that has ended leaves the
+/// name "data". Returns the exit status: 0 once a file is written whole, 1
+/// when the input ends at a later prompt (nothing is printed after that
+/// prompt's "\n\n").
 int ExporterComptage(Lecteur& in, std::ostream& out,
-                     const TablesComptage& tables);
+                     const TablesComptage& tables,
+                     const Enregistreur& enregistrer = EnregistrerExport);
 
 #endif  // COMPTAGE_OUTPUT_EXPORT_H_

@@ -38,12 +38,39 @@ class Execution:
         """The bytes of the file typed as `nom` (str or bytes)."""
         nom = os.fsencode(nom)
         if WINDOWS:
-            nom = nom.decode("cp1252").rstrip(". ").encode("utf-8")
+            nom = nom_windows(nom).rstrip(". ").encode("utf-8")
         with open(os.path.join(os.fsencode(self.dossier), nom), "rb") as f:
             return f.read()
 
     def fichiers(self):
         return sorted(os.listdir(self.dossier))
+
+
+def nom_windows(nom):
+    """The name Windows reads in piped bytes: the ANSI code page, 1252,
+    whose five unassigned bytes stand for the code points of the same
+    value."""
+    return "".join(bytes([b]).decode("cp1252", "replace")
+                   if b not in b"\x81\x8d\x8f\x90\x9d" else chr(b)
+                   for b in nom)
+
+
+def sans_fichier(dossier, nom):
+    """True when the system gives no file for the name `nom` (bytes) typed
+    in `dossier`: a folder on the way is missing, the name is a folder or
+    a device whose writes fail, or Windows forbids it."""
+    if WINDOWS:
+        texte = nom_windows(nom)
+        if any(c in '<>:"|?*' or ord(c) < 32 for c in texte):
+            return True
+        nom = texte.replace("\\", "/").rstrip(". ").encode("utf-8")
+        if not nom or nom.endswith(b"/"):
+            return True
+    elif nom == b"/dev/full":
+        return True
+    chemin = os.path.join(os.fsencode(dossier), nom)
+    return (not os.path.isdir(os.path.dirname(chemin))
+            or os.path.isdir(chemin))
 
 
 def tape(entree):
@@ -67,8 +94,10 @@ class Cas(unittest.TestCase):
 
     def verifier(self, entree, dossier=None):
         """Runs `entree` and checks everything against the model."""
+        dossier = dossier or self.dossier
+        echoue = lambda nom: sans_fichier(dossier, nom)  # noqa: E731
         r = self.lancer(entree, dossier)
-        console, oeufs, nom = modele.executer(tape(entree))
+        console, oeufs, nom = modele.executer(tape(entree), echoue)
         self.assertEqual(console, r.console, entree)
         if nom is None:
             self.assertEqual(1, r.statut, entree)
@@ -155,38 +184,54 @@ class Fichiers(Cas):
         r, _ = self.verifier(modele.session(EXEMPLE, "sous/f.csv"))
         self.assertEqual(modele.octets_fichier(EXEMPLE), r.lire("sous/f.csv"))
 
-    def test_names_that_cannot_be_written_give_status_1(self):
+    def test_a_name_that_gives_no_file_is_asked_again(self):
         os.mkdir(os.path.join(self.dossier, "dossier"))
-        noms = ["absent/f.csv", "dossier", "n" * 256]
-        if not WINDOWS:
-            noms.append("/dev/full")  # opens, but every write fails
-        for nom in noms:
+        mauvais = ["absent/f.csv", "dossier", "n" * 256, "a\0b"]
+        mauvais += ["a:b.csv", "x?.csv"] if WINDOWS else ["/dev/full"]
+        cas = [[nom] for nom in mauvais] + [mauvais[:3]]
+        for noms in cas:
+            with self.subTest(noms=[n[:20] for n in noms]):
+                entree = modele.session(EXEMPLE, "\n".join(noms + ["f.csv"]))
+                r, _ = self.verifier(entree)
+                self.assertEqual(0, r.statut)
+                self.assertEqual(len(noms), r.console.count(
+                    "Le comptage n'est pas perdu : donner un autre nom.\n"))
+                self.assertEqual(["dossier", "f.csv"], r.fichiers())
+                os.remove(os.path.join(self.dossier, "f.csv"))
+
+    def test_a_bad_name_then_the_end_of_the_input_gives_status_1(self):
+        for nom in ["absent/f.csv", "n" * 256]:
             with self.subTest(nom=nom[:20]):
-                r = self.lancer(modele.session(EXEMPLE, nom))
+                r, _ = self.verifier(modele.session(EXEMPLE, nom))
                 self.assertEqual(1, r.statut)
-                self.assertEqual(["dossier"], r.fichiers())
+                self.assertEqual([], r.fichiers())
                 self.assertTrue(r.console.endswith(
-                    "pour enregistrement du comptage : \n\n"), nom)
+                    "donner un autre nom.\n" + modele.INVITE_NOM + "\n\n"))
 
     def test_long_name_is_refused_whole(self):
         # 255 characters are accepted, 256 are not; the word is consumed.
         r, _ = self.verifier(modele.session(EXEMPLE, "a" * 251 + ".csv"))
         self.assertEqual(0, r.statut)
         os.remove(os.path.join(self.dossier, "a" * 251 + ".csv"))
-        r = self.lancer(modele.session(EXEMPLE, "b" * 252 + ".csv"))
-        self.assertEqual(1, r.statut)
-        self.assertEqual([], r.fichiers())
+        r, _ = self.verifier(modele.session(EXEMPLE, "b" * 252 + ".csv ok"))
+        self.assertEqual(["ok"], r.fichiers())
 
 
 class Coupures(Cas):
-    """Every cut of the input: the run ends, status 0, and the file holds
-    exactly the records confirmed before the cut."""
+    """Every cut of the input: the run ends, and the file holds exactly the
+    records confirmed before the cut; status 1, and no file, only when the
+    input ends at a prompt that follows a name that gave no file."""
 
     def couper(self, entree):
+        echoue = lambda nom: sans_fichier(self.dossier, nom)  # noqa: E731
         for i in range(len(entree) + 1):
             prefixe = entree[:i]
             r = self.lancer(prefixe)
-            _, oeufs, nom = modele.executer(prefixe)
+            _, oeufs, nom = modele.executer(prefixe, echoue)
+            if nom is None:
+                self.assertEqual(1, r.statut, prefixe)
+                self.assertEqual([], r.fichiers(), prefixe)
+                continue
             self.assertEqual(0, r.statut, prefixe)
             self.assertEqual(modele.octets_fichier(oeufs),
                              r.lire(nom), prefixe)
@@ -196,6 +241,9 @@ class Coupures(Cas):
     def test_every_cut_of_short_sessions(self):
         self.couper(b"1\n2\n3\nnon\n0\nn\n4\n-5\n6\no\n0\no\nf.csv\n")
         self.couper(b"12\r\n100\r\n0\r\noui\r\n-3\r\no\r\nf.csv\r\n")
+        # Names that give no file before a good one.
+        self.couper(b"2\n1\n1\no\n0\no\nabsent/f.csv\na\0b\n\n"
+                    b"absent/g\ng.csv\n")
 
     def test_every_cut_of_a_hundred_egg_session(self):
         oeufs = [(n % 13 + 1, n, n % 4) for n in range(1, 101)]

@@ -161,19 +161,34 @@ def octets_fichier(oeufs):
                     for l in fichier(oeufs))
 
 
-def executer(octets):
-    """(console text, records, file name typed or None when refused)."""
+INVITE_NOM = ("\nDonner le nom du fichier (avec extension .csv)\n"
+              "pour enregistrement du comptage : ")
+ECHEC = ("Impossible d'ecrire ce fichier : nom trop long ou interdit, "
+         "dossier absent,\nacces refuse ou disque plein.\n"
+         "Le comptage n'est pas perdu : donner un autre nom.\n")
+
+
+def executer(octets, echoue=lambda nom: False):
+    """(console text, records, name of the file written or None).
+
+    `echoue(nom)` tells whether the system gives no file for a name that the
+    program does not refuse itself; None as the name means status 1."""
     entree, console = Entree(octets), [accueil()]
     oeufs = saisie(entree, console)
     console.append(liste(oeufs))
-    console.append("\nDonner le nom du fichier (avec extension .csv)\n"
-                   "pour enregistrement du comptage : ")
-    nom = entree.mot()
-    nom = b"data" if nom is None else nom
-    console.append("\n\n")
-    if len(nom) > 255 or b"\0" in nom:
-        nom = None
-    return "".join(console), oeufs, nom
+    premiere = True
+    while True:
+        console.append(INVITE_NOM)
+        nom = entree.mot()
+        console.append("\n\n")
+        if nom is None:
+            if not premiere:
+                return "".join(console), oeufs, None
+            nom = b"data"
+        if len(nom) <= 255 and b"\0" not in nom and not echoue(nom):
+            return "".join(console), oeufs, nom
+        console.append(ECHEC)
+        premiere = False
 
 
 def session(oeufs, nom="comptage.csv", arret=True):

@@ -4,7 +4,11 @@
 //  - at most NombreOeufsMax records, exactly the ones echoed as confirmed;
 //  - the console list and the export's egg table list exactly those;
 //  - the export has 7 + NombreOeufs lines plus 8 + k per stage with k eggs,
-//    every line ending in CR LF, no other CR or LF.
+//    every line ending in CR LF, no other CR or LF;
+//  - after the list, the file-name prompt comes again only right after the
+//    failure message, and the message only after a failed attempt; the run
+//    ends with status 0 right after the one attempt that wrote a file, and
+//    with status 1 only at a prompt that found the input ended.
 
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +57,14 @@ std::string Ligne(const Oeuf& o, const char* sep) {
          std::to_string(o.av) + sep + std::to_string(o.ar);
 }
 
+// The file system as the fuzzer sees it: a name whose first byte is odd
+// gives no file. Every attempt is kept, with the export it would write.
+struct Tentatives {
+  std::vector<std::string> noms;
+  bool ecrit = false;  // the last attempt wrote the file
+  std::string fichier;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,11 +75,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SaisirComptage(lecteur, console, tables);
   const std::string saisie = console.str();
   AfficherListeGlobale(console, tables);
-  std::string nom = "data";
-  DemanderNomFichier(lecteur, console, nom);
-  std::ostringstream fichier;
-  Exiger(EcrireExport(fichier, tables), "export written");
+  const size_t fin_liste = console.str().size();
+  Tentatives t;
+  const int statut = ExporterComptage(
+      lecteur, console, tables,
+      [&t](const std::string& nom, const TablesComptage& tables) {
+        Exiger(!t.ecrit, "no attempt after a file is written");
+        t.noms.push_back(nom);
+        t.ecrit = (static_cast<unsigned char>(nom[0]) & 1) == 0;
+        std::ostringstream fichier;
+        Exiger(EcrireExport(fichier, tables), "export written");
+        t.fichier = fichier.str();
+        return t.ecrit;
+      });
 
+  // The console after the list: (prompt, message) once per failed attempt,
+  // then the last prompt.
+  const std::string invite =
+      "\nDonner le nom du fichier (avec extension .csv)\n"
+      "pour enregistrement du comptage : \n\n";
+  const std::string echec = invite + MessageEchecFichier;
+  const std::string fin = console.str().substr(fin_liste);
+  Exiger(fin.size() >= invite.size() &&
+             (fin.size() - invite.size()) % echec.size() == 0,
+         "export console length");
+  const size_t echecs = (fin.size() - invite.size()) / echec.size();
+  for (size_t i = 0; i < echecs; ++i)
+    Exiger(fin.compare(i * echec.size(), echec.size(), echec) == 0,
+           "prompt again only right after the message");
+  Exiger(fin.compare(echecs * echec.size(), invite.size(), invite) == 0,
+         "last prompt");
+  // Every message follows a failed attempt: a name tried without a file,
+  // or one refused before trying (too long, a NUL byte).
+  const size_t rates = t.noms.size() - (t.ecrit ? 1 : 0);
+  Exiger(rates <= echecs, "one message per failed attempt");
+  if (statut == 0) {
+    Exiger(t.ecrit, "status 0 right after a file is written");
+  } else {
+    Exiger(statut == 1 && !t.ecrit && echecs >= 1,
+           "status 1 only at a later prompt");
+    Exiger(lecteur.termine && lecteur.debut == lecteur.fin,
+           "status 1 only once the input has ended");
+  }
+  if (t.noms.empty()) {  // the run ended before any name was tried
+    std::ostringstream fichier;
+    Exiger(EcrireExport(fichier, tables), "export written");
+    t.fichier = fichier.str();
+  }
   const std::vector<Oeuf> oeufs = Echos(saisie);
   const int32_t n = tables.NombreOeufs;
   Exiger(n >= 0 && n <= NombreOeufsMax, "record count in range");
@@ -81,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   liste += "\nDonner le nom du fichier";
   Exiger(console.str().find(liste) != std::string::npos, "console list");
 
-  const std::string f = fichier.str();
+  const std::string& f = t.fichier;
   std::vector<std::string> lignes;
   size_t debut = 0;
   for (size_t i = 0; i < f.size(); ++i) {
