@@ -114,7 +114,8 @@ EXEMPLE = [(1, 0, 0), (1, 4, 0), (3, 2, 6), (1, 5, 5), (3, 0, 0)]
 class Sessions(Cas):
     def test_worked_example_matches_the_reference_file(self):
         r, _ = self.verifier(modele.session(EXEMPLE, "essai.csv"))
-        with open(os.path.join(ICI, "exemple.csv"), "rb") as f:
+        with open(os.path.join(ICI, "..", "..", "docs", "exemple.csv"),
+                  "rb") as f:
             self.assertEqual(f.read(), r.lire("essai.csv"))
         self.assertEqual(["essai.csv"], r.fichiers())
 

@@ -1,0 +1,175 @@
+"""The program at a real terminal: standard input and output are a
+pseudo-terminal, and every answer is typed only once its prompt is on the
+screen, as an operator does. A Windows build runs under wine, whose console
+then draws on that terminal and hands typed characters over in its input
+code page.
+
+A short session of two eggs is saved under names with accents: the file must
+bear exactly the name typed (UTF-8 on this side), hold exactly the export's
+bytes, and the run must end with status 0.
+
+Usage: console_test.py PROGRAM [EMULATOR ...] [-- unittest options]
+"""
+
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "e2e"))
+import modele  # noqa: E402
+
+COMMANDE = []
+ATTENTE = 60     # seconds for one prompt to appear; a hung run fails
+CALME = 0.3      # quiet time after a prompt before typing, as a person does
+
+# Wine's console draws a prompt's trailing spaces as moves of the cursor to
+# the right, and hides the cursor while it draws.
+A_DROITE = re.compile(rb"\x1b\[([0-9]*)C")
+ECHAPPEMENTS = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
+
+
+def ecran(octets):
+    """What a person reads of the terminal's bytes: no escapes, no CR."""
+    octets = A_DROITE.sub(lambda m: b" " * int(m.group(1) or 1), octets)
+    return ECHAPPEMENTS.sub(b"", octets).replace(b"\r", b"").decode(
+        "utf-8", "replace")
+
+
+class Terminal:
+    """One run of the program on a pseudo-terminal of its own."""
+
+    def __init__(self, dossier):
+        self.maitre, esclave = pty.openpty()
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                   WINEDEBUG="-all")
+        self.proc = subprocess.Popen(COMMANDE, cwd=dossier, stdin=esclave,
+                                     stdout=esclave, stderr=esclave, env=env,
+                                     start_new_session=True)
+        os.close(esclave)
+        self.recu = b""   # everything the terminal showed
+        self.lu = 0       # how much of it the prompts have matched
+
+    def _lire(self, delai):
+        pret, _, _ = select.select([self.maitre], [], [], delai)
+        if not pret:
+            return False
+        try:
+            morceau = os.read(self.maitre, 4096)
+        except OSError:  # the program has ended and closed the terminal
+            morceau = b""
+        if not morceau:
+            return None
+        self.recu += morceau
+        return True
+
+    def attendre(self, invite):
+        """Waits until `invite` (without its trailing spaces) is on the
+        screen after what was matched before, then for a quiet moment."""
+        invite = invite.rstrip(" ")
+        fin = time.monotonic() + ATTENTE
+        while invite not in ecran(self.recu)[self.lu:]:
+            reste = fin - time.monotonic()
+            if reste <= 0 or not self._lire(reste):
+                raise AssertionError("prompt %r never came; screen ends %r"
+                                     % (invite, ecran(self.recu)[-300:]))
+        while self._lire(CALME):
+            pass
+        texte = ecran(self.recu)
+        self.lu = texte.index(invite, self.lu) + len(invite)
+
+    def taper(self, texte):
+        os.write(self.maitre, texte.encode("utf-8") + b"\r")  # Entree
+
+    def terminer(self):
+        """Reads to the end; returns the exit status."""
+        fin = time.monotonic() + ATTENTE
+        while time.monotonic() < fin and self._lire(fin - time.monotonic()):
+            pass
+        try:
+            return self.proc.wait(timeout=max(1, fin - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end; screen ends %r"
+                                 % ecran(self.recu)[-300:])
+
+    def fermer(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        os.close(self.maitre)
+
+
+OEUFS = [(3, 2, 6), (1, 5, 0)]
+
+
+def dialogue(nom):
+    """(prompt, answer) pairs of the session: two eggs, the stop, a name."""
+    pas = []
+    for n, (stade, av, ar) in enumerate(OEUFS, 1):
+        pas += [("Oeuf: %d, Stade = " % n, str(stade)),
+                (">>> Cellules AV: ", str(av)),
+                (">>> Cellules AR: ", str(ar)),
+                ("(n pour non, o pour oui) ?  ", "o")]
+    pas += [("Oeuf: %d, Stade = " % (len(OEUFS) + 1), "0"),
+            ("(n pour non, o pour oui) ?  ", "o"),
+            ("pour enregistrement du comptage : ", nom)]
+    return pas
+
+
+def attendu(nom):
+    """The screen of the session: the model's console, each answer echoed
+    after its prompt and ended by the line break of Entree."""
+    pas = dialogue(nom)
+    console, _, _ = modele.executer(
+        "".join(r + "\n" for _, r in pas).encode("utf-8"))
+    ecrit, debut = [], 0
+    for invite, reponse in pas:
+        fin = console.index(invite, debut) + len(invite)
+        ecrit += [console[debut:fin], reponse + "\n"]
+        debut = fin
+    return "".join(ecrit) + console[debut:]
+
+
+def tasse(texte):
+    """Blanks compared loosely: a terminal may draw a tab or a prompt's
+    trailing spaces as cursor moves."""
+    return re.sub(r"[ \t]*\n", "\n", re.sub(r"[ \t]+", " ", texte))
+
+
+class Console(unittest.TestCase):
+    def test_typed_names_name_the_file_as_typed(self):
+        for nom in ["résumé-déc.csv", "leçon-à-part.csv", "comptage-15.csv"]:
+            with self.subTest(nom=nom):
+                dossier = tempfile.mkdtemp(prefix="comptage-console-")
+                terminal = Terminal(dossier)
+                try:
+                    for invite, reponse in dialogue(nom):
+                        terminal.attendre(invite)
+                        terminal.taper(reponse)
+                    statut = terminal.terminer()
+                    fichiers = os.listdir(os.fsencode(dossier))
+                    self.assertEqual([nom.encode("utf-8")], fichiers)
+                    with open(os.path.join(dossier, nom), "rb") as f:
+                        self.assertEqual(modele.octets_fichier(OEUFS),
+                                         f.read())
+                    self.assertEqual(0, statut)
+                    self.assertEqual(tasse(attendu(nom)),
+                                     tasse(ecran(terminal.recu)))
+                finally:
+                    terminal.fermer()
+                    shutil.rmtree(dossier, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    fin = args.index("--") if "--" in args else len(args)
+    COMMANDE = [args[0]] if fin == 1 else args[1:fin] + [args[0]]
+    unittest.main(argv=[sys.argv[0]] + args[fin + 1:], verbosity=2)

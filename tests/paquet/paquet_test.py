@@ -1,0 +1,146 @@
+"""The release package of a build, made with cpack and unpacked as a user
+would: a .deb for the native build, a ZIP for a Windows build. The program
+is run from the unpacked tree (the .exe under its emulator) on the guide's
+example session, and its export compared byte for byte with the example
+export the package ships; the documents are checked, the shipped program
+carries no debug section, and lintian finds nothing wrong in the .deb.
+
+Usage: paquet_test.py BUILD_DIR SOURCE_DIR PROGRAM [EMULATOR ...]
+Exits 77 (skipped) when a tool it needs is absent, unless CI=true.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "e2e"))
+import modele  # noqa: E402
+
+BUILD = SOURCE = None
+EMULATEUR = []
+WINDOWS = False
+VERSION = "1.0.0"
+
+# The five eggs of the guide and of its example export.
+EXEMPLE = [(1, 0, 0), (1, 4, 0), (3, 2, 6), (1, 5, 5), (3, 0, 0)]
+
+
+def version():
+    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+        for ligne in f:
+            if ligne.startswith("CMAKE_PROJECT_VERSION:"):
+                return ligne.split("=", 1)[1].strip()
+    raise AssertionError("no project version in CMakeCache.txt")
+
+
+def guide_du_readme():
+    """The guide as README.md holds it, pictures left out."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+        texte = f.read()
+    guide = texte.split("<!-- guide -->\n", 1)[1].split("<!-- /guide -->")[0]
+    lignes = [l for l in guide.split("\n") if not l.startswith("![")]
+    return "\n".join(lignes)
+
+
+class Paquet(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dossier = tempfile.mkdtemp(prefix="comptage-paquet-")
+        generateur = "ZIP" if WINDOWS else "DEB"
+        subprocess.run(["cpack", "-G", generateur], cwd=BUILD, check=True,
+                       stdout=subprocess.DEVNULL, timeout=300)
+        cls.racine = os.path.join(cls.dossier, "racine")
+        if WINDOWS:
+            cls.nom = "comptage-%s-%s.zip" % (version(), cls.systeme())
+            with zipfile.ZipFile(os.path.join(BUILD, cls.nom)) as z:
+                cls.contenu = sorted(z.namelist())
+                z.extractall(cls.racine)
+            cls.programme = os.path.join(cls.racine, "comptage.exe")
+            cls.docs = cls.racine
+            cls.guide = os.path.join(cls.racine, "LISEZMOI.txt")
+        else:
+            cls.nom = "comptage_%s_amd64.deb" % version()
+            subprocess.run(["dpkg-deb", "-x", os.path.join(BUILD, cls.nom),
+                            cls.racine], check=True)
+            cls.programme = os.path.join(cls.racine, "usr", "bin", "comptage")
+            cls.docs = os.path.join(cls.racine, "usr", "share", "doc",
+                                    "comptage")
+            cls.guide = os.path.join(cls.docs, "LISEZMOI")
+
+    @staticmethod
+    def systeme():
+        sortie = subprocess.run(["objdump", "-f", PROGRAMME], check=True,
+                                capture_output=True, text=True).stdout
+        return "win64" if "x86-64" in sortie else "win32"
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dossier, ignore_errors=True)
+
+    def test_the_unpacked_program_writes_the_example_export(self):
+        travail = os.path.join(self.dossier, "travail")
+        os.mkdir(travail)
+        proc = subprocess.run(EMULATEUR + [self.programme],
+                              input=modele.session(EXEMPLE, "essai.csv"),
+                              cwd=travail, capture_output=True, timeout=60)
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        with open(os.path.join(self.docs, "exemple.csv"), "rb") as f:
+            exemple = f.read()
+        self.assertEqual(modele.octets_fichier(EXEMPLE), exemple)
+        with open(os.path.join(travail, "essai.csv"), "rb") as f:
+            self.assertEqual(exemple, f.read())
+
+    def test_the_guide_is_the_readme_s(self):
+        with open(self.guide, "rb") as f:
+            octets = f.read()
+        if WINDOWS:  # for Notepad: a byte order mark, CR LF everywhere
+            self.assertTrue(octets.startswith(b"\xef\xbb\xbf"))
+            octets = octets[3:]
+            self.assertEqual(octets.count(b"\n"), octets.count(b"\r\n"))
+            octets = octets.replace(b"\r\n", b"\n")
+        self.assertEqual(guide_du_readme().strip() + "\n",
+                         octets.decode("utf-8"))
+
+    def test_the_files_shipped(self):
+        if WINDOWS:
+            self.assertEqual(["LISEZMOI.txt", "comptage.exe", "exemple.csv"],
+                             self.contenu)
+        else:
+            self.assertEqual(["LISEZMOI", "changelog.gz", "copyright",
+                              "exemple.csv"], sorted(os.listdir(self.docs)))
+            self.assertTrue(os.path.exists(os.path.join(
+                self.racine, "usr", "share", "man", "man1", "comptage.1.gz")))
+
+    def test_the_program_carries_no_debug_section(self):
+        sections = subprocess.run(["objdump", "-h", self.programme],
+                                  check=True, capture_output=True,
+                                  text=True).stdout
+        self.assertIn(".text", sections)
+        self.assertNotIn(".debug", sections)
+
+    def test_lintian_finds_no_error_or_warning(self):
+        if WINDOWS:
+            self.skipTest("a Debian package only")
+        proc = subprocess.run(["lintian", "--fail-on", "error,warning",
+                               os.path.join(BUILD, self.nom)],
+                              capture_output=True, text=True, timeout=300)
+        self.assertEqual(0, proc.returncode, proc.stdout + proc.stderr)
+
+
+if __name__ == "__main__":
+    BUILD, SOURCE, PROGRAMME = (os.path.abspath(a) for a in sys.argv[1:4])
+    EMULATEUR = sys.argv[4:]
+    WINDOWS = PROGRAMME.lower().endswith(".exe")
+    outils = ["cpack", "objdump"] + ([] if WINDOWS else ["dpkg-deb", "lintian"])
+    absents = [o for o in outils if shutil.which(o) is None]
+    if absents:
+        if os.environ.get("CI") == "true":
+            sys.exit("paquet_test: missing " + " ".join(absents))
+        print("paquet_test: skipped, missing " + " ".join(absents))
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
