@@ -17,16 +17,18 @@ import unittest
 import zipfile
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "e2e"))
+ICI = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(ICI, "..", "e2e"))
+sys.path.insert(0, ICI)
+import import_calc  # noqa: E402  (the guide's way to open the file)
 import modele  # noqa: E402  (types a session the way an operator does)
 
 PROGRAMME = None
 SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
 
-# Tab-separated, UTF-8, from line 1, French, formulas evaluated (13th token).
-FILTRE = ("Text - txt - csv (StarCalc):9,34,76,1,,1036,false,false,false,"
-          "false,false,-1,true")
+# Opened the way the operator's guide tells: tab-separated only, French,
+# formulas evaluated.
+FILTRE = import_calc.filtre()
 
 # A LibreOffice profile with a French interface, so that the French
 # function names parse; also used by tools/make-picture.
@@ -163,6 +165,15 @@ class Tableur(unittest.TestCase):
                                            self.nombre(c, moyennes, col))
         attendus = sorted({o[0] for o in oeufs if 1 <= o[0] <= 12})
         self.assertEqual(attendus, vus)
+
+    def test_the_guide_tells_these_options(self):
+        with open(os.path.join(ICI, "..", "..", "README.md"),
+                  encoding="utf-8") as f:
+            guide = f.read().split("<!-- guide -->")[1]
+        calc = " ".join(guide[guide.index("LibreOffice Calc"):].split())
+        for case, cochee in import_calc.CASES.items():
+            if cochee:
+                self.assertIn("« %s »" % case, calc)
 
     def test_hundred_eggs_cover_every_stage(self):
         self.assertEqual(set(range(1, 15)), {o[0] for o in SESSIONS["cent"]})

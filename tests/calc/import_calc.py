@@ -1,0 +1,37 @@
+"""How the export is opened in LibreOffice Calc, said once: the boxes of the
+"Import de texte" dialog that the operator's guide (README.md) tells to
+tick, and the same choice as the option string of Calc's CSV filter, which
+the spreadsheet test passes to a headless Calc. tools/make-pictures ticks
+these boxes in the real dialog."""
+
+# Every box of the dialog that matters, and whether the guide ticks it.
+CASES = {
+    "Tabulation": True,
+    "Virgule": False,
+    "Point-virgule": False,
+    "Espace": False,
+    "Évaluer les formules": True,
+}
+
+# Calc's CSV filter options, token by token, for the boxes above.
+_SEPARATEURS = {"Tabulation": "9", "Virgule": "44", "Point-virgule": "59",
+                "Espace": "32"}
+
+
+def filtre():
+    """The --infilter argument of soffice for the guide's choice."""
+    separateurs = "/".join(code for nom, code in _SEPARATEURS.items()
+                           if CASES[nom])
+    jetons = [
+        separateurs,
+        "34",      # text delimiter: "
+        "76",      # character set: UTF-8 (the file is ASCII)
+        "1",       # from line 1
+        "",        # column types: standard
+        "1036",    # language: French (France)
+        "false",   # quoted field as text
+        "false",   # detect special numbers
+        "false", "false", "false", "-1",  # export-only tokens
+        "true" if CASES["Évaluer les formules"] else "false",
+    ]
+    return "Text - txt - csv (StarCalc):" + ",".join(jetons)
