@@ -90,9 +90,10 @@ void Ouvrir(std::ofstream& fichier, const string& nom) {
   const auto mode = std::ios::out | std::ios::trunc | std::ios::binary;
 #ifdef _WIN32
   // A console hands typed bytes over in its input code page (850 on a French
-  // Windows), while a narrow name is read in the ANSI one (1252): "é" would
-  // become ",". Such a name is turned into UTF-16 from the console's page.
-  // From a pipe or a file the bytes keep the ANSI reading scripts rely on.
+  // Windows), while a narrow name is read in the ANSI one (1252): "é", byte
+  // 0x82 in page 850, would name the file with "‚". Such a name is turned
+  // into UTF-16 from the console's page. From a pipe or a file the bytes
+  // keep the ANSI reading that scripts rely on.
   HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode_console;
   if (GetFileType(entree) == FILE_TYPE_CHAR &&
