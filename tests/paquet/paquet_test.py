@@ -10,6 +10,7 @@ Exits 77 (skipped) when a tool it needs is absent, unless CI=true.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -43,8 +44,8 @@ def guide_du_readme():
     with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
         texte = f.read()
     guide = texte.split("<!-- guide -->\n", 1)[1].split("<!-- /guide -->")[0]
-    lignes = [l for l in guide.split("\n") if not l.startswith("![")]
-    return "\n".join(lignes)
+    # A picture's line goes, and the blank line after it.
+    return re.sub(r"(^|\n)!\[[^\n]*\]\([^\n]*\)\n(\n)?", r"\1", guide)
 
 
 class Paquet(unittest.TestCase):
