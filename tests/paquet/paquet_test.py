@@ -6,7 +6,9 @@ export the package ships; the documents are checked, the shipped program
 carries no debug section, and lintian finds nothing wrong in the .deb.
 
 Usage: paquet_test.py BUILD_DIR SOURCE_DIR PROGRAM [EMULATOR ...]
-Exits 77 (skipped) when a tool it needs is absent, unless CI=true.
+Exits 77 (skipped) when a tool it needs is absent, unless CI=true. With
+COMPTAGE_SANS_LANCER set, the program is not run (a 32-bit one on a kernel
+that runs no 32-bit program); everything else is checked.
 """
 
 import os
@@ -84,6 +86,8 @@ class Paquet(unittest.TestCase):
         shutil.rmtree(cls.dossier, ignore_errors=True)
 
     def test_the_unpacked_program_writes_the_example_export(self):
+        if os.environ.get("COMPTAGE_SANS_LANCER"):
+            self.skipTest("this machine cannot run the program")
         travail = os.path.join(self.dossier, "travail")
         os.mkdir(travail)
         proc = subprocess.run(EMULATEUR + [self.programme],
