@@ -20,6 +20,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -28,6 +29,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 import modele  # noqa: E402
 
 COMMANDE = []
+EMULE = False    # run through an emulator (wine)
 ATTENTE = 60     # seconds for one prompt to appear; a hung run fails
 CALME = 0.3      # quiet time after a prompt before typing, as a person does
 
@@ -87,6 +89,16 @@ class Terminal:
         self.lu = texte.index(invite, self.lu) + len(invite)
 
     def taper(self, texte):
+        if EMULE:
+            # Wine's console reads the terminal in raw mode, which it sets
+            # at its own pace: a line typed before that is echoed by the
+            # terminal and its Entree never reaches the program as Entree.
+            fin = time.monotonic() + ATTENTE
+            while termios.tcgetattr(self.maitre)[3] & termios.ICANON:
+                if time.monotonic() > fin:
+                    raise AssertionError("wine's console never took the "
+                                         "terminal")
+                time.sleep(0.05)
         os.write(self.maitre, texte.encode("utf-8") + b"\r")  # Entree
 
     def terminer(self):
@@ -172,4 +184,5 @@ if __name__ == "__main__":
     args = sys.argv[1:]
     fin = args.index("--") if "--" in args else len(args)
     COMMANDE = [args[0]] if fin == 1 else args[1:fin] + [args[0]]
+    EMULE = fin > 1
     unittest.main(argv=[sys.argv[0]] + args[fin + 1:], verbosity=2)
