@@ -31,7 +31,7 @@ SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
 FILTRE = import_calc.filtre()
 
 # A LibreOffice profile with a French interface, so that the French
-# function names parse; also used by tools/make-picture.
+# function names parse; also used by tools/make-pictures.
 PROFIL = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                       "registrymodifications.xcu")
 
@@ -64,7 +64,7 @@ def feuille(xlsx):
 
 
 SESSIONS = {
-    "exemple": [(1, 0, 0), (1, 4, 0), (3, 2, 6), (1, 5, 5), (3, 0, 0)],
+    "exemple": modele.EXEMPLE,
     "un_oeuf": [(7, 3, 0)],
     "negatifs": [(2, -3, 4), (2, 3, -4), (2, 0, 0), (12, 1, 1), (15, 9, 9),
                  (12, 0, 5)],

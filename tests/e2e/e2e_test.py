@@ -9,6 +9,7 @@ and it stores a typed name under its own rules (ANSI code page, trailing
 dots and spaces dropped).
 """
 
+import functools
 import os
 import random
 import shutil
@@ -95,9 +96,9 @@ class Cas(unittest.TestCase):
     def verifier(self, entree, dossier=None):
         """Runs `entree` and checks everything against the model."""
         dossier = dossier or self.dossier
-        echoue = lambda nom: sans_fichier(dossier, nom)  # noqa: E731
         r = self.lancer(entree, dossier)
-        console, oeufs, nom = modele.executer(tape(entree), echoue)
+        console, oeufs, nom = modele.executer(
+            tape(entree), functools.partial(sans_fichier, dossier))
         self.assertEqual(console, r.console, entree)
         if nom is None:
             self.assertEqual(1, r.statut, entree)
@@ -108,7 +109,7 @@ class Cas(unittest.TestCase):
         return r, oeufs
 
 
-EXEMPLE = [(1, 0, 0), (1, 4, 0), (3, 2, 6), (1, 5, 5), (3, 0, 0)]
+EXEMPLE = modele.EXEMPLE
 
 
 class Sessions(Cas):
@@ -224,7 +225,7 @@ class Coupures(Cas):
     input ends at a prompt that follows a name that gave no file."""
 
     def couper(self, entree):
-        echoue = lambda nom: sans_fichier(self.dossier, nom)  # noqa: E731
+        echoue = functools.partial(sans_fichier, self.dossier)
         for i in range(len(entree) + 1):
             prefixe = entree[:i]
             r = self.lancer(prefixe)

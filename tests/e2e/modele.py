@@ -9,6 +9,10 @@ BLANCS = b" \t\n\v\f\r"
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 OEUFS_MAX, STADES = 100, 12
 
+# The five eggs (stage, AV, AR) of the operator's guide, of the worked
+# example and of docs/exemple.csv.
+EXEMPLE = [(1, 0, 0), (1, 4, 0), (3, 2, 6), (1, 5, 5), (3, 0, 0)]
+
 
 class Entree:
     def __init__(self, octets):

@@ -58,11 +58,10 @@ std::string Ligne(const Oeuf& o, const char* sep) {
 }
 
 // The file system as the fuzzer sees it: a name whose first byte is odd
-// gives no file. Every attempt is kept, with the export it would write.
+// gives no file. Every attempt is kept.
 struct Tentatives {
   std::vector<std::string> noms;
   bool ecrit = false;  // the last attempt wrote the file
-  std::string fichier;
 };
 
 }  // namespace
@@ -79,13 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tentatives t;
   const int statut = ExporterComptage(
       lecteur, console, tables,
-      [&t](const std::string& nom, const TablesComptage& tables) {
+      [&t](const std::string& nom, const TablesComptage&) {
         Exiger(!t.ecrit, "no attempt after a file is written");
         t.noms.push_back(nom);
         t.ecrit = (static_cast<unsigned char>(nom[0]) & 1) == 0;
-        std::ostringstream fichier;
-        Exiger(EcrireExport(fichier, tables), "export written");
-        t.fichier = fichier.str();
         return t.ecrit;
       });
 
@@ -117,11 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Exiger(lecteur.termine && lecteur.debut == lecteur.fin,
            "status 1 only once the input has ended");
   }
-  if (t.noms.empty()) {  // the run ended before any name was tried
-    std::ostringstream fichier;
-    Exiger(EcrireExport(fichier, tables), "export written");
-    t.fichier = fichier.str();
-  }
+  std::ostringstream fichier;
+  Exiger(EcrireExport(fichier, tables), "export written");
   const std::vector<Oeuf> oeufs = Echos(saisie);
   const int32_t n = tables.NombreOeufs;
   Exiger(n >= 0 && n <= NombreOeufsMax, "record count in range");
@@ -135,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   liste += "\nDonner le nom du fichier";
   Exiger(console.str().find(liste) != std::string::npos, "console list");
 
-  const std::string& f = t.fichier;
+  const std::string f = fichier.str();
   std::vector<std::string> lignes;
   size_t debut = 0;
   for (size_t i = 0; i < f.size(); ++i) {

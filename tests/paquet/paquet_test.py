@@ -27,18 +27,16 @@ import modele  # noqa: E402
 BUILD = SOURCE = None
 EMULATEUR = []
 WINDOWS = False
-VERSION = "1.0.0"
-
-# The five eggs of the guide and of its example export.
-EXEMPLE = [(1, 0, 0), (1, 4, 0), (3, 2, 6), (1, 5, 5), (3, 0, 0)]
 
 
-def version():
-    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+def cpack(variable):
+    """A setting of the build's CPackConfig.cmake, as cpack reads it."""
+    with open(os.path.join(BUILD, "CPackConfig.cmake")) as f:
         for ligne in f:
-            if ligne.startswith("CMAKE_PROJECT_VERSION:"):
-                return ligne.split("=", 1)[1].strip()
-    raise AssertionError("no project version in CMakeCache.txt")
+            m = re.match(r'set\(%s "(.*)"\)$' % variable, ligne.strip())
+            if m:
+                return m.group(1)
+    raise AssertionError(variable + " not in CPackConfig.cmake")
 
 
 def guide_du_readme():
@@ -59,7 +57,7 @@ class Paquet(unittest.TestCase):
                        stdout=subprocess.DEVNULL, timeout=300)
         cls.racine = os.path.join(cls.dossier, "racine")
         if WINDOWS:
-            cls.nom = "comptage-%s-%s.zip" % (version(), cls.systeme())
+            cls.nom = cpack("CPACK_PACKAGE_FILE_NAME") + ".zip"
             with zipfile.ZipFile(os.path.join(BUILD, cls.nom)) as z:
                 cls.contenu = sorted(z.namelist())
                 z.extractall(cls.racine)
@@ -67,19 +65,14 @@ class Paquet(unittest.TestCase):
             cls.docs = cls.racine
             cls.guide = os.path.join(cls.racine, "LISEZMOI.txt")
         else:
-            cls.nom = "comptage_%s_amd64.deb" % version()
+            version = cpack("CPACK_PACKAGE_VERSION")
+            cls.nom = "comptage_%s_amd64.deb" % version
             subprocess.run(["dpkg-deb", "-x", os.path.join(BUILD, cls.nom),
                             cls.racine], check=True)
             cls.programme = os.path.join(cls.racine, "usr", "bin", "comptage")
             cls.docs = os.path.join(cls.racine, "usr", "share", "doc",
                                     "comptage")
             cls.guide = os.path.join(cls.docs, "LISEZMOI")
-
-    @staticmethod
-    def systeme():
-        sortie = subprocess.run(["objdump", "-f", PROGRAMME], check=True,
-                                capture_output=True, text=True).stdout
-        return "win64" if "x86-64" in sortie else "win32"
 
     @classmethod
     def tearDownClass(cls):
@@ -90,13 +83,13 @@ class Paquet(unittest.TestCase):
             self.skipTest("this machine cannot run the program")
         travail = os.path.join(self.dossier, "travail")
         os.mkdir(travail)
-        proc = subprocess.run(EMULATEUR + [self.programme],
-                              input=modele.session(EXEMPLE, "essai.csv"),
+        entree = modele.session(modele.EXEMPLE, "essai.csv")
+        proc = subprocess.run(EMULATEUR + [self.programme], input=entree,
                               cwd=travail, capture_output=True, timeout=60)
         self.assertEqual(0, proc.returncode, proc.stderr)
         with open(os.path.join(self.docs, "exemple.csv"), "rb") as f:
             exemple = f.read()
-        self.assertEqual(modele.octets_fichier(EXEMPLE), exemple)
+        self.assertEqual(modele.octets_fichier(modele.EXEMPLE), exemple)
         with open(os.path.join(travail, "essai.csv"), "rb") as f:
             self.assertEqual(exemple, f.read())
 
@@ -141,7 +134,9 @@ if __name__ == "__main__":
     BUILD, SOURCE, PROGRAMME = (os.path.abspath(a) for a in sys.argv[1:4])
     EMULATEUR = sys.argv[4:]
     WINDOWS = PROGRAMME.lower().endswith(".exe")
-    outils = ["cpack", "objdump"] + ([] if WINDOWS else ["dpkg-deb", "lintian"])
+    outils = ["cpack", "objdump"]
+    if not WINDOWS:
+        outils += ["dpkg-deb", "lintian"]
     absents = [o for o in outils if shutil.which(o) is None]
     if absents:
         if os.environ.get("CI") == "true":
