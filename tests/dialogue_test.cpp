@@ -99,26 +99,71 @@ TEST(SaisirComptage, BlankLinesAndOtherAnswersAreSkipped) {
             r.console);
 }
 
-// "non": its n refuses, the stage read fails on the o, which then confirms
-// the kept values; the last n refuses the next egg's summary by itself.
-TEST(SaisirComptage, TypingNonChainsThroughTwoEggs) {
-  Saisie r = Saisir("1\n2\n3\nnon\n0\no\n");
-  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 1, 2, 3) + Stade(1) + kCellules +
-                Resume(1, 1, 2, 3) + Echo(1, 1, 2, 3, 1) + Stade(2) +
-                kCellules + Resume(2, 1, 2, 3) + Stade(2) + kArret + kFin,
-            r.console);
-  EXPECT_EQ(1, r.tables.NombreOeufs);
+// A whole word answers with its first letter, and the rest of the word goes
+// with it: "non" refuses, "oui" and "ok" confirm, nothing reaches a later
+// read.
+TEST(SaisirComptage, AWholeWordIsOneAnswer) {
+  static const struct {
+    const char* entree;
+    string console;
+    int oeufs;
+  } cas[] = {
+      {"1\n2\n3\nnon\n4\n5\n6\noui\n0\no\n",
+       Stade(1) + kCellules + Resume(1, 1, 2, 3) + Stade(1) + kCellules +
+           Resume(1, 4, 5, 6) + Echo(1, 4, 5, 6, 1) + Stade(2) + kArret + kFin,
+       1},
+      {"1\n2\n3\nok\n4\n5\n6\nNON\n0\nOui\n",
+       Stade(1) + kCellules + Resume(1, 1, 2, 3) + Echo(1, 1, 2, 3, 1) +
+           Stade(2) + kCellules + Resume(2, 4, 5, 6) + Stade(2) + kArret + kFin,
+       1},
+      {"1 2 3 o 4 5 6 o 0 o",  // answers and numbers on one line
+       Stade(1) + kCellules + Resume(1, 1, 2, 3) + Echo(1, 1, 2, 3, 1) +
+           Stade(2) + kCellules + Resume(2, 4, 5, 6) + Echo(2, 4, 5, 6, 1) +
+           Stade(3) + kArret + kFin,
+       2},
+  };
+  for (const auto& c : cas) {
+    Saisie r = Saisir(c.entree);
+    EXPECT_EQ(c.console, r.console) << c.entree;
+    EXPECT_EQ(c.oeufs, r.tables.NombreOeufs) << c.entree;
+  }
 }
 
-// "oui" confirms with its o; "ui" makes the next egg's reads fail, so its
-// summary shows the previous values, and the dialogue waits for an answer.
-TEST(SaisirComptage, TypingOuiLeavesUiForTheNextEgg) {
-  Saisie r = Saisir("1\n2\n3\noui\nn\n4\n5\n6\no\n0\no\n");
-  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 1, 2, 3) + Echo(1, 1, 2, 3, 1) +
-                Stade(2) + kCellules + Resume(2, 1, 2, 3) + Stade(2) +
-                kCellules + Resume(2, 4, 5, 6) + Echo(2, 4, 5, 6, 1) +
-                Stade(3) + kArret + kFin,
-            r.console);
+// What a failed number read leaves on its line never answers: the summary
+// shows the kept values and the dialogue waits for the operator's answer.
+TEST(SaisirComptage, AFailedReadNeverAnswersForTheOperator) {
+  static const struct {
+    const char* entree;
+    string console;
+    int oeufs;
+  } cas[] = {
+      // "o" typed for a 0 at the stage: the o is dropped with its line.
+      {"2\n1\n1\no\no\nn\n3\n4\n5\no\n0\no\n",
+       Stade(1) + kCellules + Resume(1, 2, 1, 1) + Echo(1, 2, 1, 1, 1) +
+           Stade(2) + kCellules + Resume(2, 2, 1, 1) + Stade(2) + kCellules +
+           Resume(2, 3, 4, 5) + Echo(2, 3, 4, 5, 1) + Stade(3) + kArret + kFin,
+       2},
+      // "non" then "o": the o fails the stage read and is dropped.
+      {"1\n2\n3\nnon\no\nn\n0\no\n",
+       Stade(1) + kCellules + Resume(1, 1, 2, 3) + Stade(1) + kCellules +
+           Resume(1, 1, 2, 3) + Stade(1) + kArret + kFin,
+       0},
+      // A letter at the AV count: "5o" keeps 5, the o goes with its line.
+      {"3\n5o\no\n",
+       Stade(1) + kCellules + Resume(1, 3, 5, 0) + Echo(1, 3, 5, 0, 1) +
+           Stade(2) + kCellules + Resume(2, 3, 5, 0) + kFin,
+       1},
+      // A failed read at a refused stop: the stop is asked again.
+      {"0\nn\nxo\nn\n0\no\n",
+       Stade(1) + kArret + Stade(1) + kArret + Stade(1) + kArret + kFin, 0},
+      // The input ends while the line is dropped: entry ends.
+      {"x o", Stade(1) + kCellules + Resume(1, 1, 0, 0) + kFin, 0},
+  };
+  for (const auto& c : cas) {
+    Saisie r = Saisir(c.entree);
+    EXPECT_EQ(c.console, r.console) << c.entree;
+    EXPECT_EQ(c.oeufs, r.tables.NombreOeufs) << c.entree;
+  }
 }
 
 TEST(SaisirComptage, StopRequests) {
@@ -134,8 +179,11 @@ TEST(SaisirComptage, StopRequests) {
        Stade(1) + kArret + Stade(1) + kCellules + Resume(1, 2, 1, 1) +
            Echo(1, 2, 1, 1, 1) + Stade(2) + kArret + kFin,
        1},
-      // "non" to a stop: the n refuses, the o left over confirms.
-      {"0\nnon\n", Stade(1) + kArret + Stade(1) + kArret + kFin, 0},
+      // "non" to a stop refuses it; "oui" confirms it, its "ui" unread.
+      {"0\nnon\n0\nn\n2\n2\n2\no\n0\noui\n",
+       Stade(1) + kArret + Stade(1) + kArret + Stade(1) + kCellules +
+           Resume(1, 2, 2, 2) + Echo(1, 2, 2, 2, 1) + Stade(2) + kArret + kFin,
+       1},
   };
   for (const auto& c : cas) {
     Saisie r = Saisir(c.entree);

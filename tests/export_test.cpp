@@ -179,18 +179,20 @@ const string kInviteNom =
     "\nDonner le nom du fichier (avec extension .csv)\n"
     "pour enregistrement du comptage : \n\n";
 
-TEST(DemanderNomFichier, ReadsOneWordOrKeepsTheDefault) {
+TEST(DemanderNomFichier, ReadsTheLineOrKeepsTheDefault) {
   static const struct {
     string entree;
     NomLu lu;
     string nom;
   } cas[] = {
-      {"\n  essai.csv suite\n", NomLu::Lu, "essai.csv"},
+      {"\n  essai.csv \r\nsuite\n", NomLu::Lu, "essai.csv"},
+      {"mon comptage.csv\n", NomLu::Lu, "mon comptage.csv"},
       {"", NomLu::Absent, "data"},
       {" \r\n\t", NomLu::Absent, "data"},
       {"dir/sous-dir/f.csv", NomLu::Lu, "dir/sous-dir/f.csv"},
       {string(255, 'a'), NomLu::Lu, string(255, 'a')},
-      {string(256, 'a') + " b", NomLu::Refuse, "data"},
+      {string(256, 'a') + "\nb", NomLu::Refuse, "data"},
+      {string(250, 'a') + " b c d", NomLu::Refuse, "data"},
       {string("a\0b", 3), NomLu::Refuse, string("a\0b", 3)},
   };
   for (const auto& c : cas) {
@@ -238,10 +240,12 @@ TEST(ExporterComptage, AsksAgainUntilANameGivesAFile) {
   } cas[] = {
       {"f.csv\nreste", 0, {"f.csv"}, 0},
       {"", 0, {"data"}, 0},  // ended at the first prompt: "data"
-      {"x1 f.csv", 0, {"x1", "f.csv"}, 1},
+      // The second word of a line is part of the name, never the next one.
+      {"x1 f.csv", 1, {"x1 f.csv"}, 1},
+      {"x1 f.csv\ng h.csv", 0, {"x1 f.csv", "g h.csv"}, 1},
       {"x1\nx2\r\nx3\n\n g.csv\n", 0, {"x1", "x2", "x3", "g.csv"}, 3},
-      {string(256, 'a') + "\nf.csv", 0, {"f.csv"}, 1},  // refused unseen
-      {string("a\0b f", 5), 0, {"f"}, 1},
+      {string(256, 'a') + " f.csv\nf.csv", 0, {"f.csv"}, 1},  // refused unseen
+      {string("a\0b f\nf", 7), 0, {"f"}, 1},
       {"x1\n", 1, {"x1"}, 1},  // ended at a later prompt: "data" not tried
       {string(300, 'a'), 1, {}, 1},
   };

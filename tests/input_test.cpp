@@ -74,7 +74,7 @@ TEST(LireEntier, FailedReadDoesNotBlockTheNextOnes) {
   EXPECT_EQ(5, cible);
 }
 
-TEST(LireReponse, TakesTheFirstAnswerLetterAndLeavesTheRest) {
+TEST(LireReponse, TakesTheFirstAnswerLetterWithItsWord) {
   static const struct {
     std::string entree;
     int reponse;
@@ -82,15 +82,19 @@ TEST(LireReponse, TakesTheFirstAnswerLetterAndLeavesTheRest) {
   } cas[] = {
       {"o\n", 'o', "\n"},
       {"O", 'O', ""},
-      {"non\n", 'n', "on\n"},
-      {"oui\n", 'o', "ui\n"},
+      {"non\n", 'n', "\n"},
+      {"oui\n", 'o', "\n"},
+      {"ok", 'o', ""},
+      {"nOn\r\n", 'n', "\r\n"},
+      {"o 4\n", 'o', " 4\n"},
+      {"o\n4 1 1\n", 'o', "\n4 1 1\n"},
       {"yes\r\nN\r\n", 'N', "\r\n"},
-      {"\n\n\t 12 -?!abcdefghijklmpqrstuvwxyz Ok", 'O', "k"},
+      {"\n\n\t 12 -?!abcdefghijklmpqrstuvwxyz Ok\tx", 'O', "\tx"},
+      {"xyzoui7o 0", 'o', " 0"},  // the word runs on from the letter
       {std::string("\0\xEE\xCF\xCE\x6E", 5), 'n', ""},  // only 0x6E is n
       {"", -1, ""},
       {"yes\n", -1, ""},
-      {std::string(100000, 'x') + "N" + std::string(9, 'y'), 'N',
-       std::string(9, 'y')},
+      {std::string(100000, 'x') + "N" + std::string(9, 'y') + "\n", 'N', "\n"},
   };
   for (const auto& c : cas) {
     std::istringstream in(c.entree);
@@ -126,8 +130,9 @@ TEST(Lecteur, EndOfInputIsFinal) {
   EXPECT_FALSE(LireEntier(l, cible));
   EXPECT_EQ(4, cible);
   EXPECT_EQ(-1, LireReponse(l));
+  EXPECT_FALSE(SauterLigne(l));
   std::string mot = "data";
-  EXPECT_EQ(ResultatMot::Fin, LireMot(l, mot, 255));
+  EXPECT_EQ(ResultatMot::Fin, LireLigne(l, mot, 255));
   EXPECT_EQ("data", mot);
 }
 
@@ -144,32 +149,76 @@ TEST(Lecteur, ReadsAcrossBufferRefills) {
   EXPECT_EQ(-12345, cible);
   EXPECT_EQ('o', LireReponse(l));
   std::string mot;
-  EXPECT_EQ(ResultatMot::Lu, LireMot(l, mot, 255));
+  EXPECT_EQ(ResultatMot::Lu, LireLigne(l, mot, 255));
   EXPECT_EQ("mot", mot);
 }
 
-TEST(LireMot, ReadsOneWordUpToWhiteSpace) {
+// The file name is the line typed: blanks and empty lines before it are
+// skipped, blanks at its end cut, spaces inside kept, the line consumed.
+TEST(LireLigne, ReadsTheRestOfTheLine) {
+  using std::string;  // names of at most 16 characters below
   static const struct {
-    const char* entree;
+    std::string entree;
     ResultatMot resultat;
-    const char* mot;  // starts as "data"
-    const char* reste;
+    std::string mot;  // starts as "data"
+    std::string reste;
   } cas[] = {
-      {"f.csv\n", ResultatMot::Lu, "f.csv", "\n"},
-      {"\n\r\n  a/b.c x", ResultatMot::Lu, "a/b.c", " x"},
-      {"nom\r\n", ResultatMot::Lu, "nom", "\r\n"},
+      {"f.csv\nx", ResultatMot::Lu, "f.csv", "x"},
+      {"\n\r\n  a/b.c x\ny", ResultatMot::Lu, "a/b.c x", "y"},
+      {"nom\r\n", ResultatMot::Lu, "nom", ""},
+      {"mon comptage.csv \t\r\nsuite", ResultatMot::Lu, "mon comptage.csv",
+       "suite"},
       {"", ResultatMot::Fin, "data", ""},
-      {" \n\t", ResultatMot::Fin, "data", ""},
+      {" \n\t\r\n", ResultatMot::Fin, "data", ""},
       {"abcde", ResultatMot::Lu, "abcde", ""},
-      {"abcdef\n", ResultatMot::TropLong, "data", "\n"},
+      {"a\\b\tc", ResultatMot::Lu, "a\\b\tc", ""},
+      {"a b c" + std::string(1000, ' ') + "\n", ResultatMot::Lu, "a b c", ""},
+      {string(17, 'a') + "\nok", ResultatMot::TropLong, "data", "ok"},
+      {"abcdefghijklm   d\nok", ResultatMot::TropLong, "data", "ok"},
+      {"abcd" + std::string(100000, 'x') + "\nok", ResultatMot::TropLong,
+       "data", "ok"},
   };
   for (const auto& c : cas) {
     std::istringstream in(c.entree);
     Lecteur l{&in};
     std::string mot = "data";
-    EXPECT_EQ(c.resultat, LireMot(l, mot, 5)) << '"' << c.entree << '"';
+    EXPECT_EQ(c.resultat, LireLigne(l, mot, 16)) << '"' << c.entree << '"';
     EXPECT_EQ(c.mot, mot) << '"' << c.entree << '"';
     EXPECT_EQ(c.reste, Reste(l)) << '"' << c.entree << '"';
+  }
+}
+
+// 255 characters are a name, 256 are not, however many blanks follow.
+TEST(LireLigne, LongestNameBoundary) {
+  for (size_t longueur : {254, 255, 256}) {
+    std::istringstream in(std::string(longueur - 1, 'a') + "z   \r\n");
+    Lecteur l{&in};
+    std::string mot;
+    EXPECT_EQ(longueur <= 255 ? ResultatMot::Lu : ResultatMot::TropLong,
+              LireLigne(l, mot, 255))
+        << longueur;
+    EXPECT_EQ(longueur <= 255 ? longueur : 0, mot.size());
+  }
+}
+
+TEST(SauterLigne, DropsThroughTheLineBreak) {
+  static const struct {
+    std::string entree;
+    bool ligne;
+    std::string reste;
+  } cas[] = {
+      {"o\nn\n", true, "n\n"},
+      {"\n", true, ""},
+      {"abc\r\n4", true, "4"},
+      {"abc", false, ""},
+      {"", false, ""},
+      {std::string(40000, 'o') + "\nN", true, "N"},  // across refills
+  };
+  for (const auto& c : cas) {
+    std::istringstream in(c.entree);
+    Lecteur l{&in};
+    EXPECT_EQ(c.ligne, SauterLigne(l)) << c.entree.substr(0, 20);
+    EXPECT_EQ(c.reste, Reste(l)) << c.entree.substr(0, 20);
   }
 }
 

@@ -9,8 +9,11 @@ using std::to_string;
 enum class Reponse { Oui, Non, Fin };
 
 // The answer step keeps reading until o/O/n/N: every other character, line
-// breaks included, is dropped. The rest of the line stays unread.
-Reponse DemanderReponse(Lecteur& in) {
+// breaks included, is dropped, and so is the rest of the answer's word.
+// After a failed number read, what that read left on its line is dropped
+// first: it never answers for the operator.
+Reponse DemanderReponse(Lecteur& in, bool lecture_ratee) {
+  if (lecture_ratee && !SauterLigne(in)) return Reponse::Fin;
   switch (LireReponse(in)) {
     case -1:
       return Reponse::Fin;
@@ -23,12 +26,13 @@ Reponse DemanderReponse(Lecteur& in) {
 }
 
 // Prints the prompt, makes it visible, then reads into `cible`; a failed
-// read leaves `cible` as it was.
-void DemanderEntier(Lecteur& in, std::ostream& out, const char* invite,
+// read leaves `cible` as it was. Returns false when the read failed on
+// something typed (not on the end of the input).
+bool DemanderEntier(Lecteur& in, std::ostream& out, const char* invite,
                     int32_t& cible) {
   out << invite;
   out.flush();
-  LireEntier(in, cible);
+  return LireEntier(in, cible) || in.termine;
 }
 
 }  // namespace
@@ -39,10 +43,10 @@ bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
   Reponse reponse = Reponse::Non;
   while (!saisie.SaisieValidee) {
     std::string invite = "\nOeuf: " + to_string(n) + ", Stade = ";
-    DemanderEntier(in, out, invite.c_str(), saisie.Stade);
+    bool lus = DemanderEntier(in, out, invite.c_str(), saisie.Stade);
     if (saisie.Stade >= 1) {
-      DemanderEntier(in, out, ">>> Cellules AV: ", saisie.NbCellAV);
-      DemanderEntier(in, out, ">>> Cellules AR: ", saisie.NbCellAR);
+      lus &= DemanderEntier(in, out, ">>> Cellules AV: ", saisie.NbCellAV);
+      lus &= DemanderEntier(in, out, ">>> Cellules AR: ", saisie.NbCellAR);
       out << "\nPour Oeuf no. " << to_string(n)
           << ", stade = " << to_string(saisie.Stade)
           << ", cellules AV = " << to_string(saisie.NbCellAV)
@@ -55,7 +59,7 @@ bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
              "comptage (n pour non, o pour oui) ?  ";
     }
     out.flush();
-    reponse = DemanderReponse(in);
+    reponse = DemanderReponse(in, !lus);
     // An input that has ended ends the egg too, like a confirmed stop.
     saisie.SaisieValidee = (reponse != Reponse::Non);
   }

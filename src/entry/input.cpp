@@ -108,24 +108,56 @@ int LireReponse(Lecteur& l) {
     const char* debut = l.tampon + l.debut;
     const char* trouve = ChercherReponse(debut, l.tampon + l.fin);
     l.debut += static_cast<std::size_t>(trouve - debut);
-    if (l.debut < l.fin) return static_cast<unsigned char>(l.tampon[l.debut++]);
+    if (l.debut < l.fin) {
+      const int reponse = static_cast<unsigned char>(l.tampon[l.debut++]);
+      // The rest of the word goes with its first letter: "oui" is one
+      // answer, and its "ui" is never read as the next one.
+      int c;
+      while ((c = Regarder(l)) != kFin && !EstBlanc(c)) Avancer(l);
+      return reponse;
+    }
   }
   return kFin;
 }
 
-ResultatMot LireMot(Lecteur& l, std::string& mot, std::size_t longueur_max) {
+bool SauterLigne(Lecteur& l) {
+  while (Regarder(l) != kFin) {
+    const char* debut = l.tampon + l.debut;
+    const void* nl = std::memchr(debut, '\n', l.fin - l.debut);
+    if (nl != nullptr) {
+      l.debut +=
+          static_cast<std::size_t>(static_cast<const char*>(nl) - debut) + 1;
+      return true;
+    }
+    l.debut = l.fin;
+  }
+  return false;
+}
+
+ResultatMot LireLigne(Lecteur& l, std::string& mot, std::size_t longueur_max) {
   int c = SauterBlancs(l);
   if (c == kFin) return ResultatMot::Fin;
-  std::string lu;
+  // `lu` holds the text up to its last non-blank character, `blancs` the
+  // blanks seen since; they join the text only when more of it follows.
+  // Neither grows past longueur_max + 1 characters.
+  std::string lu, blancs;
   bool trop_long = false;
-  while (c != kFin && !EstBlanc(c)) {
-    if (lu.size() < longueur_max)
-      lu.push_back(static_cast<char>(c));
-    else
+  for (; c != kFin && c != '\n'; Avancer(l), c = Regarder(l)) {
+    if (trop_long) continue;
+    if (EstBlanc(c)) {
+      if (lu.size() + blancs.size() <= longueur_max)
+        blancs.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (lu.size() + blancs.size() + 1 > longueur_max) {
       trop_long = true;
-    Avancer(l);
-    c = Regarder(l);
+      continue;
+    }
+    lu += blancs;
+    blancs.clear();
+    lu.push_back(static_cast<char>(c));
   }
+  if (c == '\n') Avancer(l);
   if (trop_long) return ResultatMot::TropLong;
   mot = lu;
   return ResultatMot::Lu;

@@ -1,5 +1,5 @@
 // The input reader: the operator's one input stream, read in three ways
-// (integers, single characters, one word) in any interleaving. What one read
+// (integers, answer letters, a line of text) in any interleaving. What one read
 // leaves unread is exactly what the next read sees.
 //
 // Every read of a run goes through one Lecteur, which takes the stream's
@@ -40,21 +40,32 @@ bool EstBlanc(int c);
 bool LireEntier(Lecteur& lecteur, int32_t& cible);
 
 /// The answer step: takes single characters, dropping each one that is not
-/// "o", "O", "n" or "N", and returns the first of those four; the rest
-/// stays unread. Returns -1, everything consumed, when the input ends first.
-/// Runs at memory speed over long pastes.
+/// "o", "O", "n" or "N", and returns the first of those four. The rest of
+/// its word goes with it: the characters that directly follow it, up to the
+/// next white space, which stays unread ("non" answers no whole). Returns
+/// -1, everything consumed, when the input ends first. Runs at memory speed
+/// over long pastes.
 int LireReponse(Lecteur& lecteur);
 
+/// Drops the input up to and including the next line break ("\n"), so that
+/// what a failed read left on the line answers nothing. Returns false when
+/// the input ended first.
+bool SauterLigne(Lecteur& lecteur);
+
 enum class ResultatMot {
-  Lu,        ///< a word of at most `longueur_max` characters is in `mot`
-  TropLong,  ///< the word was longer; it was consumed, `mot` is unchanged
-  Fin,       ///< the input ended before a word began; `mot` is unchanged
+  Lu,        ///< a text of at most `longueur_max` characters is in `mot`
+  TropLong,  ///< the text was longer; it was consumed, `mot` is unchanged
+  Fin,       ///< the input ended before a text began; `mot` is unchanged
 };
 
-/// Reads one word: skips and consumes leading white space, then consumes
-/// every character up to the next white space, which stays unread. Memory
-/// stays bounded by `longueur_max` however long the typed word is.
-ResultatMot LireMot(Lecteur& lecteur, std::string& mot,
-                    std::size_t longueur_max);
+/// Reads the rest of a line as one text, spaces inside kept: skips and
+/// consumes leading white space and empty lines, then consumes the line up
+/// to and including its line break (or the end of the input); white space at
+/// the end of the line (a CR among it) is not part of the text. Too long
+/// means more than `longueur_max` characters once that end is cut; the whole
+/// line is consumed all the same. Memory stays bounded by `longueur_max`
+/// however long the typed line is.
+ResultatMot LireLigne(Lecteur& lecteur, std::string& mot,
+                      std::size_t longueur_max);
 
 #endif  // COMPTAGE_ENTRY_INPUT_H_

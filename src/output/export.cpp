@@ -21,7 +21,7 @@ NomLu DemanderNomFichier(Lecteur& in, std::ostream& out, string& NomFichier) {
   out << "\nDonner le nom du fichier (avec extension .csv)\n"
          "pour enregistrement du comptage : ";
   out.flush();
-  ResultatMot lu = LireMot(in, NomFichier, LongueurNomMax);
+  ResultatMot lu = LireLigne(in, NomFichier, LongueurNomMax);
   out << "\n\n";
   if (lu == ResultatMot::Fin) return NomLu::Absent;
   if (lu == ResultatMot::TropLong) return NomLu::Refuse;

@@ -25,14 +25,14 @@ constexpr std::size_t LongueurNomMax = 255;
 extern const char MessageEchecFichier[];
 
 enum class NomLu {
-  Lu,      ///< a word is in `NomFichier`
-  Refuse,  ///< the word can never name a file: longer than LongueurNomMax
-           ///< (the whole word is consumed) or holding a NUL byte
+  Lu,      ///< a name is in `NomFichier`
+  Refuse,  ///< the line can never name a file: longer than LongueurNomMax
+           ///< (the whole line is consumed) or holding a NUL byte
   Absent,  ///< the input has ended: `NomFichier` is unchanged
 };
 
-/// Prints the file-name prompt, reads one word into `NomFichier` and prints
-/// "\n\n" after the read.
+/// Prints the file-name prompt, reads the line typed into `NomFichier` (see
+/// LireLigne: spaces inside are kept) and prints "\n\n" after the read.
 NomLu DemanderNomFichier(Lecteur& in, std::ostream& out,
                          std::string& NomFichier);
 

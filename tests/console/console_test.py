@@ -158,7 +158,8 @@ def tasse(texte):
 
 class Console(unittest.TestCase):
     def test_typed_names_name_the_file_as_typed(self):
-        for nom in ["résumé-déc.csv", "leçon-à-part.csv", "comptage-15.csv"]:
+        for nom in ["résumé-déc.csv", "leçon-à-part.csv", "comptage été 2026.csv",
+                    "comptage-15.csv"]:
             with self.subTest(nom=nom):
                 dossier = tempfile.mkdtemp(prefix="comptage-console-")
                 terminal = Terminal(dossier)

@@ -142,6 +142,33 @@ class Sessions(Cas):
                 os.mkdir(self.dossier)
                 self.verifier(entree)
 
+    def test_answers_do_what_was_typed(self):
+        """Whole words answer with their first letter; what a failed read
+        leaves never answers: each session records exactly these eggs."""
+        cas = [
+            # "non" at the stop question: the same egg is asked again.
+            (b"2\n1\n1\no\n0\nnon\n3\n4\n5\no\n0\no\nf.csv\n",
+             [(2, 1, 1), (3, 4, 5)]),
+            # "oui" at the stop question: then the name is asked and typed.
+            (b"2\n1\n1\no\n0\noui\nf.csv\n", [(2, 1, 1)]),
+            # "non" then "o" at a summary: the o answers nothing.
+            (b"2\n1\n1\nnon\no\nn\n3\n4\n5\no\n0\no\nf.csv\n",
+             [(3, 4, 5)]),
+            # "oui" at a summary, then the next egg typed normally.
+            (b"2\n1\n1\noui\n3\n4\n5\no\n0\no\nf.csv\n",
+             [(2, 1, 1), (3, 4, 5)]),
+            # "o" typed as a stage: kept values shown, the operator's own n.
+            (b"2\n1\n1\no\no\nn\n6\n7\n8\no\n0\no\nf.csv\n",
+             [(2, 1, 1), (6, 7, 8)]),
+        ]
+        for entree, oeufs in cas:
+            with self.subTest(entree=entree):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                r, stockes = self.verifier(entree)
+                self.assertEqual(oeufs, stockes)
+                self.assertEqual(["f.csv"], r.fichiers())
+
     def test_hundred_eggs_end_entry_without_the_stop(self):
         oeufs = [(n % 15 + 1, n * 3, -n) for n in range(1, 101)]
         # No stop after the 100th: the next word is the file name.
@@ -215,8 +242,24 @@ class Fichiers(Cas):
         r, _ = self.verifier(modele.session(EXEMPLE, "a" * 251 + ".csv"))
         self.assertEqual(0, r.statut)
         os.remove(os.path.join(self.dossier, "a" * 251 + ".csv"))
-        r, _ = self.verifier(modele.session(EXEMPLE, "b" * 252 + ".csv ok"))
+        r, _ = self.verifier(modele.session(EXEMPLE, "b" * 252 + ".csv ok\nok"))
         self.assertEqual(["ok"], r.fichiers())
+
+    def test_the_name_is_the_line_typed(self):
+        os.mkdir(os.path.join(self.dossier, "mes comptages"))
+        cas = [
+            ("mon comptage.csv", "mon comptage.csv"),
+            ("  mes comptages/15 dec.csv \t", "mes comptages/15 dec.csv"),
+            # A refused name's second word is not taken as the next name.
+            ("absent/f.csv g.csv\nh.csv", "h.csv"),
+        ]
+        for tape_, nom in cas:
+            with self.subTest(nom=tape_):
+                r, _ = self.verifier(modele.session(EXEMPLE, tape_))
+                self.assertEqual(0, r.statut)
+                self.assertEqual(modele.octets_fichier(EXEMPLE), r.lire(nom))
+                os.remove(os.path.join(self.dossier, nom))
+                self.assertEqual(["mes comptages"], r.fichiers())
 
 
 class Coupures(Cas):
@@ -243,6 +286,9 @@ class Coupures(Cas):
     def test_every_cut_of_short_sessions(self):
         self.couper(b"1\n2\n3\nnon\n0\nn\n4\n-5\n6\no\n0\no\nf.csv\n")
         self.couper(b"12\r\n100\r\n0\r\noui\r\n-3\r\no\r\nf.csv\r\n")
+        # Whole-word answers, a letter for a stage, a name with spaces.
+        self.couper(b"2\n1\n1\noui\n0\nnon\no\nn\n3\n4\n5\nok\n"
+                    b"0\noui\nabsent/f x.csv y\nmon f.csv\n")
         # Names that give no file before a good one.
         self.couper(b"2\n1\n1\no\n0\no\nabsent/f.csv\na\0b\n\n"
                     b"absent/g\ng.csv\n")

@@ -43,22 +43,37 @@ class Entree:
         v = signe * int(chiffres)
         return v if INT32_MIN <= v <= INT32_MAX else None
 
+    def fini(self):
+        return self.i >= len(self.b)
+
     def reponse(self):
+        """The first of o/O/n/N, its word taken with it; None at the end."""
         while self.i < len(self.b):
             c = chr(self.b[self.i])
             self.i += 1
-            if c in "oO":
-                return True
-            if c in "nN":
-                return False
+            if c in "oOnN":
+                while self.regarder() is not None and \
+                        self.regarder() not in BLANCS:
+                    self.i += 1
+                return c in "oO"
         return None  # end of input
 
-    def mot(self):
+    def sauter_ligne(self):
+        """Drops through the next line break; False when the input ends."""
+        fin = self.b.find(b"\n", self.i)
+        self.i = len(self.b) if fin < 0 else fin + 1
+        return fin >= 0
+
+    def ligne(self):
+        """The name: the rest of the line after blanks, its end trimmed."""
         self.sauter_blancs()
-        debut = self.i
-        while self.regarder() is not None and self.regarder() not in BLANCS:
-            self.i += 1
-        return self.b[debut:self.i] if self.i > debut else None
+        if self.regarder() is None:
+            return None
+        fin = self.b.find(b"\n", self.i)
+        fin = len(self.b) if fin < 0 else fin
+        texte = self.b[self.i:fin].rstrip(BLANCS)
+        self.i = min(fin + 1, len(self.b))
+        return texte
 
 
 def accueil():
@@ -82,13 +97,16 @@ def saisie(entree, console):
         while True:
             console.append("\nOeuf: %d, Stade = " % n)
             v = entree.entier()
+            rate = v is None
             stade = stade if v is None else v
             if stade >= 1:
                 console.append(">>> Cellules AV: ")
                 v = entree.entier()
+                rate = rate or v is None
                 av = av if v is None else v
                 console.append(">>> Cellules AR: ")
                 v = entree.entier()
+                rate = rate or v is None
                 ar = ar if v is None else v
                 console.append(
                     "\nPour Oeuf no. %d, stade = %d, cellules AV = %d, "
@@ -98,6 +116,9 @@ def saisie(entree, console):
                 av = ar = 0
                 console.append("\n -> Souhaitez-vous VRAIMENT interrompre le\n"
                                "comptage (n pour non, o pour oui) ?  ")
+            # What a failed read left on its line answers nothing.
+            if rate and not entree.fini():
+                entree.sauter_ligne()
             oui = entree.reponse()
             if oui is None or (oui and stade < 1):
                 console.append(FIN)
@@ -183,7 +204,7 @@ def executer(octets, echoue=lambda nom: False):
     premiere = True
     while True:
         console.append(INVITE_NOM)
-        nom = entree.mot()
+        nom = entree.ligne()
         console.append("\n\n")
         if nom is None:
             if not premiere:
