@@ -1,13 +1,17 @@
 // comptage: records cell counts on eggs at the console and exports them to a
-// spreadsheet file. main only wires the real console to the run.
+// spreadsheet file. main only wires the real console, disk and clock to the
+// run.
 
 #include <iostream>
 
-#include "entry/run.h"
+#include "output/disk.h"
+#include "output/recovery.h"
+#include "run.h"
 
 int main() {
+  const DateHeure debut = MaintenantLocal();
   // The reader works on the stream buffer; unsynchronised, std::cin reads
   // through a buffer of its own instead of one character per stdio call.
   std::ios::sync_with_stdio(false);
-  return ExecuterComptage(std::cin, std::cout);
+  return ExecuterComptage(std::cin, std::cout, DisqueSysteme(), debut);
 }

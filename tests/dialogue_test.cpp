@@ -9,7 +9,7 @@
 #include <string>
 
 #include "entry/count_tables.h"
-#include "entry/run.h"
+#include "entry/entry.h"
 
 namespace {
 

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "entry/count_tables.h"
+#include "faux_disque.h"
 #include "output/list.h"
 
 namespace {
@@ -206,33 +208,40 @@ TEST(DemanderNomFichier, ReadsTheLineOrKeepsTheDefault) {
   }
 }
 
-// ExporterComptage against a stand-in for the file system: names starting
-// with "x" give no file; every attempt is recorded.
+// ExporterComptage against a disk in memory: names starting with "x" give
+// no file; every name tried is recorded.
 struct Essai {
   string console;
   int statut;
-  std::vector<string> tentes;  // names handed to the file system
+  std::vector<string> tentes;  // names handed to the disk
+  FauxDisque disque;
+  string nom;  // the name written, on status 0
 };
 
-Essai Essayer(const string& entree) {
+void Essayer(const string& entree, Essai& r) {
   std::istringstream in(entree);
   Lecteur lecteur{&in};
   std::ostringstream out;
-  Essai r;
   TablesComptage t = Tables({{1, 2, 3}});
-  r.statut = ExporterComptage(
-      lecteur, out, t, [&](const string& nom, const TablesComptage& tables) {
-        EXPECT_EQ(&t, &tables);
-        r.tentes.push_back(nom);
-        return nom[0] != 'x';
-      });
+  r.disque.echoue = [&r](const string& ligne) {
+    if (ligne.rfind("Nature ", 0) != 0) return false;
+    r.tentes.push_back(ligne.substr(7));
+    return ligne[7] == 'x';
+  };
+  r.statut = ExporterComptage(lecteur, out, t, r.disque, r.nom);
   r.console = out.str();
-  return r;
 }
 
 TEST(ExporterComptage, AsksAgainUntilANameGivesAFile) {
   const string echec = kInviteNom + MessageEchecFichier;
-  static const struct {
+  std::vector<string> cent_noms;
+  string cent;
+  for (int i = 0; i < 100; ++i) {
+    cent_noms.push_back("x" + std::to_string(i));
+    cent += cent_noms.back() + "\n";
+  }
+  cent_noms.push_back("f.csv");
+  const struct {
     string entree;
     int statut;
     std::vector<string> tentes;
@@ -248,15 +257,45 @@ TEST(ExporterComptage, AsksAgainUntilANameGivesAFile) {
       {string("a\0b f\nf", 7), 0, {"f"}, 1},
       {"x1\n", 1, {"x1"}, 1},  // ended at a later prompt: "data" not tried
       {string(300, 'a'), 1, {}, 1},
+      {cent + "f.csv", 0, cent_noms, 100},  // the loop never gives up
   };
   for (const auto& c : cas) {
-    Essai r = Essayer(c.entree);
+    Essai r;
+    Essayer(c.entree, r);
     EXPECT_EQ(c.statut, r.statut) << c.entree;
     EXPECT_EQ(c.tentes, r.tentes) << c.entree;
     string attendu;
     for (int i = 0; i < c.echecs; ++i) attendu += echec;
     EXPECT_EQ(attendu + kInviteNom, r.console) << c.entree;
+    if (c.statut == 0) {
+      EXPECT_EQ(c.tentes.back(), r.nom);
+      EXPECT_EQ(
+          (std::map<string, string>{{r.nom, TexteExport(Tables({{1, 2, 3}}))}}),
+          r.disque.fichiers);
+    }
   }
+}
+
+// A name whose file cannot be closed (the disk full at the last moment)
+// gives no file: the earlier file stays, and the next name is asked.
+TEST(ExporterComptage, AFailedCloseIsAFailure) {
+  Essai r;
+  r.disque.fichiers["veille.csv"] = "hier";
+  bool une_fois = true;
+  r.disque.echoue = [&une_fois](const string& ligne) {
+    const bool rate = une_fois && ligne.rfind("Fermer", 0) == 0;
+    if (rate) une_fois = false;
+    return rate;
+  };
+  std::istringstream in("veille.csv\nautre.csv\n");
+  Lecteur lecteur{&in};
+  std::ostringstream out;
+  EXPECT_EQ(
+      0, ExporterComptage(lecteur, out, Tables({{1, 2, 3}}), r.disque, r.nom));
+  EXPECT_EQ(kInviteNom + MessageEchecFichier + kInviteNom, out.str());
+  EXPECT_EQ("hier", r.disque.fichiers["veille.csv"]);
+  EXPECT_EQ("autre.csv", r.nom);
+  EXPECT_EQ(2u, r.disque.fichiers.size());
 }
 
 TEST(AfficherListeGlobale, ListsEveryEggUnpadded) {

@@ -1,12 +1,8 @@
 #include "output/export.h"
 
-#include <fstream>
+#include <sstream>
 
 #include "output/stage_tables.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 using std::string;
 using std::to_string;
@@ -82,56 +78,25 @@ bool EcrireExport(std::ostream& fichier, const TablesComptage& tables) {
   return !fichier.fail();
 }
 
-namespace {
-
-// Opens `fichier` on the name the operator typed, creating or truncating it.
-// Binary mode: the CR LF line ends are written as they are, never doubled.
-void Ouvrir(std::ofstream& fichier, const string& nom) {
-  const auto mode = std::ios::out | std::ios::trunc | std::ios::binary;
-#ifdef _WIN32
-  // A console hands typed bytes over in its input code page (850 on a French
-  // Windows), while a narrow name is read in the ANSI one (1252): "é", byte
-  // 0x82 in page 850, would name the file with "‚". Such a name is turned
-  // into UTF-16 from the console's page. From a pipe or a file the bytes
-  // keep the ANSI reading that scripts rely on.
-  HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode_console;
-  if (GetFileType(entree) == FILE_TYPE_CHAR &&
-      GetConsoleMode(entree, &mode_console)) {
-    const UINT page = GetConsoleCP();
-    const int taille = static_cast<int>(nom.size());
-    const int n = MultiByteToWideChar(page, 0, nom.data(), taille, nullptr, 0);
-    if (n <= 0) return;  // left closed: the name gives no file
-    std::wstring large(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(page, 0, nom.data(), taille, &large[0], n);
-    fichier.open(large.c_str(), mode);
-    return;
-  }
-#endif
-  fichier.open(nom, mode);
-}
-
-}  // namespace
-
-bool EnregistrerExport(const string& nom, const TablesComptage& tables) {
-  std::ofstream fichier;
-  Ouvrir(fichier, nom);
-  if (!fichier.is_open()) return false;
-  bool ecrit = EcrireExport(fichier, tables);
-  fichier.close();
-  return ecrit && !fichier.fail();
+string TexteExport(const TablesComptage& tables) {
+  std::ostringstream texte;
+  EcrireExport(texte, tables);
+  return texte.str();
 }
 
 int ExporterComptage(Lecteur& in, std::ostream& out,
-                     const TablesComptage& tables,
-                     const Enregistreur& enregistrer) {
-  string NomFichier = "data";
+                     const TablesComptage& tables, Disque& disque,
+                     string& NomFichier) {
+  const string texte = TexteExport(tables);
+  NomFichier = "data";
   for (bool premiere = true;; premiere = false) {
     const NomLu lu = DemanderNomFichier(in, out, NomFichier);
     out.flush();
     // "data" stands for a name only at the first prompt.
     if (lu == NomLu::Absent && !premiere) return 1;
-    if (lu != NomLu::Refuse && enregistrer(NomFichier, tables)) return 0;
+    if (lu != NomLu::Refuse &&
+        EcrireEntier(disque, NomFichier, texte, SiPresent::Remplacer))
+      return 0;
     out << MessageEchecFichier;
   }
 }

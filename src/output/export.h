@@ -10,13 +10,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 
 #include "entry/count_tables.h"
 #include "entry/input.h"
+#include "output/disk.h"
 
 /// Longest file name accepted: the name buffer holds 255 characters.
 constexpr std::size_t LongueurNomMax = 255;
@@ -49,26 +49,19 @@ void EcrireLigne(std::ostream& fichier,
 /// Returns false when any write or flush failed.
 bool EcrireExport(std::ostream& fichier, const TablesComptage& tables);
 
-/// Creates or truncates the file named `nom` and writes the export to it.
-/// Returns true only when the whole file was written and closed. A file
-/// left half-written by a failed write stays as it is.
-/// On Windows, a name typed at a console is taken in the console's code
-/// page, so the file bears the name the operator saw; a name read from a
-/// pipe or a file is taken in the ANSI code page, as a narrow name always is.
-bool EnregistrerExport(const std::string& nom, const TablesComptage& tables);
+/// The export of the records 1..NombreOeufs, as the file's bytes.
+std::string TexteExport(const TablesComptage& tables);
 
-/// Writes the export under a name; true when the file is whole and closed.
-using Enregistreur =
-    std::function<bool(const std::string& nom, const TablesComptage& tables)>;
-
-/// Asks a file name and writes the export under it; while a name gives no
-/// file, prints MessageEchecFichier and asks again, so the counting is not
-/// lost to a typo. At the first prompt an input that has ended leaves the
-/// name "data". Returns the exit status: 0 once a file is written whole, 1
-/// when the input ends at a later prompt (nothing is printed after that
-/// prompt's "\n\n").
+/// Asks a file name and writes the export under it, whole or not at all
+/// (EcrireEntier): a file it replaces is kept as it was until the new one
+/// is complete on the disk. While a name gives no file, prints
+/// MessageEchecFichier and asks again, so the counting is not lost to a
+/// typo. At the first prompt an input that has ended leaves the name
+/// "data". Returns the exit status: 0 once a file is written whole, its
+/// name then in `NomFichier`; 1 when the input ends at a later prompt
+/// (nothing is printed after that prompt's "\n\n").
 int ExporterComptage(Lecteur& in, std::ostream& out,
-                     const TablesComptage& tables,
-                     const Enregistreur& enregistrer = EnregistrerExport);
+                     const TablesComptage& tables, Disque& disque,
+                     std::string& NomFichier);
 
 #endif  // COMPTAGE_OUTPUT_EXPORT_H_

@@ -12,7 +12,9 @@ dots and spaces dropped).
 import functools
 import os
 import random
+import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -24,6 +26,11 @@ import modele  # noqa: E402
 ICI = os.path.dirname(os.path.abspath(__file__))
 COMMANDE = []
 WINDOWS = False
+# The program syncs its recovery file to the disk after every egg: the
+# test folders live in memory, where that costs nothing.
+RAM = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+SECOURS = re.compile(r"comptage-secours-[0-9]{8}-[0-9]{6}(-[1-9][0-9]*)?"
+                     r"\.csv$")
 
 
 class Execution:
@@ -45,6 +52,9 @@ class Execution:
 
     def fichiers(self):
         return sorted(os.listdir(self.dossier))
+
+    def secours(self):
+        return [f for f in self.fichiers() if SECOURS.match(f)]
 
 
 def nom_windows(nom):
@@ -81,7 +91,7 @@ def tape(entree):
 
 class Cas(unittest.TestCase):
     def setUp(self):
-        self.dossier = tempfile.mkdtemp(prefix="comptage-e2e-")
+        self.dossier = tempfile.mkdtemp(prefix="comptage-e2e-", dir=RAM)
 
     def tearDown(self):
         shutil.rmtree(self.dossier, ignore_errors=True)
@@ -93,19 +103,33 @@ class Cas(unittest.TestCase):
                               timeout=60)
         return Execution(dossier, proc)
 
-    def verifier(self, entree, dossier=None):
-        """Runs `entree` and checks everything against the model."""
+    def verifier(self, entree, dossier=None, echoue=None):
+        """Runs `entree` and checks everything against the model: the
+        console, the status, the file, and the recovery file, which stays
+        only when no file was written and then holds every egg. That
+        recovery file is then removed."""
         dossier = dossier or self.dossier
+        avant = [f for f in os.listdir(dossier) if SECOURS.match(f)]
         r = self.lancer(entree, dossier)
         console, oeufs, nom = modele.executer(
-            tape(entree), functools.partial(sans_fichier, dossier))
+            tape(entree), echoue or functools.partial(sans_fichier, dossier),
+            avant)
         self.assertEqual(console, r.console, entree)
+        nouveaux = [f for f in r.secours() if f not in avant]
         if nom is None:
             self.assertEqual(1, r.statut, entree)
+            self.assertEqual(1 if oeufs else 0, len(nouveaux), entree)
+            for f in nouveaux:
+                with open(os.path.join(dossier, f), "rb") as lu:
+                    self.assertEqual(modele.octets_fichier(oeufs), lu.read())
+                os.remove(os.path.join(dossier, f))
         else:
             self.assertEqual(0, r.statut, entree)
             self.assertEqual(modele.octets_fichier(oeufs),
                              r.lire(nom), entree)
+            self.assertEqual([], nouveaux, entree)
+        self.assertEqual([], [f for f in r.fichiers()
+                              if f.startswith("comptage-temporaire-")])
         return r, oeufs
 
 
@@ -233,7 +257,7 @@ class Fichiers(Cas):
             with self.subTest(nom=nom[:20]):
                 r, _ = self.verifier(modele.session(EXEMPLE, nom))
                 self.assertEqual(1, r.statut)
-                self.assertEqual([], r.fichiers())
+                self.assertEqual([], r.fichiers())  # its recovery removed
                 self.assertTrue(r.console.endswith(
                     "donner un autre nom.\n" + modele.INVITE_NOM + "\n\n"))
 
@@ -274,12 +298,19 @@ class Coupures(Cas):
             r = self.lancer(prefixe)
             _, oeufs, nom = modele.executer(prefixe, echoue)
             if nom is None:
+                # No file: the recovery file keeps every egg.
                 self.assertEqual(1, r.statut, prefixe)
-                self.assertEqual([], r.fichiers(), prefixe)
-                continue
-            self.assertEqual(0, r.statut, prefixe)
-            self.assertEqual(modele.octets_fichier(oeufs),
-                             r.lire(nom), prefixe)
+                self.assertEqual(r.secours(), r.fichiers(), prefixe)
+                self.assertEqual(1 if oeufs else 0, len(r.secours()), prefixe)
+                for f in r.secours():
+                    with open(os.path.join(self.dossier, f), "rb") as lu:
+                        self.assertEqual(modele.octets_fichier(oeufs),
+                                         lu.read(), prefixe)
+            else:
+                self.assertEqual(0, r.statut, prefixe)
+                self.assertEqual(modele.octets_fichier(oeufs),
+                                 r.lire(nom), prefixe)
+                self.assertEqual(1, len(r.fichiers()), prefixe)
             for f in os.listdir(self.dossier):
                 os.remove(os.path.join(self.dossier, f))
 

@@ -193,12 +193,21 @@ ECHEC = ("Impossible d'ecrire ce fichier : nom trop long ou interdit, "
          "Le comptage n'est pas perdu : donner un autre nom.\n")
 
 
-def executer(octets, echoue=lambda nom: False):
+def annonce(secours):
+    """The notice of the recovery files `secours` left by earlier runs."""
+    if not secours:
+        return ""
+    return "".join("Comptage interrompu garde dans le fichier %s\n" % nom
+                   for nom in sorted(secours)) + "\n"
+
+
+def executer(octets, echoue=lambda nom: False, secours=()):
     """(console text, records, name of the file written or None).
 
     `echoue(nom)` tells whether the system gives no file for a name that the
-    program does not refuse itself; None as the name means status 1."""
-    entree, console = Entree(octets), [accueil()]
+    program does not refuse itself; None as the name means status 1.
+    `secours` names the recovery files found in the folder at start."""
+    entree, console = Entree(octets), [accueil(), annonce(secours)]
     oeufs = saisie(entree, console)
     console.append(liste(oeufs))
     premiere = True

@@ -8,7 +8,10 @@
 //  - after the list, the file-name prompt comes again only right after the
 //    failure message, and the message only after a failed attempt; the run
 //    ends with status 0 right after the one attempt that wrote a file, and
-//    with status 1 only at a prompt that found the input ended.
+//    with status 1 only at a prompt that found the input ended;
+//  - the recovery file, rewritten after every egg on a disk in memory that
+//    fails now and then, holds the export of every egg confirmed so far
+//    whenever its last write went through, and no temporary file is left.
 
 #include <cstdint>
 #include <cstdio>
@@ -18,9 +21,11 @@
 #include <vector>
 
 #include "entry/count_tables.h"
-#include "entry/run.h"
+#include "entry/entry.h"
+#include "faux_disque.h"
 #include "output/export.h"
 #include "output/list.h"
+#include "output/recovery.h"
 
 namespace {
 
@@ -64,6 +69,10 @@ struct Tentatives {
   bool ecrit = false;  // the last attempt wrote the file
 };
 
+bool Commence(const std::string& s, const char* debut) {
+  return s.rfind(debut, 0) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,19 +80,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Lecteur lecteur{&in};
   std::ostringstream console;
   TablesComptage tables{};
-  SaisirComptage(lecteur, console, tables);
+  // Every third egg's recovery write fails at its rename; the file then
+  // keeps the eggs of the last write that went through.
+  FauxDisque disque;
+  Secours secours{{2026, 12, 15, 14, 30, 12}, ""};
+  std::string attendu;  // what the recovery file must hold; "" for none
+  int oeufs_vus = 0;
+  SaisirComptage(lecteur, console, tables, [&](const TablesComptage& t) {
+    const bool rate = ++oeufs_vus % 3 == 0;
+    disque.echoue = [rate](const std::string& l) {
+      return rate && Commence(l, "Re");
+    };
+    EcrireSecours(disque, secours, t);
+    if (!rate) attendu = TexteExport(t);
+    Exiger(attendu.empty() ? disque.fichiers.empty()
+                           : disque.fichiers.size() == 1 &&
+                                 disque.fichiers[secours.nom] == attendu,
+           "the recovery file holds the eggs of its last write, alone");
+  });
   const std::string saisie = console.str();
   AfficherListeGlobale(console, tables);
   const size_t fin_liste = console.str().size();
   Tentatives t;
-  const int statut = ExporterComptage(
-      lecteur, console, tables,
-      [&t](const std::string& nom, const TablesComptage&) {
-        Exiger(!t.ecrit, "no attempt after a file is written");
-        t.noms.push_back(nom);
-        t.ecrit = (static_cast<unsigned char>(nom[0]) & 1) == 0;
-        return t.ecrit;
-      });
+  disque.echoue = [&t](const std::string& l) {
+    if (!Commence(l, "Nature ")) return false;
+    Exiger(!t.ecrit, "no attempt after a file is written");
+    const std::string nom = l.substr(7);
+    t.noms.push_back(nom);
+    t.ecrit = (static_cast<unsigned char>(nom[0]) & 1) == 0;
+    return !t.ecrit;
+  };
+  std::string nom_ecrit;
+  const int statut =
+      ExporterComptage(lecteur, console, tables, disque, nom_ecrit);
 
   // The console after the list: (prompt, message) once per failed attempt,
   // then the last prompt.

@@ -1,12 +1,10 @@
-#include "entry/run.h"
+#include "entry/entry.h"
 
 #include <string>
 
 #include "entry/dialogue.h"
-#include "output/export.h"
-#include "output/list.h"
 
-void SaisirComptage(Lecteur& in, std::ostream& out, TablesComptage& tables) {
+void Accueillir(std::ostream& out, TablesComptage& tables) {
   out << "Bonjour\n"
       << "Merci de patienter pendant que le programme se charge.";
   PreparerCompteurs(tables, out);
@@ -15,22 +13,22 @@ void SaisirComptage(Lecteur& in, std::ostream& out, TablesComptage& tables) {
       << "\nEntrer 0 (valeur nulle) comme valeur de stade\n"
          "pour interrompre la saisie de comptage.\n"
       << std::string(56, '=') << "\n\n";
+}
 
+void SaisirOeufs(Lecteur& in, std::ostream& out, TablesComptage& tables,
+                 const OeufConfirme& oeuf_confirme) {
   tables.NombreOeufs = 0;
   SaisieCourante saisie;
   int32_t NumeroOeuf = 0;
   while (NumeroOeuf < NombreOeufsMax) {
     ++NumeroOeuf;
     if (!SaisirOeuf(in, out, NumeroOeuf, saisie, tables)) break;
+    if (oeuf_confirme) oeuf_confirme(tables);
   }
 }
 
-int ExecuterComptage(std::istream& in, std::ostream& out) {
-  Lecteur lecteur{&in};
-  TablesComptage tables{};
-  SaisirComptage(lecteur, out, tables);
-  AfficherListeGlobale(out, tables);
-  int statut = ExporterComptage(lecteur, out, tables);
-  out.flush();
-  return statut;
+void SaisirComptage(Lecteur& in, std::ostream& out, TablesComptage& tables,
+                    const OeufConfirme& oeuf_confirme) {
+  Accueillir(out, tables);
+  SaisirOeufs(in, out, tables, oeuf_confirme);
 }

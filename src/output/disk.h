@@ -1,0 +1,89 @@
+// The disk: the one place where the program creates, flushes, renames,
+// removes and lists files. The export and the recovery file reach it only
+// through the Disque interface below, so tests hand in a stand-in that
+// records every step and fails at any of them.
+//
+// A file that matters is never written in place: its whole content goes to
+// a temporary file beside it, which is flushed to the disk and then renamed
+// over the name. At every instant the name holds the old content or the new
+// one, whole, even after a power cut.
+
+#ifndef COMPTAGE_OUTPUT_DISK_H_
+#define COMPTAGE_OUTPUT_DISK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// What a name stands for, before it is written.
+enum class NatureNom {
+  Absent,    ///< nothing bears the name (yet)
+  Fichier,   ///< a regular file on a disk
+  Autre,     ///< something else the system writes to: a device, a pipe
+  Interdit,  ///< never written: a folder; on Windows a device name, a colon
+             ///< outside a drive, or anything but a file on a disk
+};
+
+/// An open file of a Disque; Disque::kAucune is none.
+using Poignee = std::intptr_t;
+
+/// The file system as the program uses it. Names are as the operator typed
+/// them (a relative name is relative to the current folder).
+class Disque {
+ public:
+  static constexpr Poignee kAucune = -1;
+  virtual ~Disque() = default;
+
+  virtual NatureNom Nature(const std::string& nom) = 0;
+  /// Creates a new file `nom` for writing, with the usual permissions of a
+  /// new file; fails when the name exists.
+  virtual Poignee Creer(const std::string& nom) = 0;
+  /// Opens an existing name for writing in place (a device or a pipe).
+  virtual Poignee OuvrirSurPlace(const std::string& nom) = 0;
+  /// Writes all of `octets`; false on any error.
+  virtual bool Ecrire(Poignee f, const std::string& octets) = 0;
+  /// Flushes what was written to the disk itself (fsync, FlushFileBuffers).
+  virtual bool Synchroniser(Poignee f) = 0;
+  /// Closes `f`; true when the close reported no error.
+  virtual bool Fermer(Poignee f) = 0;
+  /// Renames `de` to `vers` and makes the rename durable. With `remplacer`
+  /// a file named `vers` is replaced in one step; without it the rename
+  /// fails when `vers` exists.
+  virtual bool Renommer(const std::string& de, const std::string& vers,
+                        bool remplacer) = 0;
+  virtual bool Supprimer(const std::string& nom) = 0;
+  /// True when both names are one existing file.
+  virtual bool MemeFichier(const std::string& a, const std::string& b) = 0;
+  /// The names in the current folder, in no particular order.
+  virtual std::vector<std::string> Lister() = 0;
+  /// A number that differs between runs at the same time (the process id).
+  virtual unsigned long Processus() = 0;
+};
+
+/// The real disk of the machine the program runs on.
+Disque& DisqueSysteme();
+
+/// True when Windows gives no disk file for `nom`: its last part is a
+/// device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, any case,
+/// with or without an extension, trailing dots or spaces), or it holds a
+/// ":" anywhere but right after a drive letter at its start.
+bool NomInterditSousWindows(const std::string& nom);
+
+/// How EcrireEntier treats a file already bearing the name.
+enum class SiPresent {
+  Remplacer,     ///< replaced whole; a device or pipe is written in place
+  NePasEcraser,  ///< left alone: the write fails
+};
+
+/// Writes `contenu` under `nom`, whole or not at all: into a temporary file
+/// beside it ("comptage-temporaire-<process>-<k>.tmp"), flushed to the
+/// disk, then renamed over `nom`. On any failure the temporary file is
+/// removed and whatever bore the name before is as it was. A name that is a
+/// device or a pipe is written in place instead (with Remplacer only).
+bool EcrireEntier(Disque& disque, const std::string& nom,
+                  const std::string& contenu, SiPresent si_present);
+
+/// True when `nom` is a temporary file of EcrireEntier, of any run.
+bool EstNomTemporaire(const std::string& nom);
+
+#endif  // COMPTAGE_OUTPUT_DISK_H_

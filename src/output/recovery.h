@@ -1,0 +1,54 @@
+// The recovery file: after every confirmed egg, the whole counting so far is
+// on the disk, in a file with the export's own bytes, so that an
+// interruption (Ctrl-C, a closed window, a restart, a power cut) loses
+// nothing that was confirmed. It is removed once the export is written.
+
+#ifndef COMPTAGE_OUTPUT_RECOVERY_H_
+#define COMPTAGE_OUTPUT_RECOVERY_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "entry/count_tables.h"
+#include "output/disk.h"
+
+/// A local date and time, to the second.
+struct DateHeure {
+  int annee, mois, jour, heure, minute, seconde;
+};
+
+/// The local date and time now.
+DateHeure MaintenantLocal();
+
+/// The recovery file of one run.
+struct Secours {
+  DateHeure debut;  ///< when the run started: it names the file
+  std::string nom;  ///< the file's name, once this run has created it
+};
+
+/// "comptage-secours-AAAAMMJJ-HHMMSS.csv" for rang 1, with "-<rang>" before
+/// ".csv" for a later rang.
+std::string NomSecours(const DateHeure& debut, int rang);
+
+/// True for a name of NomSecours's form, of any run.
+bool EstNomSecours(const std::string& nom);
+
+/// Prints one line per recovery file left in the current folder by earlier
+/// runs, in the order of their names (the oldest first), then an empty
+/// line; prints nothing when there is none. The files are not touched.
+void AnnoncerSecours(std::ostream& out, Disque& disque);
+
+/// Writes the export of the eggs confirmed so far to the recovery file,
+/// whole or not at all. The first write takes the first name of this run's
+/// date that no file bears, and never replaces one. Failure is quiet: the
+/// next egg tries again.
+void EcrireSecours(Disque& disque, Secours& secours,
+                   const TablesComptage& tables);
+
+/// Once the export `NomExport` is written whole, removes this run's
+/// recovery file (unless the operator named the export after it).
+void RetirerSecours(Disque& disque, Secours& secours,
+                    const std::string& NomExport);
+
+#endif  // COMPTAGE_OUTPUT_RECOVERY_H_

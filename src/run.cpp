@@ -1,0 +1,28 @@
+#include "run.h"
+
+#include <string>
+
+#include "entry/count_tables.h"
+#include "entry/entry.h"
+#include "entry/input.h"
+#include "output/export.h"
+#include "output/list.h"
+
+int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
+                     const DateHeure& debut) {
+  Lecteur lecteur{&in};
+  TablesComptage tables{};
+  Secours secours{debut, ""};
+
+  Accueillir(out, tables);
+  AnnoncerSecours(out, disque);
+  SaisirOeufs(lecteur, out, tables, [&](const TablesComptage& t) {
+    EcrireSecours(disque, secours, t);
+  });
+  AfficherListeGlobale(out, tables);
+  std::string NomFichier;
+  const int statut = ExporterComptage(lecteur, out, tables, disque, NomFichier);
+  if (statut == 0) RetirerSecours(disque, secours, NomFichier);
+  out.flush();
+  return statut;
+}

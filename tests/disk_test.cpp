@@ -1,0 +1,207 @@
+// The disk module: Windows' name rules, and the write-whole-then-rename
+// steps through a disk in memory that fails at any step; then the same
+// steps on the machine's own disk.
+
+#include "output/disk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "faux_disque.h"
+
+namespace {
+
+using std::string;
+using Journal = std::vector<string>;
+
+TEST(NomInterditSousWindows, DeviceNamesAndColons) {
+  static const struct {
+    const char* nom;
+    bool interdit;
+  } cas[] = {
+      {"nul", true},
+      {"NUL", true},
+      {"nul.csv", true},
+      {"Nul.tar.gz", true},
+      {"aux", true},
+      {"con.txt", true},
+      {"PRN", true},
+      {"com1.csv", true},
+      {"COM9", true},
+      {"lpt1", true},
+      {"LPT9.csv", true},
+      {"nul.", true},
+      {"nul .csv", true},
+      {"nul  ", true},
+      {"dossier\\aux.csv", true},
+      {"D:\\x\\CON", true},
+      {"a/b/com3.csv", true},
+      {"D:nul", true},
+      // Close to a device name, but a name all the same.
+      {"nulle.csv", false},
+      {"com10.csv", false},
+      {"com0.csv", false},
+      {"lpt", false},
+      {"xaux.csv", false},
+      {"auxiliaire", false},
+      {"comptage.csv", false},
+      {"nul\\x.csv", false},
+      {"conseil-15.csv", false},
+      // A colon only as the second character, after a letter.
+      {"15:30.csv", true},
+      {"a:b.csv", false},
+      {"D:\\comptages\\15-12.csv", false},
+      {"D:15-12.csv", false},
+      {"z:x", false},
+      {"1:x.csv", true},
+      {":x.csv", true},
+      {"D:\\a:b.csv", true},
+      {"f.csv:cache", true},
+      {"D::x", true},
+      {"", false},
+  };
+  for (const auto& c : cas)
+    EXPECT_EQ(c.interdit, NomInterditSousWindows(c.nom)) << c.nom;
+}
+
+const string kTemporaire = "comptage-temporaire-42-1.tmp";
+
+TEST(EcrireEntier, WritesWholeThenRenames) {
+  for (bool present : {false, true}) {
+    FauxDisque d;
+    if (present) d.fichiers["f.csv"] = "hier";
+    ASSERT_TRUE(EcrireEntier(d, "f.csv", "abc", SiPresent::Remplacer));
+    EXPECT_EQ((Journal{"Nature f.csv", "Creer " + kTemporaire,
+                       "Ecrire " + kTemporaire, "Synchroniser " + kTemporaire,
+                       "Fermer " + kTemporaire,
+                       "Remplacer " + kTemporaire + " f.csv"}),
+              d.journal);
+    EXPECT_EQ((std::map<string, string>{{"f.csv", "abc"}}), d.fichiers);
+  }
+}
+
+TEST(EcrireEntier, TheTemporaryFileLiesBesideTheName) {
+  FauxDisque d;
+  d.fichiers["sous/dossier/comptage-temporaire-42-1.tmp"] = "un crash";
+  ASSERT_TRUE(
+      EcrireEntier(d, "sous/dossier/f.csv", "abc", SiPresent::Remplacer));
+  EXPECT_EQ(
+      "Remplacer sous/dossier/comptage-temporaire-42-2.tmp "
+      "sous/dossier/f.csv",
+      d.journal.back());
+  EXPECT_EQ("un crash",
+            d.fichiers["sous/dossier/comptage-temporaire-42-1.tmp"]);
+}
+
+// Whichever step fails, the file that was there is as it was, no
+// temporary file is left and nothing stays open.
+TEST(EcrireEntier, AFailureAtAnyStepKeepsTheEarlierFile) {
+  for (int etape = 1; etape <= 6; ++etape) {
+    FauxDisque d;
+    d.fichiers["veille.csv"] = "hier";
+    d.echec_a = etape;
+    // Creer fails for every name when it is the failing kind of step.
+    if (etape == 2) d.echoue = [](const string& l) { return l[0] == 'C'; };
+    EXPECT_FALSE(
+        EcrireEntier(d, "veille.csv", "aujourd'hui", SiPresent::Remplacer))
+        << etape;
+    EXPECT_EQ((std::map<string, string>{{"veille.csv", "hier"}}), d.fichiers)
+        << etape;
+    EXPECT_TRUE(d.ouverts.empty()) << etape;
+  }
+}
+
+TEST(EcrireEntier, ADeviceIsWrittenInPlaceAForbiddenNameNever) {
+  FauxDisque d;
+  d.autres = {"/dev/stdout"};
+  d.interdits = {"dossier"};
+  EXPECT_TRUE(EcrireEntier(d, "/dev/stdout", "abc", SiPresent::Remplacer));
+  EXPECT_EQ((Journal{"Nature /dev/stdout", "OuvrirSurPlace /dev/stdout",
+                     "Ecrire /dev/stdout", "Fermer /dev/stdout"}),
+            d.journal);
+  EXPECT_FALSE(EcrireEntier(d, "/dev/stdout", "abc", SiPresent::NePasEcraser));
+  EXPECT_FALSE(EcrireEntier(d, "dossier", "abc", SiPresent::Remplacer));
+  d.echoue = [](const string& l) { return l.rfind("Fermer", 0) == 0; };
+  EXPECT_FALSE(EcrireEntier(d, "/dev/stdout", "abc", SiPresent::Remplacer));
+}
+
+TEST(EcrireEntier, NeverReplacesWhenAskedNotTo) {
+  FauxDisque d;
+  d.fichiers["a"] = "autre";
+  EXPECT_FALSE(EcrireEntier(d, "a", "x", SiPresent::NePasEcraser));
+  EXPECT_EQ("autre", d.fichiers["a"]);
+  // A file that appears between the look and the rename is kept too.
+  FauxDisque e;
+  e.echoue = [&e](const string& l) {
+    if (l.rfind("Renommer", 0) == 0) e.fichiers["b"] = "arrive";
+    return false;
+  };
+  EXPECT_FALSE(EcrireEntier(e, "b", "x", SiPresent::NePasEcraser));
+  EXPECT_EQ((std::map<string, string>{{"b", "arrive"}}), e.fichiers);
+  EXPECT_TRUE(EcrireEntier(e, "c", "x", SiPresent::NePasEcraser));
+}
+
+TEST(EstNomTemporaire, KnowsItsOwnNames) {
+  EXPECT_TRUE(EstNomTemporaire(kTemporaire));
+  EXPECT_FALSE(EstNomTemporaire("comptage-secours-20261215-143012.csv"));
+  EXPECT_FALSE(EstNomTemporaire("comptage-temporaire-.tm"));
+}
+
+// The same steps on this machine's disk, in a folder of the test's own.
+class DisqueReel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dossier_ =
+        std::filesystem::temp_directory_path() /
+        ("comptage-disque-" + std::to_string(DisqueSysteme().Processus()));
+    std::filesystem::remove_all(dossier_);
+    std::filesystem::create_directory(dossier_);
+    avant_ = std::filesystem::current_path();
+    std::filesystem::current_path(dossier_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(avant_);
+    std::filesystem::remove_all(dossier_);
+  }
+  static string Lire(const string& nom) {
+    std::ifstream f(nom, std::ios::binary);
+    std::ostringstream o;
+    o << f.rdbuf();
+    return o.str();
+  }
+  std::filesystem::path dossier_, avant_;
+};
+
+TEST_F(DisqueReel, WritesReplacesListsAndRemoves) {
+  Disque& d = DisqueSysteme();
+  EXPECT_EQ(NatureNom::Absent, d.Nature("f.csv"));
+  ASSERT_TRUE(EcrireEntier(d, "f.csv", "un\r\n", SiPresent::Remplacer));
+  EXPECT_EQ(NatureNom::Fichier, d.Nature("f.csv"));
+  ASSERT_TRUE(EcrireEntier(d, "f.csv", "deux\r\n", SiPresent::Remplacer));
+  EXPECT_EQ("deux\r\n", Lire("f.csv"));
+  EXPECT_FALSE(EcrireEntier(d, "f.csv", "trois", SiPresent::NePasEcraser));
+  EXPECT_EQ("deux\r\n", Lire("f.csv"));
+  std::filesystem::create_directory("sous");
+  EXPECT_EQ(NatureNom::Interdit, d.Nature("sous"));
+  EXPECT_FALSE(EcrireEntier(d, "sous", "x", SiPresent::Remplacer));
+  EXPECT_FALSE(EcrireEntier(d, "absent/f.csv", "x", SiPresent::Remplacer));
+  ASSERT_TRUE(EcrireEntier(d, "sous/g.csv", "g", SiPresent::NePasEcraser));
+  EXPECT_TRUE(d.MemeFichier("sous/g.csv", "sous/../sous/g.csv"));
+  EXPECT_FALSE(d.MemeFichier("sous/g.csv", "f.csv"));
+  std::vector<string> noms = d.Lister();
+  std::sort(noms.begin(), noms.end());
+  noms.erase(std::remove_if(noms.begin(), noms.end(),
+                            [](const string& n) { return n[0] == '.'; }),
+             noms.end());
+  EXPECT_EQ((std::vector<string>{"f.csv", "sous"}), noms);  // no temporary
+  EXPECT_TRUE(d.Supprimer("f.csv"));
+  EXPECT_EQ(NatureNom::Absent, d.Nature("f.csv"));
+}
+
+}  // namespace

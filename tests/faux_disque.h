@@ -1,0 +1,102 @@
+// A disk in memory for the tests and the fuzzer: files are names holding
+// bytes; every call is written to a journal, and any call can be made to
+// fail (the Nth of all, or every one of a kind).
+
+#ifndef COMPTAGE_TESTS_FAUX_DISQUE_H_
+#define COMPTAGE_TESTS_FAUX_DISQUE_H_
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "output/disk.h"
+
+class FauxDisque : public Disque {
+ public:
+  std::map<std::string, std::string> fichiers;  ///< what is on the disk
+  std::vector<std::string> journal;  ///< "Creer nom", "Ecrire nom", ...
+  int echec_a = 0;  ///< the call numbered so (from 1) fails; 0: none
+  /// Calls whose journal line this says true to fail, whenever they come.
+  std::function<bool(const std::string& ligne)> echoue;
+  std::vector<std::string> autres;     ///< names of devices (Autre)
+  std::vector<std::string> interdits;  ///< names that are Interdit
+
+  NatureNom Nature(const std::string& nom) override {
+    if (!Noter("Nature " + nom) || Contient(interdits, nom))
+      return NatureNom::Interdit;
+    if (Contient(autres, nom)) return NatureNom::Autre;
+    return fichiers.count(nom) ? NatureNom::Fichier : NatureNom::Absent;
+  }
+  Poignee Creer(const std::string& nom) override {
+    if (!Noter("Creer " + nom) || fichiers.count(nom)) return kAucune;
+    fichiers[nom];
+    return Ouvrir(nom);
+  }
+  Poignee OuvrirSurPlace(const std::string& nom) override {
+    if (!Noter("OuvrirSurPlace " + nom)) return kAucune;
+    fichiers[nom].clear();
+    return Ouvrir(nom);
+  }
+  bool Ecrire(Poignee f, const std::string& octets) override {
+    if (!Noter("Ecrire " + ouverts.at(f))) return false;
+    fichiers[ouverts.at(f)] += octets;
+    return true;
+  }
+  bool Synchroniser(Poignee f) override {
+    return Noter("Synchroniser " + ouverts.at(f));
+  }
+  bool Fermer(Poignee f) override {
+    const std::string nom = ouverts.at(f);
+    ouverts.erase(f);
+    return Noter("Fermer " + nom);
+  }
+  bool Renommer(const std::string& de, const std::string& vers,
+                bool remplacer) override {
+    if (!Noter((remplacer ? "Remplacer " : "Renommer ") + de + " " + vers) ||
+        !fichiers.count(de) || (!remplacer && fichiers.count(vers)))
+      return false;
+    fichiers[vers] = fichiers[de];
+    fichiers.erase(de);
+    return true;
+  }
+  bool Supprimer(const std::string& nom) override {
+    return Noter("Supprimer " + nom) && fichiers.erase(nom) == 1;
+  }
+  bool MemeFichier(const std::string& a, const std::string& b) override {
+    return a == b && fichiers.count(a);
+  }
+  std::vector<std::string> Lister() override {
+    std::vector<std::string> noms;
+    for (const auto& f : fichiers) noms.push_back(f.first);
+    std::reverse(noms.begin(), noms.end());  // no order is promised
+    return noms;
+  }
+  unsigned long Processus() override { return 42; }
+
+  /// Names of open files: none once a write is done.
+  std::map<Poignee, std::string> ouverts;
+
+ private:
+  int appels_ = 0;
+  Poignee suivante_ = 3;
+
+  static bool Contient(const std::vector<std::string>& v,
+                       const std::string& nom) {
+    return std::find(v.begin(), v.end(), nom) != v.end();
+  }
+  Poignee Ouvrir(const std::string& nom) {
+    ouverts[suivante_] = nom;
+    return suivante_++;
+  }
+  // Journals the call; false when it is to fail.
+  bool Noter(const std::string& ligne) {
+    journal.push_back(ligne);
+    const bool rate = ++appels_ == echec_a || (echoue && echoue(ligne));
+    if (rate) journal.back() += " !";
+    return !rate;
+  }
+};
+
+#endif  // COMPTAGE_TESTS_FAUX_DISQUE_H_

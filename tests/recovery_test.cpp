@@ -1,0 +1,201 @@
+// The recovery file: its name, the notice at start, and its writes through
+// a whole run against a disk in memory.
+
+#include "output/recovery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "faux_disque.h"
+#include "output/export.h"
+#include "run.h"
+
+namespace {
+
+using std::string;
+
+const DateHeure kDebut = {2026, 12, 15, 14, 30, 12};
+const string kNom = "comptage-secours-20261215-143012.csv";
+
+TEST(NomSecours, DateAndTimeThenTheRank) {
+  EXPECT_EQ(kNom, NomSecours(kDebut, 1));
+  EXPECT_EQ("comptage-secours-20261215-143012-2.csv", NomSecours(kDebut, 2));
+  EXPECT_EQ("comptage-secours-20270102-030405-13.csv",
+            NomSecours({2027, 1, 2, 3, 4, 5}, 13));
+}
+
+TEST(EstNomSecours, OnlyTheNamesOfTheForm) {
+  static const struct {
+    const char* nom;
+    bool secours;
+  } cas[] = {
+      {"comptage-secours-20261215-143012.csv", true},
+      {"comptage-secours-20261215-143012-2.csv", true},
+      {"comptage-secours-20261215-143012-10.csv", true},
+      {"comptage-secours-20261215-143012-.csv", false},
+      {"comptage-secours-20261215-143012-02.csv", false},
+      {"comptage-secours-20261215-143012-x.csv", false},
+      {"comptage-secours-2026121-143012.csv", false},
+      {"comptage-secours-20261215_143012.csv", false},
+      {"comptage-secours-20261215-143012.csv.tmp", false},
+      {"comptage-secours-20261215-143012.CSV", false},
+      {"comptage-temporaire-42-1.tmp", false},
+      {"comptage-15-12.csv", false},
+  };
+  for (const auto& c : cas) EXPECT_EQ(c.secours, EstNomSecours(c.nom)) << c.nom;
+}
+
+TEST(AnnoncerSecours, OneLinePerEarlierFileOldestFirst) {
+  FauxDisque d;
+  std::ostringstream rien;
+  d.fichiers["comptage-15-12.csv"] = "";
+  AnnoncerSecours(rien, d);
+  EXPECT_EQ("", rien.str());
+
+  d.fichiers["comptage-secours-20261215-143012.csv"] = "a";
+  d.fichiers["comptage-secours-20251231-235959.csv"] = "b";
+  d.fichiers["comptage-temporaire-7-1.tmp"] = "c";
+  std::ostringstream out;
+  AnnoncerSecours(out, d);
+  EXPECT_EQ(
+      "Comptage interrompu garde dans le fichier "
+      "comptage-secours-20251231-235959.csv\n"
+      "Comptage interrompu garde dans le fichier "
+      "comptage-secours-20261215-143012.csv\n\n",
+      out.str());
+  EXPECT_EQ(4u, d.fichiers.size());
+}
+
+TablesComptage Tables(int n) {
+  TablesComptage t{};
+  for (int i = 1; i <= n; ++i) StockerOeuf(t, i, i % 3 + 1, i, -i);
+  return t;
+}
+
+TEST(EcrireSecours, TakesAFreeNameAndKeepsItForTheRun) {
+  FauxDisque d;
+  d.fichiers[kNom] = "autre run";
+  Secours s{kDebut, ""};
+  EcrireSecours(d, s, Tables(1));
+  EXPECT_EQ("comptage-secours-20261215-143012-2.csv", s.nom);
+  EcrireSecours(d, s, Tables(2));
+  EXPECT_EQ("autre run", d.fichiers[kNom]);
+  EXPECT_EQ(TexteExport(Tables(2)), d.fichiers[s.nom]);
+  EXPECT_EQ(2u, d.fichiers.size());
+}
+
+TEST(EcrireSecours, AFailureIsQuietAndTheNextEggTriesAgain) {
+  FauxDisque d;
+  d.echoue = [](const string& l) { return l.rfind("Creer", 0) == 0; };
+  Secours s{kDebut, ""};
+  EcrireSecours(d, s, Tables(1));
+  EXPECT_TRUE(d.fichiers.empty());
+  d.echoue = nullptr;
+  EcrireSecours(d, s, Tables(2));
+  EXPECT_EQ(kNom, s.nom);
+  EXPECT_EQ(TexteExport(Tables(2)), d.fichiers[kNom]);
+}
+
+// A whole run on a disk in memory.
+struct Passage {
+  string console;
+  int statut;
+  FauxDisque disque;
+};
+
+void Executer(const string& entree, Passage& r) {
+  std::istringstream in(entree);
+  std::ostringstream out;
+  r.statut = ExecuterComptage(in, out, r.disque, kDebut);
+  r.console = out.str();
+}
+
+// Index of the first journal line starting with `debut`, from `depuis`.
+size_t Ligne(const std::vector<string>& journal, const string& debut,
+             size_t depuis = 0) {
+  for (size_t i = depuis; i < journal.size(); ++i)
+    if (journal[i].rfind(debut, 0) == 0) return i;
+  return journal.size();
+}
+
+TEST(ExecuterComptage, RecoveryAfterEveryEggRemovedAfterTheExport) {
+  Passage r;
+  Executer("1\n2\n3\no\n4\n5\n6\no\n0\no\nf.csv\n", r);
+  ASSERT_EQ(0, r.statut);
+  const std::vector<string>& j = r.disque.journal;
+  // Each write: whole content, flushed, closed, then renamed over the name.
+  const string tmp = "comptage-temporaire-42-1.tmp";
+  size_t renomme = Ligne(j, "Renommer " + tmp + " " + kNom);
+  size_t remplace = Ligne(j, "Remplacer " + tmp + " " + kNom);
+  ASSERT_LT(remplace, j.size());
+  EXPECT_LT(Ligne(j, "Synchroniser " + tmp), renomme);
+  EXPECT_LT(Ligne(j, "Synchroniser " + tmp, renomme), remplace);
+  // Removed only once the export is in place.
+  size_t exporte = Ligne(j, "Remplacer " + tmp + " f.csv");
+  ASSERT_LT(exporte, j.size());
+  EXPECT_EQ(j.size() - 1, Ligne(j, "Supprimer " + kNom));
+  EXPECT_LT(exporte, Ligne(j, "Supprimer " + kNom));
+  EXPECT_EQ((std::vector<string>{"f.csv"}), r.disque.Lister());
+}
+
+TEST(ExecuterComptage, TheRecoveryFileStaysWhenNoExportIsWritten) {
+  Passage r;
+  r.disque.interdits = {"absent/f.csv"};
+  Executer("1\n2\n3\no\n4\n5\n6\no\n0\no\nabsent/f.csv\n", r);
+  EXPECT_EQ(1, r.statut);
+  ASSERT_EQ(1u, r.disque.fichiers.count(kNom));
+  EXPECT_NE(string::npos, r.disque.fichiers[kNom].find("2\t4\t5\t6\r\n"));
+  EXPECT_EQ(1u, r.disque.fichiers.size());
+}
+
+TEST(ExecuterComptage, NoEggNoRecoveryFile) {
+  Passage r;
+  Executer("0\no\n", r);
+  EXPECT_EQ(0, r.statut);
+  EXPECT_EQ((std::vector<string>{"data"}), r.disque.Lister());
+  EXPECT_EQ(r.disque.journal.size(),
+            Ligne(r.disque.journal, "Nature comptage-secours"));
+}
+
+// The operator names the export after the recovery file: it is the export
+// now, and stays.
+TEST(ExecuterComptage, AnExportNamedLikeTheRecoveryFileIsKept) {
+  Passage r;
+  Executer("1\n2\n3\no\n0\no\n" + kNom + "\n", r);
+  EXPECT_EQ(0, r.statut);
+  EXPECT_EQ((std::vector<string>{kNom}), r.disque.Lister());
+}
+
+// The console and the status never depend on the recovery file.
+TEST(ExecuterComptage, AFailingRecoveryChangesNothingOnTheConsole) {
+  const string entree = "1\n2\n3\no\n4\n5\n6\no\n0\no\nf.csv\n";
+  Passage bon, mauvais;
+  Executer(entree, bon);
+  // Every rename to the recovery file fails, at every egg.
+  mauvais.disque.echoue = [](const string& l) {
+    return l.rfind("Renommer", 0) == 0;
+  };
+  Executer(entree, mauvais);
+  EXPECT_EQ(bon.console, mauvais.console);
+  EXPECT_EQ(bon.statut, mauvais.statut);
+  EXPECT_EQ((std::vector<string>{"f.csv"}), mauvais.disque.Lister());
+}
+
+TEST(ExecuterComptage, TheNoticeComesAfterTheBanner) {
+  Passage r;
+  r.disque.fichiers["comptage-secours-20261214-090000.csv"] = "hier";
+  Executer("0\no\n", r);
+  const string banniere = string(56, '=') + "\n\n";
+  EXPECT_NE(
+      string::npos,
+      r.console.find(banniere + "Comptage interrompu garde dans le fichier "
+                                "comptage-secours-20261214-090000.csv\n\n"
+                                "\nOeuf: 1, Stade = "));
+  EXPECT_EQ("hier", r.disque.fichiers["comptage-secours-20261214-090000.csv"]);
+}
+
+}  // namespace
