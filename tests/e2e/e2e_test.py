@@ -18,6 +18,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -37,6 +38,7 @@ class Execution:
     def __init__(self, dossier, proc):
         self.dossier = dossier
         self.statut = proc.returncode
+        self.erreurs = proc.stderr  # what wine itself says, when it fails
         out = proc.stdout
         if WINDOWS:
             out = out.replace(b"\r\n", b"\n")
@@ -46,7 +48,10 @@ class Execution:
         """The bytes of the file typed as `nom` (str or bytes)."""
         nom = os.fsencode(nom)
         if WINDOWS:
-            nom = nom_windows(nom).rstrip(". ").encode("utf-8")
+            nom = nom_windows(nom).rstrip(". ")
+            if nom[:3] in ("Z:\\", "z:\\"):  # wine's Z: is /
+                nom = nom[2:].replace("\\", "/")
+            nom = nom.encode("utf-8")
         with open(os.path.join(os.fsencode(self.dossier), nom), "rb") as f:
             return f.read()
 
@@ -66,14 +71,37 @@ def nom_windows(nom):
                    for b in nom)
 
 
+PERIPHERIQUES = {"CON", "PRN", "AUX", "NUL"} | {
+    p + str(i) for p in ("COM", "LPT") for i in range(1, 10)}
+
+
+def interdit_windows(texte):
+    """Windows gives no disk file for a device name (its last part before
+    any dot, trailing spaces cut) or a colon anywhere but after a drive
+    letter at the start."""
+    for i, c in enumerate(texte):
+        if c == ":" and not (i == 1 and texte[0].isascii()
+                             and texte[0].isalpha()):
+            return True
+    dernier = re.split(r"[\\/:]", texte)[-1]
+    return dernier.split(".")[0].rstrip(" ").upper() in PERIPHERIQUES
+
+
 def sans_fichier(dossier, nom):
     """True when the system gives no file for the name `nom` (bytes) typed
     in `dossier`: a folder on the way is missing, the name is a folder or
-    a device whose writes fail, or Windows forbids it."""
+    a device whose writes fail, or Windows forbids it. Under wine only the
+    drive Z: is used, which wine maps to /."""
     if WINDOWS:
         texte = nom_windows(nom)
-        if any(c in '<>:"|?*' or ord(c) < 32 for c in texte):
+        if interdit_windows(texte):
             return True
+        if any(c in '<>"|?*' or ord(c) < 32 for c in texte):
+            return True
+        if texte[1:2] == ":":
+            if texte[0] not in "zZ" or texte[2:3] not in ("\\", "/"):
+                return True  # no other drive in the test's wine prefix
+            texte = texte[2:]
         nom = texte.replace("\\", "/").rstrip(". ").encode("utf-8")
         if not nom or nom.endswith(b"/"):
             return True
@@ -109,7 +137,8 @@ class Cas(unittest.TestCase):
         only when no file was written and then holds every egg. That
         recovery file is then removed."""
         dossier = dossier or self.dossier
-        avant = [f for f in os.listdir(dossier) if SECOURS.match(f)]
+        deja = os.listdir(dossier)
+        avant = [f for f in deja if SECOURS.match(f)]
         r = self.lancer(entree, dossier)
         console, oeufs, nom = modele.executer(
             tape(entree), echoue or functools.partial(sans_fichier, dossier),
@@ -128,8 +157,8 @@ class Cas(unittest.TestCase):
             self.assertEqual(modele.octets_fichier(oeufs),
                              r.lire(nom), entree)
             self.assertEqual([], nouveaux, entree)
-        self.assertEqual([], [f for f in r.fichiers()
-                              if f.startswith("comptage-temporaire-")])
+        self.assertEqual([], [f for f in r.fichiers() if f not in deja and
+                              f.startswith("comptage-temporaire-")])
         return r, oeufs
 
 
@@ -252,6 +281,58 @@ class Fichiers(Cas):
                 self.assertEqual(["dossier", "f.csv"], r.fichiers())
                 os.remove(os.path.join(self.dossier, "f.csv"))
 
+    def test_windows_device_names_and_colons(self):
+        """Windows has no file for a device name or a colon outside a
+        drive (a hidden stream): the message, then the next name. Linux
+        takes them as ordinary names. Under wine, a Z: name (wine maps Z:
+        to /) is accepted."""
+        noms = ["nul.csv", "aux", "com1.csv", "CON.txt", "lpt9", "nul .csv",
+                "15:30.csv", "a:b.csv"]
+        for nom in noms:
+            with self.subTest(nom=nom):
+                r, _ = self.verifier(modele.session(EXEMPLE, nom + "\nf.csv"))
+                self.assertEqual(0, r.statut)
+                if WINDOWS:
+                    self.assertEqual(["f.csv"], r.fichiers())
+                    self.assertIn(modele.ECHEC, r.console)
+                else:
+                    self.assertEqual([nom], r.fichiers())
+                for f in r.fichiers():
+                    os.remove(os.path.join(self.dossier, f))
+        if WINDOWS:
+            z = "Z:" + os.path.join(self.dossier, "z.csv").replace("/", "\\")
+            r, _ = self.verifier(modele.session(EXEMPLE, z))
+            self.assertEqual(["z.csv"], r.fichiers())
+
+    def test_a_full_disk_keeps_the_earlier_file(self):
+        """On a disk of two pages holding yesterday's file, a 100-egg
+        export under its name fails: yesterday's file stays byte for byte,
+        no temporary file is left, and a name on another disk works."""
+        petit = os.path.join(self.dossier, "petit")
+        os.mkdir(petit)
+        os.mkdir(os.path.join(self.dossier, "autre"))
+        monte = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8k",
+                                "tmpfs", petit], capture_output=True)
+        if monte.returncode != 0:
+            self.skipTest("no small disk can be mounted here: %r"
+                          % monte.stderr)
+        try:
+            hier = modele.octets_fichier(EXEMPLE)
+            with open(os.path.join(petit, "veille.csv"), "wb") as f:
+                f.write(hier)
+            oeufs = [(n % 12 + 1, n, n) for n in range(1, 101)]
+            entree = modele.session(oeufs, "veille.csv\n../autre/f.csv",
+                                    False)
+            r, _ = self.verifier(entree, petit,
+                                 lambda nom: nom == b"veille.csv")
+            self.assertEqual(1, r.console.count(modele.ECHEC))
+            self.assertEqual(["veille.csv"], r.fichiers())
+            self.assertEqual(hier, r.lire("veille.csv"))
+            self.assertEqual(modele.octets_fichier(oeufs),
+                             r.lire("../autre/f.csv"))
+        finally:
+            subprocess.run(["umount", petit], check=True)
+
     def test_a_bad_name_then_the_end_of_the_input_gives_status_1(self):
         for nom in ["absent/f.csv", "n" * 256]:
             with self.subTest(nom=nom[:20]):
@@ -286,6 +367,117 @@ class Fichiers(Cas):
                 self.assertEqual(["mes comptages"], r.fichiers())
 
 
+class Secours(Cas):
+    """The recovery file: whole after every confirmed egg, whatever stops
+    the program; announced at the next start; never another's file."""
+
+    def tuer_apres(self, oeufs, k):
+        """Types `oeufs` one by one through a pipe that stays open and
+        kills the program once the prompt after the k-th egg is shown."""
+        proc = subprocess.Popen(COMMANDE, cwd=self.dossier,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        try:
+            vu = b""
+            attendue = (b"Oeuf: %d, Stade = " % (k + 1) if k < len(oeufs)
+                        else b"pour enregistrement du comptage : ")
+            for n, oeuf in enumerate(oeufs[:k], 1):
+                proc.stdin.write(b"%d\n%d\n%d\no\n" % oeuf)
+                proc.stdin.flush()
+            while attendue not in vu:
+                morceau = os.read(proc.stdout.fileno(), 65536)
+                self.assertTrue(morceau, vu[-300:])
+                vu += morceau
+            proc.send_signal(signal.SIGKILL)
+        finally:
+            proc.kill()
+            proc.wait(timeout=60)
+            proc.stdin.close()
+            proc.stdout.close()
+
+    def test_killed_after_the_kth_egg_keeps_k_eggs(self):
+        oeufs = [(n % 13 + 1, n, 100 - n) for n in range(1, 101)]
+        for k in [1, 5, 100]:
+            with self.subTest(k=k):
+                self.tuer_apres(oeufs, k)
+                fichiers = os.listdir(self.dossier)
+                self.assertEqual(1, len(fichiers), fichiers)
+                self.assertTrue(SECOURS.match(fichiers[0]), fichiers)
+                with open(os.path.join(self.dossier, fichiers[0]), "rb") as f:
+                    self.assertEqual(modele.octets_fichier(oeufs[:k]),
+                                     f.read())
+                os.remove(os.path.join(self.dossier, fichiers[0]))
+
+    def test_notice_of_earlier_files_which_stay_untouched(self):
+        anciens = ["comptage-secours-20261214-090000.csv",
+                   "comptage-secours-20261214-090000-2.csv",
+                   "comptage-secours-20251231-235959.csv"]
+        # Not of the form: never announced.
+        autres = ["comptage-secours-2026.csv", "comptage-temporaire-1-1.tmp"]
+        for nombre in [1, 3]:
+            with self.subTest(nombre=nombre):
+                for nom in anciens[:nombre] + autres:
+                    with open(os.path.join(self.dossier, nom), "wb") as f:
+                        f.write(nom.encode())
+                # verifier gives the model the files found at start.
+                r, _ = self.verifier(modele.session(EXEMPLE, "f.csv"))
+                self.assertIn("Comptage interrompu garde dans le fichier "
+                              + anciens[0] + "\n", r.console)
+                for nom in anciens[:nombre] + autres:
+                    with open(os.path.join(self.dossier, nom), "rb") as f:
+                        self.assertEqual(nom.encode(), f.read())
+                self.assertEqual(sorted(anciens[:nombre] + autres +
+                                        ["f.csv"]), r.fichiers())
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+
+    def test_a_taken_name_gets_the_next_rank(self):
+        # Every name this run could take from its start time is taken:
+        # the seconds around now. It takes "-2", and leaves the others.
+        maintenant = time.time()
+        pris = {time.strftime("comptage-secours-%Y%m%d-%H%M%S.csv",
+                              time.localtime(maintenant + d))
+                for d in range(-2, 30)}
+        for nom in pris:
+            with open(os.path.join(self.dossier, nom), "wb") as f:
+                f.write(b"pas a moi")
+        entree = modele.session(EXEMPLE, "absent/f.csv")  # ends with status 1
+        r = self.lancer(entree)
+        self.assertEqual(1, r.statut)
+        nouveaux = [f for f in r.fichiers() if f not in pris]
+        self.assertEqual(1, len(nouveaux), nouveaux)
+        self.assertIn(nouveaux[0][:-len("-2.csv")] + ".csv", pris)
+        self.assertTrue(nouveaux[0].endswith("-2.csv"), nouveaux)
+        with open(os.path.join(self.dossier, nouveaux[0]), "rb") as f:
+            self.assertEqual(modele.octets_fichier(EXEMPLE), f.read())
+        for nom in pris:
+            with open(os.path.join(self.dossier, nom), "rb") as f:
+                self.assertEqual(b"pas a moi", f.read())
+
+    def test_a_read_only_folder_changes_nothing_on_the_console(self):
+        if WINDOWS:
+            self.skipTest("wine runs only as the owner of its prefix")
+        ecrire = os.path.join(self.dossier, "ecrire")
+        os.mkdir(ecrire)
+        os.chmod(ecrire, 0o777)
+        os.chmod(self.dossier, 0o555)
+        commande = COMMANDE
+        if os.geteuid() == 0:  # root writes anywhere: run as nobody
+            if not shutil.which("setpriv"):
+                self.skipTest("setpriv is missing")
+            commande = ["setpriv", "--reuid=65534", "--regid=65534",
+                        "--clear-groups"] + COMMANDE
+        entree = modele.session(EXEMPLE, "ecrire/f.csv")
+        proc = subprocess.run(commande, input=entree, cwd=self.dossier,
+                              capture_output=True, timeout=60)
+        os.chmod(self.dossier, 0o755)
+        console, oeufs, _ = modele.executer(entree)
+        self.assertEqual(console, proc.stdout.decode("latin-1"))
+        self.assertEqual(0, proc.returncode)
+        self.assertEqual(["ecrire"], sorted(os.listdir(self.dossier)))
+        self.assertEqual(["f.csv"], os.listdir(ecrire))
+
+
 class Coupures(Cas):
     """Every cut of the input: the run ends, and the file holds exactly the
     records confirmed before the cut; status 1, and no file, only when the
@@ -297,6 +489,8 @@ class Coupures(Cas):
             prefixe = entree[:i]
             r = self.lancer(prefixe)
             _, oeufs, nom = modele.executer(prefixe, echoue)
+            # On a failure, say what the program showed and what wine said.
+            prefixe = (prefixe, r.statut, r.console[-300:], r.erreurs[-2000:])
             if nom is None:
                 # No file: the recovery file keeps every egg.
                 self.assertEqual(1, r.statut, prefixe)
