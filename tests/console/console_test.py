@@ -11,6 +11,7 @@ bytes, and the run must end with status 0.
 Usage: console_test.py PROGRAM [EMULATOR ...] [-- unittest options]
 """
 
+import fcntl
 import os
 import pty
 import re
@@ -46,6 +47,12 @@ def ecran(octets):
         "utf-8", "replace")
 
 
+def terminal_de_controle():
+    """In the child, after setsid: the pseudo-terminal becomes its
+    controlling terminal, so that Ctrl-C typed there interrupts it."""
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
 class Terminal:
     """One run of the program on a pseudo-terminal of its own."""
 
@@ -55,7 +62,8 @@ class Terminal:
                    WINEDEBUG="-all")
         self.proc = subprocess.Popen(COMMANDE, cwd=dossier, stdin=esclave,
                                      stdout=esclave, stderr=esclave, env=env,
-                                     start_new_session=True)
+                                     start_new_session=True,
+                                     preexec_fn=terminal_de_controle)
         os.close(esclave)
         self.recu = b""   # everything the terminal showed
         self.lu = 0       # how much of it the prompts have matched
@@ -179,6 +187,40 @@ class Console(unittest.TestCase):
                 finally:
                     terminal.fermer()
                     shutil.rmtree(dossier, ignore_errors=True)
+
+
+    def test_ctrl_c_keeps_every_confirmed_egg(self):
+        """Ctrl-C after the second egg: the program stops at once, and the
+        recovery file holds both eggs, the export's bytes."""
+        dossier = tempfile.mkdtemp(prefix="comptage-console-")
+        terminal = Terminal(dossier)
+        try:
+            for invite, reponse in dialogue("x")[:len(OEUFS) * 4]:
+                terminal.attendre(invite)
+                terminal.taper(reponse)
+            terminal.attendre("Oeuf: %d, Stade = " % (len(OEUFS) + 1))
+            if EMULE:
+                # Wine's console takes the terminal raw and does not turn a
+                # typed Ctrl-C into its Ctrl-C event: the interrupt it would
+                # send is sent here, as the terminal would.
+                os.killpg(terminal.proc.pid, signal.SIGINT)
+            else:
+                os.write(terminal.maitre, b"\x03")  # Ctrl-C
+            statut = terminal.terminer()
+            # Stopped at once: nothing after the prompt, no export.
+            self.assertTrue(ecran(terminal.recu).rstrip(" ^C").endswith(
+                "Oeuf: %d, Stade =" % (len(OEUFS) + 1)))
+            if not EMULE:  # wine's loader has an exit status of its own
+                self.assertEqual(-signal.SIGINT, statut)
+            fichiers = os.listdir(dossier)
+            self.assertEqual(1, len(fichiers), fichiers)
+            self.assertRegex(fichiers[0],
+                             r"^comptage-secours-[0-9]{8}-[0-9]{6}\.csv$")
+            with open(os.path.join(dossier, fichiers[0]), "rb") as f:
+                self.assertEqual(modele.octets_fichier(OEUFS), f.read())
+        finally:
+            terminal.fermer()
+            shutil.rmtree(dossier, ignore_errors=True)
 
 
 if __name__ == "__main__":
