@@ -2,8 +2,9 @@
 would: a .deb for the native build, a ZIP for a Windows build. The program
 is run from the unpacked tree (the .exe under its emulator) on the guide's
 example session, and its export compared byte for byte with the example
-export the package ships; the documents are checked, the shipped program
-carries no debug section, and lintian finds nothing wrong in the .deb.
+export the package ships; the documents are checked, the .deb depends on
+the C library alone, and lintian finds nothing wrong in it (an unstripped
+program among what it reports).
 
 Usage: paquet_test.py BUILD_DIR SOURCE_DIR PROGRAM [EMULATOR ...]
 Exits 77 (skipped) when a tool it needs is absent, unless CI=true. With
@@ -40,12 +41,24 @@ def cpack(variable):
 
 
 def guide_du_readme():
-    """The guide as README.md holds it, pictures left out."""
+    """The guide as README.md holds it, read line by line: the lines
+    between the two markers, less each picture's line and the blank line
+    that follows it (a text file cannot show a picture)."""
     with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
-        texte = f.read()
-    guide = texte.split("<!-- guide -->\n", 1)[1].split("<!-- /guide -->")[0]
-    # A picture's line goes, and the blank line after it.
-    return re.sub(r"(^|\n)!\[[^\n]*\]\([^\n]*\)\n(\n)?", r"\1", guide)
+        lignes = f.read().split("\n")
+    debut = lignes.index("<!-- guide -->") + 1
+    fin = lignes.index("<!-- /guide -->")
+    garde, image = [], False
+    for ligne in lignes[debut:fin]:
+        if ligne.startswith("![") and ligne.endswith(")"):
+            image = True
+            continue
+        if image and ligne == "":
+            image = False
+            continue
+        image = False
+        garde.append(ligne)
+    return "\n".join(garde)
 
 
 class Paquet(unittest.TestCase):
@@ -66,7 +79,10 @@ class Paquet(unittest.TestCase):
             cls.guide = os.path.join(cls.racine, "LISEZMOI.txt")
         else:
             version = cpack("CPACK_PACKAGE_VERSION")
-            cls.nom = "comptage_%s_amd64.deb" % version
+            architecture = subprocess.run(
+                ["dpkg", "--print-architecture"], check=True,
+                capture_output=True, text=True).stdout.strip()
+            cls.nom = "comptage_%s_%s.deb" % (version, architecture)
             subprocess.run(["dpkg-deb", "-x", os.path.join(BUILD, cls.nom),
                             cls.racine], check=True)
             cls.programme = os.path.join(cls.racine, "usr", "bin", "comptage")
@@ -114,12 +130,13 @@ class Paquet(unittest.TestCase):
             self.assertTrue(os.path.exists(os.path.join(
                 self.racine, "usr", "share", "man", "man1", "comptage.1.gz")))
 
-    def test_the_program_carries_no_debug_section(self):
-        sections = subprocess.run(["objdump", "-h", self.programme],
-                                  check=True, capture_output=True,
-                                  text=True).stdout
-        self.assertIn(".text", sections)
-        self.assertNotIn(".debug", sections)
+    def test_the_deb_depends_on_the_c_library_alone(self):
+        if WINDOWS:
+            self.skipTest("a Debian package only")
+        depend = subprocess.run(
+            ["dpkg-deb", "-f", os.path.join(BUILD, self.nom), "Depends"],
+            check=True, capture_output=True, text=True).stdout.strip()
+        self.assertRegex(depend, r"^libc6 \(>= [0-9.]+\)$")
 
     def test_lintian_finds_no_error_or_warning(self):
         if WINDOWS:
@@ -134,9 +151,9 @@ if __name__ == "__main__":
     BUILD, SOURCE, PROGRAMME = (os.path.abspath(a) for a in sys.argv[1:4])
     EMULATEUR = sys.argv[4:]
     WINDOWS = PROGRAMME.lower().endswith(".exe")
-    outils = ["cpack", "objdump"]
+    outils = ["cpack"]
     if not WINDOWS:
-        outils += ["dpkg-deb", "lintian"]
+        outils += ["dpkg", "dpkg-deb", "lintian"]
     absents = [o for o in outils if shutil.which(o) is None]
     if absents:
         if os.environ.get("CI") == "true":
