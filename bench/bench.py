@@ -4,7 +4,11 @@ any program that must read all of it. Prints three figures:
   1. a whole 100-egg session: CPU time (user + system) of comptage / cat;
   2. junk pasted at an answer step (2, 20 and 200 MB): CPU time / cat, and
      comptage's throughput in MB/s, to show the cost grows linearly;
-  3. peak resident memory of a 100-egg run.
+  3. peak resident memory of a 100-egg run;
+  4. what the recovery file costs: the wall-clock time of a 100-egg session
+     in a folder on the disk and in one in memory (/dev/shm), where syncing
+     to the disk costs nothing; their difference over 100 eggs is the cost
+     of the per-egg flush.
 
 Usage: python3 bench/bench.py [PROGRAM]   (default build/comptage)
 Both programs read the input from a file and write to /dev/null, one after
@@ -44,6 +48,16 @@ def memoire(commande, entree, dossier):
     return int(r.stderr.split()[-1])
 
 
+def horloge(commande, entree, dossier):
+    """Wall-clock seconds of one run in `dossier`, waits for the disk
+    included (CPU time leaves them out)."""
+    with open(entree, "rb") as f:
+        debut = time.perf_counter()
+        subprocess.run(commande, stdin=f, stdout=subprocess.DEVNULL,
+                       cwd=dossier, check=True)
+        return time.perf_counter() - debut
+
+
 def comparer(programme, entree, dossier, tours):
     """Median CPU seconds of comptage and cat, run turn about."""
     a, b = [], []
@@ -65,7 +79,14 @@ def main():
             f.write("cent.csv\n")
         t, c = comparer(programme, cent, dossier, 300)
         print("1. 100-egg session: comptage %.3f ms CPU, cat %.3f ms: "
-              "ratio %.2f (target <= 1.5)" % (t * 1e3, c * 1e3, t / c))
+              "ratio %.2f (target <= 1.5 before the recovery file)"
+              % (t * 1e3, c * 1e3, t / c))
+        if os.access("/dev/shm", os.W_OK):
+            with tempfile.TemporaryDirectory(dir="/dev/shm") as ram:
+                t, c = comparer(programme, cent, ram, 300)
+            print("1. the same, its folder in memory (no disk to sync): "
+                  "comptage %.3f ms CPU, cat %.3f ms: ratio %.2f"
+                  % (t * 1e3, c * 1e3, t / c))
 
         bloc = (b"abcdefghijklmpqrstuvwxyz 0123456789 \t\r\n" * 1000)
         for mo in (2, 20, 200):
@@ -86,6 +107,19 @@ def main():
         chat = memoire(["cat"], cent, dossier)
         print("3. peak resident memory of a 100-egg run: %.2f MiB, cat "
               "%.2f MiB (target <= 4)" % (rss / 1024, chat / 1024))
+
+        if os.access("/dev/shm", os.W_OK):
+            with tempfile.TemporaryDirectory(dir="/dev/shm") as ram:
+                disque, memoire_vive = [], []
+                for _ in range(30):
+                    disque.append(horloge([programme], cent, dossier))
+                    memoire_vive.append(horloge([programme], cent, ram))
+                d = statistics.median(disque)
+                m = statistics.median(memoire_vive)
+                print("4. 100-egg session, wall clock: %.1f ms with its folder "
+                      "on the disk, %.1f ms in memory: the recovery file's "
+                      "flush costs %.2f ms per egg" % (d * 1e3, m * 1e3,
+                                                       (d - m) * 10))
 
 
 if __name__ == "__main__":

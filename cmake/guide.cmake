@@ -1,8 +1,10 @@
 # Writes the operator's guide as a plain text file, from the one text kept in
 # README.md between the lines "<!-- guide -->" and "<!-- /guide -->".
-# Pictures (lines "![...](...)") are left out: a text file cannot show them.
 #   cmake -DSOURCE=README.md -DSORTIE=LISEZMOI.txt [-DWINDOWS=ON] -P guide.cmake
-# WINDOWS=ON writes CR LF line ends and a UTF-8 byte order mark, so that
+# The text is read as it is, without the marks of Markdown: pictures
+# (lines "![...](...)" and the blank line after each) are left out, a title
+# "## T" or "### T" is underlined with "=" or "-", and "**" and back-quotes
+# go. WINDOWS=ON writes CR LF line ends and a UTF-8 byte order mark, so that
 # Notepad shows the accents and the lines right on every Windows.
 file(READ "${SOURCE}" texte)
 set(ouverture "<!-- guide -->\n")
@@ -15,7 +17,47 @@ string(LENGTH "${ouverture}" longueur)
 math(EXPR debut "${debut} + ${longueur}")
 math(EXPR longueur "${fin} - ${debut}")
 string(SUBSTRING "${texte}" ${debut} ${longueur} guide)
-string(REGEX REPLACE "(^|\n)!\\[[^\n]*\\]\\([^\n]*\\)\n(\n)?" "\\1" guide "${guide}")
+
+# Line by line; a ";" would split CMake's list, so it travels as a mark.
+string(REPLACE ";" "<pv>" guide "${guide}")
+string(REPLACE "\n" ";" lignes "${guide}")
+set(sortie "")
+set(apres_image OFF)
+foreach(ligne IN LISTS lignes)
+  if(ligne MATCHES "^!\\[.*\\]\\(.*\\)$")
+    set(apres_image ON)
+    continue()
+  endif()
+  if(apres_image AND ligne STREQUAL "")
+    set(apres_image OFF)
+    continue()
+  endif()
+  set(apres_image OFF)
+  string(REPLACE "**" "" ligne "${ligne}")
+  string(REPLACE "`" "" ligne "${ligne}")
+  if(ligne MATCHES "^(##+) (.*)$")
+    set(titre "${CMAKE_MATCH_2}")
+    set(trait "=")
+    if(CMAKE_MATCH_1 STREQUAL "###")
+      set(trait "-")
+    endif()
+    # As long as the title in characters: UTF-8 continuation bytes (0x80
+    # to 0xBF) do not count.
+    string(HEX "${titre}" hex)
+    string(REGEX REPLACE "(..)" "\\1;" octets "${hex}")
+    set(n 0)
+    foreach(octet IN LISTS octets)
+      if(NOT octet STREQUAL "" AND NOT octet MATCHES "^[89ab].$")
+        math(EXPR n "${n} + 1")
+      endif()
+    endforeach()
+    string(REPEAT "${trait}" ${n} souligne)
+    string(APPEND sortie "${titre}\n${souligne}\n")
+  else()
+    string(APPEND sortie "${ligne}\n")
+  endif()
+endforeach()
+string(REPLACE "<pv>" ";" guide "${sortie}")
 string(STRIP "${guide}" guide)
 set(guide "${guide}\n")
 if(WINDOWS)

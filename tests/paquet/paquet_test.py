@@ -41,9 +41,11 @@ def cpack(variable):
 
 
 def guide_du_readme():
-    """The guide as README.md holds it, read line by line: the lines
-    between the two markers, less each picture's line and the blank line
-    that follows it (a text file cannot show a picture)."""
+    """The guide as README.md holds it, read line by line as plain text:
+    the lines between the two markers, less each picture's line and the
+    blank line that follows it (a text file cannot show a picture), titles
+    underlined instead of marked with "#", no "**" nor back-quotes (Notepad
+    shows them as they are)."""
     with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
         lignes = f.read().split("\n")
     debut = lignes.index("<!-- guide -->") + 1
@@ -57,7 +59,13 @@ def guide_du_readme():
             image = False
             continue
         image = False
-        garde.append(ligne)
+        ligne = ligne.replace("**", "").replace("`", "")
+        titre = re.match(r"(##+) (.*)$", ligne)
+        if titre:
+            trait = "=" if titre.group(1) == "##" else "-"
+            garde += [titre.group(2), trait * len(titre.group(2))]
+        else:
+            garde.append(ligne)
     return "\n".join(garde)
 
 
@@ -112,6 +120,8 @@ class Paquet(unittest.TestCase):
     def test_the_guide_is_the_readme_s(self):
         with open(self.guide, "rb") as f:
             octets = f.read()
+        for marque in [b"**", b"`", b"\n#", b"!["]:
+            self.assertNotIn(marque, octets)
         if WINDOWS:  # for Notepad: a byte order mark, CR LF everywhere
             self.assertTrue(octets.startswith(b"\xef\xbb\xbf"))
             octets = octets[3:]
