@@ -4,8 +4,8 @@
 
 #include <iostream>
 
+#include "output/date.h"
 #include "output/disk.h"
-#include "output/recovery.h"
 #include "run.h"
 
 int main() {

@@ -7,6 +7,8 @@
 #include "entry/input.h"
 #include "output/export.h"
 #include "output/list.h"
+#include "output/recovery.h"
+#include "output/workbook.h"
 
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut) {
@@ -22,7 +24,14 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
   AfficherListeGlobale(out, tables);
   std::string NomFichier;
   const int statut = ExporterComptage(lecteur, out, tables, disque, NomFichier);
-  if (statut == 0) RetirerSecours(disque, secours, NomFichier);
+  if (statut == 0) {
+    RetirerSecours(disque, secours, NomFichier);
+    // The .csv is whole: the workbook beside it is a convenience, and its
+    // failure changes neither the file nor the status.
+    const std::string classeur = NomClasseur(NomFichier);
+    if (!EcrireClasseur(disque, classeur, tables, debut))
+      out << MessageEchecClasseur(classeur);
+  }
   out.flush();
   return statut;
 }

@@ -7,14 +7,15 @@
 #include <istream>
 #include <ostream>
 
+#include "output/date.h"
 #include "output/disk.h"
-#include "output/recovery.h"
 
 /// One whole run: the greeting (with the notice of recovery files left by
 /// earlier runs), entry with the recovery file rewritten after every
 /// confirmed egg, the list of all eggs, then the export file named by the
-/// operator, after which the recovery file goes. Returns the exit status
-/// the export left (0 or 1). All output has been flushed on return.
+/// operator, after which the recovery file goes and the workbook is written
+/// beside the export. Returns the exit status the export left (0 or 1). All
+/// output has been flushed on return.
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut);
 

@@ -6,8 +6,13 @@
 #define COMPTAGE_TESTS_FAUX_DISQUE_H_
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,33 @@ class FauxDisque : public Disque {
     if (!Noter("OuvrirSurPlace " + nom)) return kAucune;
     fichiers[nom].clear();
     return Ouvrir(nom);
+  }
+  Poignee Rouvrir(const std::string& nom) override {
+    if (reels_.count(nom)) {
+      std::ifstream reel(reels_[nom], std::ios::binary);
+      std::ostringstream octets;
+      octets << reel.rdbuf();
+      fichiers[nom] = octets.str();
+      reel.close();
+      std::remove(reels_[nom].c_str());
+      reels_.erase(nom);
+    }
+    if (!Noter("Rouvrir " + nom) || !fichiers.count(nom)) return kAucune;
+    return Ouvrir(nom);
+  }
+  // A library writes by name on the real disk: it is handed a real file
+  // in the system's temporary folder, whose bytes come into the memory
+  // disk (and the real file goes) when the file is opened again.
+  std::string NomPourFopen(const std::string& nom) override {
+    if (!Noter("NomPourFopen " + nom)) return std::string();
+    const std::string reel =
+        (std::filesystem::temp_directory_path() /
+         ("comptage-faux-disque-" +
+          std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
+          std::to_string(reels_.size()) + ".tmp"))
+            .string();
+    reels_[nom] = reel;
+    return reel;
   }
   bool Ecrire(Poignee f, const std::string& octets) override {
     if (!Noter("Ecrire " + ouverts.at(f))) return false;
@@ -81,6 +113,7 @@ class FauxDisque : public Disque {
  private:
   int appels_ = 0;
   Poignee suivante_ = 3;
+  std::map<std::string, std::string> reels_;  // name -> real file
 
   static bool Contient(const std::vector<std::string>& v,
                        const std::string& nom) {

@@ -137,9 +137,8 @@ TEST(ExecuterComptage, RecoveryAfterEveryEggRemovedAfterTheExport) {
   // Removed only once the export is in place.
   size_t exporte = Ligne(j, "Remplacer " + tmp + " f.csv");
   ASSERT_LT(exporte, j.size());
-  EXPECT_EQ(j.size() - 1, Ligne(j, "Supprimer " + kNom));
   EXPECT_LT(exporte, Ligne(j, "Supprimer " + kNom));
-  EXPECT_EQ((std::vector<string>{"f.csv"}), r.disque.Lister());
+  EXPECT_EQ((std::vector<string>{"f.xlsx", "f.csv"}), r.disque.Lister());
 }
 
 TEST(ExecuterComptage, TheRecoveryFileStaysWhenNoExportIsWritten) {
@@ -156,7 +155,7 @@ TEST(ExecuterComptage, NoEggNoRecoveryFile) {
   Passage r;
   Executer("0\no\n", r);
   EXPECT_EQ(0, r.statut);
-  EXPECT_EQ((std::vector<string>{"data"}), r.disque.Lister());
+  EXPECT_EQ((std::vector<string>{"data.xlsx", "data"}), r.disque.Lister());
   EXPECT_EQ(r.disque.journal.size(),
             Ligne(r.disque.journal, "Nature comptage-secours"));
 }
@@ -167,7 +166,10 @@ TEST(ExecuterComptage, AnExportNamedLikeTheRecoveryFileIsKept) {
   Passage r;
   Executer("1\n2\n3\no\n0\no\n" + kNom + "\n", r);
   EXPECT_EQ(0, r.statut);
-  EXPECT_EQ((std::vector<string>{kNom}), r.disque.Lister());
+  TablesComptage un{};
+  StockerOeuf(un, 1, 1, 2, 3);
+  EXPECT_EQ(TexteExport(un), r.disque.fichiers[kNom]);
+  EXPECT_EQ(2u, r.disque.fichiers.size());  // and its workbook
 }
 
 // The console and the status never depend on the recovery file.
@@ -182,7 +184,7 @@ TEST(ExecuterComptage, AFailingRecoveryChangesNothingOnTheConsole) {
   Executer(entree, mauvais);
   EXPECT_EQ(bon.console, mauvais.console);
   EXPECT_EQ(bon.statut, mauvais.statut);
-  EXPECT_EQ((std::vector<string>{"f.csv"}), mauvais.disque.Lister());
+  EXPECT_EQ((std::vector<string>{"f.xlsx", "f.csv"}), mauvais.disque.Lister());
 }
 
 TEST(ExecuterComptage, TheNoticeComesAfterTheBanner) {

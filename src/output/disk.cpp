@@ -66,6 +66,35 @@ bool EstNomTemporaire(const string& nom) {
          nom.compare(nom.size() - s, s, kSuffixeTemporaire) == 0;
 }
 
+namespace {
+
+// Creates a temporary file beside `nom` under a name no other run uses (one
+// left by a crash is passed over); its name in `temporaire`.
+Poignee CreerTemporaire(Disque& disque, const string& nom, string& temporaire) {
+  const string prefixe = Dossier(nom) + kPrefixeTemporaire +
+                         std::to_string(disque.Processus()) + "-";
+  Poignee f = Disque::kAucune;
+  for (int k = 1; k <= 8 && f == Disque::kAucune; ++k) {
+    temporaire = prefixe + std::to_string(k) + kSuffixeTemporaire;
+    f = disque.Creer(temporaire);
+  }
+  return f;
+}
+
+// The end of every whole write: the temporary file, open as `f` and holding
+// the whole content when `ecrit`, is flushed to the disk, closed and renamed
+// over `nom`; on any failure it is removed instead.
+bool Achever(Disque& disque, Poignee f, bool ecrit, const string& temporaire,
+             const string& nom, bool remplacer) {
+  ecrit = ecrit && disque.Synchroniser(f);
+  ecrit = disque.Fermer(f) && ecrit;
+  ecrit = ecrit && disque.Renommer(temporaire, nom, remplacer);
+  if (!ecrit) disque.Supprimer(temporaire);
+  return ecrit;
+}
+
+}  // namespace
+
 bool EcrireEntier(Disque& disque, const string& nom, const string& contenu,
                   SiPresent si_present) {
   const bool remplacer = si_present == SiPresent::Remplacer;
@@ -86,22 +115,33 @@ bool EcrireEntier(Disque& disque, const string& nom, const string& contenu,
     case NatureNom::Absent:
       break;
   }
-
-  // A name no other run uses; one left by a crash is passed over.
-  const string prefixe = Dossier(nom) + kPrefixeTemporaire +
-                         std::to_string(disque.Processus()) + "-";
   string temporaire;
-  Poignee f = Disque::kAucune;
-  for (int k = 1; k <= 8 && f == Disque::kAucune; ++k) {
-    temporaire = prefixe + std::to_string(k) + kSuffixeTemporaire;
-    f = disque.Creer(temporaire);
-  }
+  const Poignee f = CreerTemporaire(disque, nom, temporaire);
   if (f == Disque::kAucune) return false;
-  bool ecrit = disque.Ecrire(f, contenu) && disque.Synchroniser(f);
-  ecrit = disque.Fermer(f) && ecrit;
-  ecrit = ecrit && disque.Renommer(temporaire, nom, remplacer);
-  if (!ecrit) disque.Supprimer(temporaire);
-  return ecrit;
+  const bool ecrit = disque.Ecrire(f, contenu);
+  return Achever(disque, f, ecrit, temporaire, nom, remplacer);
+}
+
+bool EcrireEntierPar(Disque& disque, const string& nom,
+                     const std::function<bool(const string& chemin)>& produire,
+                     SiPresent si_present) {
+  const bool remplacer = si_present == SiPresent::Remplacer;
+  const NatureNom nature = disque.Nature(nom);
+  if (nature != NatureNom::Absent &&
+      !(nature == NatureNom::Fichier && remplacer))
+    return false;
+  // The name is taken by creating the file; the library then rewrites it.
+  string temporaire;
+  Poignee f = CreerTemporaire(disque, nom, temporaire);
+  if (f == Disque::kAucune) return false;
+  const string chemin = disque.NomPourFopen(temporaire);
+  bool ecrit = disque.Fermer(f) && !chemin.empty() && produire(chemin);
+  f = disque.Rouvrir(temporaire);
+  if (f == Disque::kAucune) {
+    disque.Supprimer(temporaire);
+    return false;
+  }
+  return Achever(disque, f, ecrit, temporaire, nom, remplacer);
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +220,14 @@ class DisqueWindows : public Disque {
   // Windows writes only files on a disk: Nature never answers Autre.
   Poignee OuvrirSurPlace(const string&) override { return kAucune; }
 
+  Poignee Rouvrir(const string& nom) override {
+    const std::wstring large = Large(nom);
+    if (large.empty()) return kAucune;
+    return VersPoignee(CreateFileW(large.c_str(), GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr));
+  }
+
   bool Ecrire(Poignee f, const string& octets) override {
     size_t fait = 0;
     while (fait < octets.size()) {
@@ -239,6 +287,22 @@ class DisqueWindows : public Disque {
 
   unsigned long Processus() override { return GetCurrentProcessId(); }
 
+  // The C library opens a narrow name in the ANSI code page.
+  string NomPourFopen(const string& nom) override {
+    const std::wstring large = Large(nom);
+    if (large.empty()) return string();
+    BOOL perdu = FALSE;
+    const int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, large.c_str(), -1,
+                            nullptr, 0, nullptr, &perdu);
+    if (n <= 0 || perdu) return string();
+    string etroit(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, large.c_str(), -1,
+                        &etroit[0], n, nullptr, &perdu);
+    etroit.resize(static_cast<size_t>(n - 1));
+    return etroit;
+  }
+
  private:
   static bool Informations(const string& nom, BY_HANDLE_FILE_INFORMATION& i) {
     const std::wstring large = Large(nom);
@@ -284,6 +348,10 @@ class DisquePosix : public Disque {
 
   Poignee OuvrirSurPlace(const string& nom) override {
     return Ouvrir(nom, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  }
+
+  Poignee Rouvrir(const string& nom) override {
+    return Ouvrir(nom, O_WRONLY | O_CLOEXEC);
   }
 
   bool Ecrire(Poignee f, const string& octets) override {
@@ -342,6 +410,8 @@ class DisquePosix : public Disque {
   unsigned long Processus() override {
     return static_cast<unsigned long>(getpid());
   }
+
+  string NomPourFopen(const string& nom) override { return nom; }
 
  private:
   static Poignee Ouvrir(const string& nom, int drapeaux) {

@@ -12,6 +12,7 @@
 #define COMPTAGE_OUTPUT_DISK_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class Disque {
   virtual Poignee Creer(const std::string& nom) = 0;
   /// Opens an existing name for writing in place (a device or a pipe).
   virtual Poignee OuvrirSurPlace(const std::string& nom) = 0;
+  /// Opens an existing file for writing without changing it, to flush it.
+  virtual Poignee Rouvrir(const std::string& nom) = 0;
   /// Writes all of `octets`; false on any error.
   virtual bool Ecrire(Poignee f, const std::string& octets) = 0;
   /// Flushes what was written to the disk itself (fsync, FlushFileBuffers).
@@ -58,6 +61,10 @@ class Disque {
   virtual std::vector<std::string> Lister() = 0;
   /// A number that differs between runs at the same time (the process id).
   virtual unsigned long Processus() = 0;
+  /// `nom` as a library that opens files by narrow name (fopen) must be
+  /// given it: on Windows in the ANSI code page, whatever page it was
+  /// typed in; "" when it cannot be written so.
+  virtual std::string NomPourFopen(const std::string& nom) = 0;
 };
 
 /// The real disk of the machine the program runs on.
@@ -82,6 +89,16 @@ enum class SiPresent {
 /// device or a pipe is written in place instead (with Remplacer only).
 bool EcrireEntier(Disque& disque, const std::string& nom,
                   const std::string& contenu, SiPresent si_present);
+
+/// Like EcrireEntier, for a content that a library writes itself by file
+/// name: `produire` is handed the temporary file's name (as NomPourFopen
+/// gives it), replaces its content and says whether it succeeded; the file
+/// is then flushed to the disk and renamed over `nom`. Only a file on a disk
+/// or a new one is written.
+bool EcrireEntierPar(
+    Disque& disque, const std::string& nom,
+    const std::function<bool(const std::string& chemin)>& produire,
+    SiPresent si_present);
 
 /// True when `nom` is a temporary file of EcrireEntier, of any run.
 bool EstNomTemporaire(const std::string& nom);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "output/export.h"
 
@@ -24,18 +23,6 @@ bool Chiffres(const string& s, size_t debut, size_t n) {
 }
 
 }  // namespace
-
-DateHeure MaintenantLocal() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-          local.tm_hour,        local.tm_min,     local.tm_sec};
-}
 
 string NomSecours(const DateHeure& d, int rang) {
   char date[32];

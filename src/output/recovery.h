@@ -11,15 +11,8 @@
 #include <vector>
 
 #include "entry/count_tables.h"
+#include "output/date.h"
 #include "output/disk.h"
-
-/// A local date and time, to the second.
-struct DateHeure {
-  int annee, mois, jour, heure, minute, seconde;
-};
-
-/// The local date and time now.
-DateHeure MaintenantLocal();
 
 /// The recovery file of one run.
 struct Secours {

@@ -1,0 +1,30 @@
+// The workbook: the counting as an Excel workbook (.xlsx) beside the
+// tab-separated export, which opens computed with a double-click. Sheet
+// "Comptage" holds the export's rows, row for row, with real formulas; sheet
+// "Résumé par stade" one row per stage pointing at its block, and a chart.
+// Every formula carries its computed value, since LibreOffice does not
+// recompute an .xlsx on opening and viewers never do.
+
+#ifndef COMPTAGE_OUTPUT_WORKBOOK_H_
+#define COMPTAGE_OUTPUT_WORKBOOK_H_
+
+#include <string>
+
+#include "entry/count_tables.h"
+#include "output/date.h"
+#include "output/disk.h"
+
+/// The workbook's name for the export `NomFichier`: a final ".csv" (any
+/// case) becomes ".xlsx", any other name gets ".xlsx" added.
+std::string NomClasseur(const std::string& NomFichier);
+
+/// What the operator reads when the workbook `nom` could not be written.
+std::string MessageEchecClasseur(const std::string& nom);
+
+/// Writes the workbook of the records 1..NombreOeufs under `nom`, whole or
+/// not at all (an existing file is replaced); `debut` is when the counting
+/// started. True when the file is whole on the disk.
+bool EcrireClasseur(Disque& disque, const std::string& nom,
+                    const TablesComptage& tables, const DateHeure& debut);
+
+#endif  // COMPTAGE_OUTPUT_WORKBOOK_H_
