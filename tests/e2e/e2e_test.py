@@ -9,6 +9,7 @@ and it stores a typed name under its own rules (ANSI code page, trailing
 dots and spaces dropped).
 """
 
+import datetime
 import functools
 import os
 import random
@@ -22,6 +23,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import classeur  # noqa: E402
 import modele  # noqa: E402
 
 ICI = os.path.dirname(os.path.abspath(__file__))
@@ -44,15 +46,19 @@ class Execution:
             out = out.replace(b"\r\n", b"\n")
         self.console = out.decode("latin-1")
 
-    def lire(self, nom):
-        """The bytes of the file typed as `nom` (str or bytes)."""
+    def chemin(self, nom):
+        """Where the file typed as `nom` (str or bytes) is, on this side."""
         nom = os.fsencode(nom)
         if WINDOWS:
             nom = nom_windows(nom).rstrip(". ")
             if nom[:3] in ("Z:\\", "z:\\"):  # wine's Z: is /
                 nom = nom[2:].replace("\\", "/")
             nom = nom.encode("utf-8")
-        with open(os.path.join(os.fsencode(self.dossier), nom), "rb") as f:
+        return os.path.join(os.fsencode(self.dossier), nom)
+
+    def lire(self, nom):
+        """The bytes of the file typed as `nom` (str or bytes)."""
+        with open(self.chemin(nom), "rb") as f:
             return f.read()
 
     def fichiers(self):
@@ -109,7 +115,8 @@ def sans_fichier(dossier, nom):
         return True
     chemin = os.path.join(os.fsencode(dossier), nom)
     return (not os.path.isdir(os.path.dirname(chemin))
-            or os.path.isdir(chemin))
+            or os.path.isdir(chemin)
+            or len(os.path.basename(chemin)) > 255)  # a name's longest part
 
 
 def tape(entree):
@@ -126,9 +133,11 @@ class Cas(unittest.TestCase):
 
     def lancer(self, entree, dossier=None):
         dossier = dossier or self.dossier
+        self.debut = datetime.datetime.now()
         proc = subprocess.run(COMMANDE, input=entree, cwd=dossier,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=60)
+        self.fin = datetime.datetime.now()
         return Execution(dossier, proc)
 
     def verifier(self, entree, dossier=None, echoue=None):
@@ -157,9 +166,21 @@ class Cas(unittest.TestCase):
             self.assertEqual(modele.octets_fichier(oeufs),
                              r.lire(nom), entree)
             self.assertEqual([], nouveaux, entree)
+            xlsx = modele.nom_classeur(nom)
+            if not (echoue or functools.partial(sans_fichier, dossier))(xlsx):
+                self.verifier_classeur(r.chemin(xlsx), oeufs)
         self.assertEqual([], [f for f in r.fichiers() if f not in deja and
                               f.startswith("comptage-temporaire-")])
         return r, oeufs
+
+    def verifier_classeur(self, chemin, oeufs):
+        """The workbook, read back, against the model."""
+        if not classeur.disponible():
+            if os.environ.get("CI") == "true":
+                self.fail("openpyxl is missing (Debian: python3-openpyxl)")
+            return
+        self.assertEqual([], classeur.ecarts(chemin, oeufs, self.debut,
+                                             self.fin))
 
 
 EXEMPLE = modele.EXEMPLE
@@ -171,7 +192,7 @@ class Sessions(Cas):
         with open(os.path.join(ICI, "..", "..", "docs", "exemple.csv"),
                   "rb") as f:
             self.assertEqual(f.read(), r.lire("essai.csv"))
-        self.assertEqual(["essai.csv"], r.fichiers())
+        self.assertEqual(["essai.csv", "essai.xlsx"], r.fichiers())
 
     def test_typed_sessions(self):
         cas = [
@@ -220,7 +241,7 @@ class Sessions(Cas):
                 os.mkdir(self.dossier)
                 r, stockes = self.verifier(entree)
                 self.assertEqual(oeufs, stockes)
-                self.assertEqual(["f.csv"], r.fichiers())
+                self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
 
     def test_hundred_eggs_end_entry_without_the_stop(self):
         oeufs = [(n % 15 + 1, n * 3, -n) for n in range(1, 101)]
@@ -278,8 +299,10 @@ class Fichiers(Cas):
                 self.assertEqual(0, r.statut)
                 self.assertEqual(len(noms), r.console.count(
                     "Le comptage n'est pas perdu : donner un autre nom.\n"))
-                self.assertEqual(["dossier", "f.csv"], r.fichiers())
+                self.assertEqual(["dossier", "f.csv", "f.xlsx"],
+                                 r.fichiers())
                 os.remove(os.path.join(self.dossier, "f.csv"))
+                os.remove(os.path.join(self.dossier, "f.xlsx"))
 
     def test_windows_device_names_and_colons(self):
         """Windows has no file for a device name or a colon outside a
@@ -293,16 +316,27 @@ class Fichiers(Cas):
                 r, _ = self.verifier(modele.session(EXEMPLE, nom + "\nf.csv"))
                 self.assertEqual(0, r.statut)
                 if WINDOWS:
-                    self.assertEqual(["f.csv"], r.fichiers())
+                    self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
                     self.assertIn(modele.ECHEC, r.console)
                 else:
-                    self.assertEqual([nom], r.fichiers())
+                    self.assertEqual(sorted([nom, modele.nom_classeur(
+                        nom.encode()).decode()]), r.fichiers())
                 for f in r.fichiers():
                     os.remove(os.path.join(self.dossier, f))
         if WINDOWS:
             z = "Z:" + os.path.join(self.dossier, "z.csv").replace("/", "\\")
             r, _ = self.verifier(modele.session(EXEMPLE, z))
-            self.assertEqual(["z.csv"], r.fichiers())
+            self.assertEqual(["z.csv", "z.xlsx"], r.fichiers())
+
+    def test_a_workbook_that_cannot_be_written_is_said(self):
+        # A folder bears the workbook's name: the .csv is whole, status 0.
+        os.mkdir(os.path.join(self.dossier, "f.xlsx"))
+        r, _ = self.verifier(modele.session(EXEMPLE, "f.csv"))
+        self.assertEqual(0, r.statut)
+        self.assertTrue(r.console.endswith(
+            modele.INVITE_NOM + "\n\n" + modele.echec_classeur(b"f.xlsx")))
+        self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
+        self.assertEqual([], os.listdir(r.chemin("f.xlsx")))
 
     def test_a_full_disk_keeps_the_earlier_file(self):
         """On a disk of two pages holding yesterday's file, a 100-egg
@@ -346,9 +380,11 @@ class Fichiers(Cas):
         # 255 characters are accepted, 256 are not; the word is consumed.
         r, _ = self.verifier(modele.session(EXEMPLE, "a" * 251 + ".csv"))
         self.assertEqual(0, r.statut)
+        # Its workbook's name, 256 characters, gives no file: said, status 0.
+        self.assertIn(modele.echec_classeur(b"a" * 251 + b".xlsx"), r.console)
         os.remove(os.path.join(self.dossier, "a" * 251 + ".csv"))
         r, _ = self.verifier(modele.session(EXEMPLE, "b" * 252 + ".csv ok\nok"))
-        self.assertEqual(["ok"], r.fichiers())
+        self.assertEqual(["ok", "ok.xlsx"], r.fichiers())
 
     def test_the_name_is_the_line_typed(self):
         os.mkdir(os.path.join(self.dossier, "mes comptages"))
@@ -364,6 +400,7 @@ class Fichiers(Cas):
                 self.assertEqual(0, r.statut)
                 self.assertEqual(modele.octets_fichier(EXEMPLE), r.lire(nom))
                 os.remove(os.path.join(self.dossier, nom))
+                os.remove(r.chemin(modele.nom_classeur(nom.encode())))
                 self.assertEqual(["mes comptages"], r.fichiers())
 
 
@@ -427,7 +464,7 @@ class Secours(Cas):
                     with open(os.path.join(self.dossier, nom), "rb") as f:
                         self.assertEqual(nom.encode(), f.read())
                 self.assertEqual(sorted(anciens[:nombre] + autres +
-                                        ["f.csv"]), r.fichiers())
+                                        ["f.csv", "f.xlsx"]), r.fichiers())
                 shutil.rmtree(self.dossier)
                 os.mkdir(self.dossier)
 
@@ -475,7 +512,7 @@ class Secours(Cas):
         self.assertEqual(console, proc.stdout.decode("latin-1"))
         self.assertEqual(0, proc.returncode)
         self.assertEqual(["ecrire"], sorted(os.listdir(self.dossier)))
-        self.assertEqual(["f.csv"], os.listdir(ecrire))
+        self.assertEqual(["f.csv", "f.xlsx"], sorted(os.listdir(ecrire)))
 
 
 class Coupures(Cas):
@@ -504,7 +541,8 @@ class Coupures(Cas):
                 self.assertEqual(0, r.statut, prefixe)
                 self.assertEqual(modele.octets_fichier(oeufs),
                                  r.lire(nom), prefixe)
-                self.assertEqual(1, len(r.fichiers()), prefixe)
+                self.assertEqual(sorted([nom.decode(), modele.nom_classeur(
+                    nom).decode()]), r.fichiers(), prefixe)
             for f in os.listdir(self.dossier):
                 os.remove(os.path.join(self.dossier, f))
 

@@ -193,6 +193,18 @@ ECHEC = ("Impossible d'ecrire ce fichier : nom trop long ou interdit, "
          "Le comptage n'est pas perdu : donner un autre nom.\n")
 
 
+def nom_classeur(nom):
+    """The workbook's name beside the export `nom` (bytes)."""
+    if len(nom) >= 4 and nom[-4:].lower() == b".csv":
+        return nom[:-4] + b".xlsx"
+    return nom + b".xlsx"
+
+
+def echec_classeur(nom):
+    return ("Le classeur %s n'a pas pu etre ecrit ; le fichier .csv est "
+            "complet.\n" % nom.decode("latin-1"))
+
+
 def annonce(secours):
     """The notice of the recovery files `secours` left by earlier runs."""
     if not secours:
@@ -205,8 +217,9 @@ def executer(octets, echoue=lambda nom: False, secours=()):
     """(console text, records, name of the file written or None).
 
     `echoue(nom)` tells whether the system gives no file for a name that the
-    program does not refuse itself; None as the name means status 1.
-    `secours` names the recovery files found in the folder at start."""
+    program does not refuse itself (asked of the workbook's name as well,
+    once the file is written); None as the name means status 1. `secours`
+    names the recovery files found in the folder at start."""
     entree, console = Entree(octets), [accueil(), annonce(secours)]
     oeufs = saisie(entree, console)
     console.append(liste(oeufs))
@@ -220,6 +233,8 @@ def executer(octets, echoue=lambda nom: False, secours=()):
                 return "".join(console), oeufs, None
             nom = b"data"
         if len(nom) <= 255 and b"\0" not in nom and not echoue(nom):
+            if echoue(nom_classeur(nom)):
+                console.append(echec_classeur(nom_classeur(nom)))
             return "".join(console), oeufs, nom
         console.append(ECHEC)
         premiere = False
@@ -229,3 +244,83 @@ def session(oeufs, nom="comptage.csv", arret=True):
     """The bytes an operator types to record `oeufs` and name the file."""
     t = "".join("%d\n%d\n%d\no\n" % o for o in oeufs)
     return (t + ("0\no\n" if arret else "") + nom + "\n").encode("ascii")
+
+
+def classeur(oeufs):
+    """The workbook written beside the export, sheet by sheet: {sheet:
+    {(row, column letter): (content, value)}}, where the content is a
+    formula in the workbook's own (English) syntax or the value itself, and
+    the value what the formula computes. Row 2's B holds the start time,
+    which only the run knows: it is left out here."""
+    comptage, resume = {}, {}
+
+    def mettre(feuille, ligne, cellules):
+        for col, cellule in zip("ABCDEFGH", cellules):
+            if cellule is None:
+                continue
+            contenu, valeur = (cellule if isinstance(cellule, tuple)
+                               else (cellule, cellule))
+            feuille[(ligne, col)] = (contenu, valeur)
+
+    n = len(oeufs)
+    mettre(comptage, 1, ["Comptage", "et", "Statistiques", "QZ"])
+    mettre(comptage, 2, ["Début du comptage"])
+    mettre(comptage, 3, ["*" * 7, "*" * 6, "*" * 13, "*" * 31])
+    mettre(comptage, 4, ["Œuf", "Stade œuf", "Cellules AV", "Cellules AR"])
+    for e, (s, av, ar) in enumerate(oeufs, 1):
+        mettre(comptage, 4 + e, [e, s, av, ar])
+    moyennes = []
+    if n:
+        for i, col in enumerate("BCD"):
+            moyennes.append(("=AVERAGE(%s5:%s%d)" % (col, col, 4 + n),
+                             sum(o[i] for o in oeufs) / n))
+    mettre(comptage, 5 + n, ["Moyennes pour les %d œufs" % n] + moyennes)
+    mettre(comptage, 6 + n, [" ", "~" * 15])
+    mettre(comptage, 7 + n, [None, "Tableaux par stades"])
+    ligne = 7 + n
+    resume_ligne = 1
+    mettre(resume, 1, ["Stade", "Nbre d'œufs", "Pôles AV avec cellules",
+                       "Pôles AR avec cellules", "Somme AV", "Somme AR",
+                       "Moyenne AV", "Moyenne AR"])
+    for s in range(1, STADES + 1):
+        du_stade = [(e, o) for e, o in enumerate(oeufs, 1) if o[0] == s]
+        if not du_stade:
+            continue
+        ligne_stade = ligne + 2
+        mettre(comptage, ligne + 1, ["~" * 40])
+        mettre(comptage, ligne_stade, ["Stade", s])
+        mettre(comptage, ligne + 3, ["Œuf", "Cellules avant",
+                                     "Cellules arrière"])
+        p = ligne + 4
+        for i, (e, (_, av, ar)) in enumerate(du_stade):
+            mettre(comptage, p + i, [e, av, ar])
+        d = p + len(du_stade) - 1
+        mettre(comptage, d + 1, ["Nbre d'œufs", "Nbre de pôles AV",
+                                 "Nbre de pôles AR"])
+        nb, so, mo = d + 2, d + 3, d + 4
+        chiffres = []
+        for i, col in ((1, "B"), (2, "C")):
+            poles = sum(1 for _, o in du_stade if o[i] != 0)
+            somme = sum(o[i] for _, o in du_stade)
+            chiffres.append((
+                ('=COUNTIF(%s%d:%s%d,"<>0")' % (col, p, col, d), poles),
+                ("=SUM(%s%d:%s%d)" % (col, p, col, d), somme),
+                ('=IF(%s%d=0,"Absent",%s%d/%s%d)' % (col, nb, col, so, col,
+                                                      nb),
+                 "Absent" if poles == 0 else somme / poles)))
+        mettre(comptage, nb, [len(du_stade)] + [c[0] for c in chiffres])
+        mettre(comptage, so, ["Sommes"] + [c[1] for c in chiffres])
+        mettre(comptage, mo, ["Moyennes pour les pôles"] +
+               [c[2] for c in chiffres])
+        ligne = mo + 1  # the block's empty row
+        resume_ligne += 1
+
+        def vers(col, l, valeur):
+            return ("=Comptage!%s%d" % (col, l), valeur)
+        mettre(resume, resume_ligne, [
+            vers("B", ligne_stade, s),
+            vers("A", nb, len(du_stade)),
+            vers("B", nb, chiffres[0][0][1]), vers("C", nb, chiffres[1][0][1]),
+            vers("B", so, chiffres[0][1][1]), vers("C", so, chiffres[1][1][1]),
+            vers("B", mo, chiffres[0][2][1]), vers("C", mo, chiffres[1][2][1])])
+    return {"Comptage": comptage, "Résumé par stade": resume}

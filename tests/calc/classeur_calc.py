@@ -1,0 +1,123 @@
+"""The workbook written beside the export, opened in a real French-edition
+spreadsheet: LibreOffice Calc, headless with a French interface, loads it
+recomputing every formula (the test profile asks Calc to recompute on every
+load) and saves what it computed. Each computed value must equal the value
+the program stored with its formula, and no cell may hold an error.
+
+To be sure Calc computed rather than kept the stored values, it is given a
+copy of each workbook in which every stored value is wrong.
+
+Usage: classeur_calc.py PROGRAM
+Exits 77 (skipped) when LibreOffice or openpyxl is absent, unless CI=true.
+"""
+
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+ICI = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(ICI, "..", "e2e"))
+import classeur  # noqa: E402
+import modele  # noqa: E402
+
+PROGRAMME = None
+SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
+PROFIL = os.path.join(ICI, "registrymodifications.xcu")
+
+SESSIONS = {
+    "exemple": modele.EXEMPLE,
+    "aucun": [],
+    "au_dela": [(13, 1, 1), (2, 0, 0), (40, 5, 5), (2, 0, 3)],
+    "cent": [(n % 14 + 1, (n * 37) % 11 if n % 5 else 0, (n * 13) % 7)
+             for n in range(1, 101)],
+}
+
+# A formula's stored value, <f>...</f><v>...</v>, in a sheet's XML.
+VALEUR = re.compile(rb"(<f>[^<]*</f><v>)[^<]*(</v>)")
+
+
+def fausser(source, cible):
+    """Copies the workbook with every formula's stored value made wrong."""
+    with zipfile.ZipFile(source) as z, zipfile.ZipFile(cible, "w") as w:
+        for info in z.infolist():
+            octets = z.read(info)
+            if info.filename.startswith("xl/worksheets/sheet"):
+                octets, n = VALEUR.subn(rb"\g<1>987654\g<2>", octets)
+                assert n > 0 or b"<f>" not in octets, info.filename
+            w.writestr(info, octets)
+
+
+class Classeur(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dossier = tempfile.mkdtemp(prefix="comptage-classeur-")
+        profil = os.path.join(cls.dossier, "profil")
+        os.makedirs(os.path.join(profil, "user"))
+        shutil.copy(PROFIL, os.path.join(profil, "user"))
+        faux = []
+        for nom, oeufs in SESSIONS.items():
+            entree = modele.session(oeufs, nom + ".csv", len(oeufs) < 100)
+            proc = subprocess.run([PROGRAMME], input=entree, cwd=cls.dossier,
+                                  stdout=subprocess.DEVNULL, timeout=60)
+            assert proc.returncode == 0, nom
+            fausser(os.path.join(cls.dossier, nom + ".xlsx"),
+                    os.path.join(cls.dossier, nom + "-faux.xlsx"))
+            faux.append(nom + "-faux.xlsx")
+        cls.sortie = os.path.join(cls.dossier, "calc")
+        subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profil,
+                        "--headless", "--convert-to", "xlsx", "--outdir",
+                        cls.sortie] + faux, cwd=cls.dossier,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=300)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dossier, ignore_errors=True)
+
+    def test_calc_computes_every_stored_value(self):
+        for nom, oeufs in SESSIONS.items():
+            with self.subTest(session=nom):
+                ecrit, _ = classeur.cellules(
+                    os.path.join(self.dossier, nom + ".xlsx"))
+                chemin = os.path.join(self.sortie, nom + "-faux.xlsx")
+                # soffice exits 0 even when it could not load a file.
+                self.assertTrue(os.path.exists(chemin), "Calc left " + nom)
+                calcule, _ = classeur.cellules(chemin)
+                formules = 0
+                for feuille, cellules in ecrit.items():
+                    for cle, (contenu, valeur) in cellules.items():
+                        if not (isinstance(contenu, str) and
+                                contenu.startswith("=")):
+                            continue
+                        formules += 1
+                        lu = calcule[feuille].get(cle, (None, None))[1]
+                        self.assertTrue(classeur.egal(valeur, lu) or (
+                            isinstance(lu, float) and math.isclose(
+                                valeur, lu, rel_tol=1e-12)),
+                            (feuille, cle, contenu, valeur, lu))
+                    for cle, (_, lu) in calcule[feuille].items():
+                        self.assertFalse(
+                            isinstance(lu, str) and
+                            lu.startswith(("#", "Err:")), (feuille, cle, lu))
+                self.assertGreater(formules, 0 if oeufs else -1)
+
+
+if __name__ == "__main__":
+    PROGRAMME = os.path.abspath(sys.argv[1])
+    manque = []
+    if SOFFICE is None:
+        manque.append("LibreOffice Calc (soffice)")
+    if not classeur.disponible():
+        manque.append("openpyxl (Debian: python3-openpyxl)")
+    if manque:
+        if os.environ.get("CI") == "true":
+            sys.exit("classeur_calc: missing " + ", ".join(manque))
+        print("classeur_calc: skipped, missing " + ", ".join(manque))
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1] + sys.argv[2:], verbosity=2)

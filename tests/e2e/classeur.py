@@ -1,0 +1,75 @@
+"""Reads a workbook written by comptage back with openpyxl (Debian's
+python3-openpyxl) and compares it with the model, cell by cell: every
+formula and every value stored with it, both sheets, and the chart."""
+
+import datetime
+import math
+import os
+import sys
+
+try:
+    import openpyxl
+except ImportError:  # another python3 may come first on PATH
+    openpyxl = None
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import modele  # noqa: E402
+
+
+def disponible():
+    return openpyxl is not None
+
+
+def cellules(chemin):
+    """{sheet: {(row, column letter): (content, value)}} of the workbook,
+    and {sheet: [number of series of each chart]}."""
+    chemin = os.fsdecode(chemin)
+    formules = openpyxl.load_workbook(chemin)
+    valeurs = openpyxl.load_workbook(chemin, data_only=True)
+    lu, graphiques = {}, {}
+    for nom in formules.sheetnames:
+        feuille = {}
+        for ligne in formules[nom].iter_rows():
+            for c in ligne:
+                if c.value is None:
+                    continue
+                v = valeurs[nom][c.coordinate].value
+                feuille[(c.row, c.column_letter)] = (c.value, v)
+        lu[nom] = feuille
+        graphiques[nom] = [len(g.series) for g in formules[nom]._charts]
+    return lu, graphiques
+
+
+def egal(a, b):
+    if isinstance(a, float) or isinstance(b, float):
+        return (isinstance(a, (int, float)) and isinstance(b, (int, float))
+                and math.isclose(a, b, rel_tol=1e-15, abs_tol=1e-300))
+    return a == b and type(a) is type(b)
+
+
+def ecarts(chemin, oeufs, debut=None, fin=None):
+    """What differs between the workbook and the model, as lines of text
+    (empty when none). `debut` and `fin` bound the start time in B2."""
+    lu, graphiques = cellules(chemin)
+    attendu = modele.classeur(oeufs)
+    dits = []
+    if list(lu) != list(attendu):
+        return ["sheets %r, expected %r" % (list(lu), list(attendu))]
+    quand = lu["Comptage"].pop((2, "B"), (None, None))[1]
+    if not isinstance(quand, datetime.datetime):
+        dits.append("B2 is not a date and time: %r" % (quand,))
+    elif debut and not (debut - datetime.timedelta(seconds=1) <= quand <=
+                        fin + datetime.timedelta(seconds=1)):
+        dits.append("B2 %s is not the start of the run" % quand)
+    for feuille in attendu:
+        for cle in sorted(set(lu[feuille]) | set(attendu[feuille])):
+            a = attendu[feuille].get(cle)
+            b = lu[feuille].get(cle)
+            if a is None or b is None or not (egal(a[0], b[0]) and
+                                              egal(a[1], b[1])):
+                dits.append("%s!%s%d: %r, expected %r"
+                            % (feuille, cle[1], cle[0], b, a))
+    blocs = any(1 <= o[0] <= modele.STADES for o in oeufs)
+    if graphiques["Résumé par stade"] != ([2] if blocs else []):
+        dits.append("charts %r" % graphiques)
+    return dits
