@@ -1,7 +1,9 @@
 # The install rule and the release packages. Everything shipped comes from
 # the sources at build time: the program, the operator's guide (cut out of
 # README.md by guide.cmake) and the guide's example export (docs/exemple.csv,
-# which the end-to-end tests compare byte for byte with the program's own).
+# which the end-to-end tests compare byte for byte with the program's own)
+# with its workbook (docs/exemple.xlsx, whose cells the package test compares
+# with the program's own).
 #   cmake --install build --prefix DIR   DIR/bin/comptage, DIR/share/doc/comptage/
 #   cpack -G DEB   (native)              comptage_<version>_amd64.deb
 #   cpack -G ZIP   (Windows builds)      comptage-<version>-win32.zip, -win64.zip
@@ -50,7 +52,8 @@ endif()
 add_custom_target(documents ALL DEPENDS ${documents})
 
 install(TARGETS comptage RUNTIME DESTINATION ${comptage_bin})
-install(FILES ${guide} docs/exemple.csv DESTINATION ${comptage_doc})
+install(FILES ${guide} docs/exemple.csv docs/exemple.xlsx
+        DESTINATION ${comptage_doc})
 if(NOT WIN32)
   install(FILES docs/copyright DESTINATION ${comptage_doc})
   install(FILES ${changelog} DESTINATION ${comptage_doc}

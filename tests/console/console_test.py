@@ -177,7 +177,10 @@ class Console(unittest.TestCase):
                         terminal.taper(reponse)
                     statut = terminal.terminer()
                     fichiers = os.listdir(os.fsencode(dossier))
-                    self.assertEqual([nom.encode("utf-8")], fichiers)
+                    xlsx = nom[:-len(".csv")] + ".xlsx"
+                    self.assertEqual(sorted([nom.encode("utf-8"),
+                                             xlsx.encode("utf-8")]),
+                                     sorted(fichiers))
                     with open(os.path.join(dossier, nom), "rb") as f:
                         self.assertEqual(modele.octets_fichier(OEUFS),
                                          f.read())

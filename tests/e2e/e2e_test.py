@@ -541,8 +541,10 @@ class Coupures(Cas):
                 self.assertEqual(0, r.statut, prefixe)
                 self.assertEqual(modele.octets_fichier(oeufs),
                                  r.lire(nom), prefixe)
-                self.assertEqual(sorted([nom.decode(), modele.nom_classeur(
-                    nom).decode()]), r.fichiers(), prefixe)
+                self.assertEqual(sorted(
+                    os.fsdecode(os.path.basename(r.chemin(n)))
+                    for n in (nom, modele.nom_classeur(nom))),
+                    r.fichiers(), prefixe)
             for f in os.listdir(self.dossier):
                 os.remove(os.path.join(self.dossier, f))
 

@@ -2,9 +2,11 @@
 would: a .deb for the native build, a ZIP for a Windows build. The program
 is run from the unpacked tree (the .exe under its emulator) on the guide's
 example session, and its export compared byte for byte with the example
-export the package ships; the documents are checked, the .deb depends on
-the C library alone, and lintian finds nothing wrong in it (an unstripped
-program among what it reports).
+export the package ships (its workbook cell by cell with the shipped one);
+the documents are checked, the .deb depends on the C library and
+libxlsxwriter alone and installs, the .exe imports no DLL but Windows' own,
+and lintian finds nothing wrong in the .deb (an unstripped program among
+what it reports).
 
 Usage: paquet_test.py BUILD_DIR SOURCE_DIR PROGRAM [EMULATOR ...]
 Exits 77 (skipped) when a tool it needs is absent, unless CI=true. With
@@ -23,6 +25,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "e2e"))
+import classeur  # noqa: E402
 import modele  # noqa: E402
 
 BUILD = SOURCE = None
@@ -116,6 +119,14 @@ class Paquet(unittest.TestCase):
         self.assertEqual(modele.octets_fichier(modele.EXEMPLE), exemple)
         with open(os.path.join(travail, "essai.csv"), "rb") as f:
             self.assertEqual(exemple, f.read())
+        # The workbooks: the same cells, formulas and values (the start time
+        # in B2 and the ZIP's own dates aside).
+        if classeur.disponible():
+            for xlsx in (os.path.join(self.docs, "exemple.xlsx"),
+                         os.path.join(travail, "essai.xlsx")):
+                self.assertEqual([], classeur.ecarts(xlsx, modele.EXEMPLE))
+        elif os.environ.get("CI") == "true":
+            self.fail("openpyxl is missing (Debian: python3-openpyxl)")
 
     def test_the_guide_is_the_readme_s(self):
         with open(self.guide, "rb") as f:
@@ -132,21 +143,37 @@ class Paquet(unittest.TestCase):
 
     def test_the_files_shipped(self):
         if WINDOWS:
-            self.assertEqual(["LISEZMOI.txt", "comptage.exe", "exemple.csv"],
-                             self.contenu)
+            self.assertEqual(["LISEZMOI.txt", "comptage.exe", "exemple.csv",
+                              "exemple.xlsx"], self.contenu)
         else:
             self.assertEqual(["LISEZMOI", "changelog.gz", "copyright",
-                              "exemple.csv"], sorted(os.listdir(self.docs)))
+                              "exemple.csv", "exemple.xlsx"],
+                             sorted(os.listdir(self.docs)))
             self.assertTrue(os.path.exists(os.path.join(
                 self.racine, "usr", "share", "man", "man1", "comptage.1.gz")))
 
-    def test_the_deb_depends_on_the_c_library_alone(self):
+    def test_the_program_needs_nothing_beyond_the_system(self):
         if WINDOWS:
-            self.skipTest("a Debian package only")
-        depend = subprocess.run(
-            ["dpkg-deb", "-f", os.path.join(BUILD, self.nom), "Depends"],
-            check=True, capture_output=True, text=True).stdout.strip()
-        self.assertRegex(depend, r"^libc6 \(>= [0-9.]+\)$")
+            # A bare Windows has no DLL but its own: the runtimes, zlib and
+            # libxlsxwriter are linked in.
+            objdump = subprocess.run(["objdump", "-p", self.programme],
+                                     check=True, capture_output=True,
+                                     text=True).stdout
+            dll = sorted(set(re.findall(r"DLL Name: (\S+)", objdump)))
+            self.assertEqual(["kernel32.dll", "msvcrt.dll"],
+                             [d.lower() for d in dll])
+            return
+        # The C library and libxlsxwriter, found by dpkg-shlibdeps; and the
+        # package installs with them (dpkg checks, and changes nothing).
+        deb = os.path.join(BUILD, self.nom)
+        depend = subprocess.run(["dpkg-deb", "-f", deb, "Depends"],
+                                check=True, capture_output=True,
+                                text=True).stdout.strip()
+        paquets = sorted(d.split(" ")[0] for d in depend.split(", "))
+        self.assertEqual(["libc6", "libxlsxwriter4"], paquets, depend)
+        essai = subprocess.run(["dpkg", "--dry-run", "-i", deb],
+                               capture_output=True, text=True)
+        self.assertEqual(0, essai.returncode, essai.stdout + essai.stderr)
 
     def test_lintian_finds_no_error_or_warning(self):
         if WINDOWS:
@@ -161,7 +188,7 @@ if __name__ == "__main__":
     BUILD, SOURCE, PROGRAMME = (os.path.abspath(a) for a in sys.argv[1:4])
     EMULATEUR = sys.argv[4:]
     WINDOWS = PROGRAMME.lower().endswith(".exe")
-    outils = ["cpack"]
+    outils = ["cpack", "objdump"]
     if not WINDOWS:
         outils += ["dpkg", "dpkg-deb", "lintian"]
     absents = [o for o in outils if shutil.which(o) is None]
