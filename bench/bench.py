@@ -8,7 +8,10 @@ any program that must read all of it. Prints three figures:
   4. what the recovery file costs: the wall-clock time of a 100-egg session
      in a folder on the disk and in one in memory (/dev/shm), where syncing
      to the disk costs nothing; their difference over 100 eggs is the cost
-     of the per-egg flush.
+     of the per-egg flush;
+  5. what the workbook costs: the same session in memory, once as usual
+     and once with a folder bearing the workbook's name (then no workbook is
+     made); the difference is the cost of writing it.
 
 Usage: python3 bench/bench.py [PROGRAM]   (default build/comptage)
 Both programs read the input from a file and write to /dev/null, one after
@@ -120,6 +123,18 @@ def main():
                       "on the disk, %.1f ms in memory: the recovery file's "
                       "flush costs %.2f ms per egg" % (d * 1e3, m * 1e3,
                                                        (d - m) * 10))
+            with tempfile.TemporaryDirectory(dir="/dev/shm") as ram, \
+                    tempfile.TemporaryDirectory(dir="/dev/shm") as sans:
+                os.mkdir(os.path.join(sans, "cent.xlsx"))
+                avec, sans_classeur = [], []
+                for _ in range(30):
+                    avec.append(horloge([programme], cent, ram))
+                    sans_classeur.append(horloge([programme], cent, sans))
+                a = statistics.median(avec)
+                b = statistics.median(sans_classeur)
+                print("5. 100-egg session in memory, wall clock: %.1f ms with "
+                      "its workbook, %.1f ms without: the workbook costs "
+                      "%.1f ms" % (a * 1e3, b * 1e3, (a - b) * 1e3))
 
 
 if __name__ == "__main__":

@@ -206,7 +206,8 @@ void EcrireResume(lxw_workbook* wb, Feuille& f, const Formats& fm,
                 b.sommes[p], b.poles[p], fm.moyenne);
     }
   }
-  f.Garder(worksheet_set_column(f.ws, 0, 1, 12, nullptr));
+  f.Garder(worksheet_set_column(f.ws, 0, 0, 10, nullptr));
+  f.Garder(worksheet_set_column(f.ws, 1, 1, 14, nullptr));
   f.Garder(worksheet_set_column(f.ws, 2, 3, 23, nullptr));
   f.Garder(worksheet_set_column(f.ws, 4, 7, 12, nullptr));
   if (blocs.empty()) return;  // nothing to draw
