@@ -155,8 +155,8 @@ namespace {
 // Windows), while a narrow name is read in the ANSI one (1252): "é", byte
 // 0x82 in page 850, would name the file with "‚". A name typed at a console
 // is turned into UTF-16 from the console's page; from a pipe or a file the
-// bytes keep the ANSI reading that scripts rely on. Empty when the bytes
-// are not text in that page.
+// bytes keep the ANSI reading that scripts rely on. Empty when the system
+// cannot convert them.
 std::wstring Large(const string& nom) {
   UINT page = CP_ACP;
   HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
@@ -165,12 +165,10 @@ std::wstring Large(const string& nom) {
       GetConsoleMode(entree, &mode_console))
     page = GetConsoleCP();
   const int taille = static_cast<int>(nom.size());
-  const int n = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, nom.data(),
-                                    taille, nullptr, 0);
+  const int n = MultiByteToWideChar(page, 0, nom.data(), taille, nullptr, 0);
   if (n <= 0) return std::wstring();
   std::wstring large(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, nom.data(), taille, &large[0],
-                      n);
+  MultiByteToWideChar(page, 0, nom.data(), taille, &large[0], n);
   return large;
 }
 
