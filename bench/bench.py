@@ -61,6 +61,16 @@ def horloge(commande, entree, dossier):
         return time.perf_counter() - debut
 
 
+def horloges(programme, entree, dossier_a, dossier_b, tours=30):
+    """Median wall-clock seconds of the program in two folders, run turn
+    about."""
+    a, b = [], []
+    for _ in range(tours):
+        a.append(horloge([programme], entree, dossier_a))
+        b.append(horloge([programme], entree, dossier_b))
+    return statistics.median(a), statistics.median(b)
+
+
 def comparer(programme, entree, dossier, tours):
     """Median CPU seconds of comptage and cat, run turn about."""
     a, b = [], []
@@ -113,29 +123,18 @@ def main():
 
         if os.access("/dev/shm", os.W_OK):
             with tempfile.TemporaryDirectory(dir="/dev/shm") as ram:
-                disque, memoire_vive = [], []
-                for _ in range(30):
-                    disque.append(horloge([programme], cent, dossier))
-                    memoire_vive.append(horloge([programme], cent, ram))
-                d = statistics.median(disque)
-                m = statistics.median(memoire_vive)
-                print("4. 100-egg session, wall clock: %.1f ms with its folder "
-                      "on the disk, %.1f ms in memory: the recovery file's "
-                      "flush costs %.2f ms per egg" % (d * 1e3, m * 1e3,
-                                                       (d - m) * 10))
+                d, m = horloges(programme, cent, dossier, ram)
+            print("4. 100-egg session, wall clock: %.1f ms with its folder "
+                  "on the disk, %.1f ms in memory: the recovery file's "
+                  "flush costs %.2f ms per egg" % (d * 1e3, m * 1e3,
+                                                   (d - m) * 10))
             with tempfile.TemporaryDirectory(dir="/dev/shm") as ram, \
                     tempfile.TemporaryDirectory(dir="/dev/shm") as sans:
                 os.mkdir(os.path.join(sans, "cent.xlsx"))
-                avec, sans_classeur = [], []
-                for _ in range(30):
-                    avec.append(horloge([programme], cent, ram))
-                    sans_classeur.append(horloge([programme], cent, sans))
-                a = statistics.median(avec)
-                b = statistics.median(sans_classeur)
-                print("5. 100-egg session in memory, wall clock: %.1f ms with "
-                      "its workbook, %.1f ms without: the workbook costs "
-                      "%.1f ms" % (a * 1e3, b * 1e3, (a - b) * 1e3))
-
+                a, b = horloges(programme, cent, ram, sans)
+            print("5. 100-egg session in memory, wall clock: %.1f ms with "
+                  "its workbook, %.1f ms without: the workbook costs "
+                  "%.1f ms" % (a * 1e3, b * 1e3, (a - b) * 1e3))
 
 if __name__ == "__main__":
     main()

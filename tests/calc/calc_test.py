@@ -30,10 +30,6 @@ SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
 # formulas evaluated.
 FILTRE = import_calc.filtre()
 
-# A LibreOffice profile with a French interface, so that the French
-# function names parse; also used by tools/make-pictures.
-PROFIL = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                      "registrymodifications.xcu")
 
 NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
 
@@ -77,9 +73,7 @@ class Tableur(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dossier = tempfile.mkdtemp(prefix="comptage-calc-")
-        profil = os.path.join(cls.dossier, "profil")
-        os.makedirs(os.path.join(profil, "user"))
-        shutil.copy(PROFIL, os.path.join(profil, "user"))
+        profil = import_calc.profil(cls.dossier)
         fichiers = []
         for nom, oeufs in SESSIONS.items():
             entree = modele.session(oeufs, nom + ".csv", len(oeufs) < 100)
@@ -88,7 +82,7 @@ class Tableur(unittest.TestCase):
             assert proc.returncode == 0, nom
             fichiers.append(nom + ".csv")
         sortie = os.path.join(cls.dossier, "xlsx")
-        subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profil,
+        subprocess.run([SOFFICE, profil,
                         "--headless", "--infilter=" + FILTRE,
                         "--convert-to", "xlsx", "--outdir", sortie] + fichiers,
                        cwd=cls.dossier, stdout=subprocess.DEVNULL,

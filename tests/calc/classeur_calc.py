@@ -23,12 +23,13 @@ import zipfile
 
 ICI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(ICI, "..", "e2e"))
+sys.path.insert(0, ICI)
 import classeur  # noqa: E402
+import import_calc  # noqa: E402  (a French profile for Calc)
 import modele  # noqa: E402
 
 PROGRAMME = None
 SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
-PROFIL = os.path.join(ICI, "registrymodifications.xcu")
 
 SESSIONS = {
     "exemple": modele.EXEMPLE,
@@ -57,9 +58,7 @@ class Classeur(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dossier = tempfile.mkdtemp(prefix="comptage-classeur-")
-        profil = os.path.join(cls.dossier, "profil")
-        os.makedirs(os.path.join(profil, "user"))
-        shutil.copy(PROFIL, os.path.join(profil, "user"))
+        profil = import_calc.profil(cls.dossier)
         faux = []
         for nom, oeufs in SESSIONS.items():
             entree = modele.session(oeufs, nom + ".csv", len(oeufs) < 100)
@@ -70,7 +69,7 @@ class Classeur(unittest.TestCase):
                     os.path.join(cls.dossier, nom + "-faux.xlsx"))
             faux.append(nom + "-faux.xlsx")
         cls.sortie = os.path.join(cls.dossier, "calc")
-        subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profil,
+        subprocess.run([SOFFICE, profil,
                         "--headless", "--convert-to", "xlsx", "--outdir",
                         cls.sortie] + faux, cwd=cls.dossier,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

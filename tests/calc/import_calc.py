@@ -2,7 +2,11 @@
 "Import de texte" dialog that the operator's guide (README.md) tells to
 tick, and the same choice as the option string of Calc's CSV filter, which
 the spreadsheet test passes to a headless Calc. tools/make-pictures ticks
-these boxes in the real dialog."""
+these boxes in the real dialog. Also the French profile that every Calc of
+the tests and of tools/make-pictures starts with."""
+
+import os
+import shutil
 
 # Every box of the dialog that matters, and whether the guide ticks it.
 CASES = {
@@ -35,3 +39,15 @@ def filtre():
         "true" if CASES["Évaluer les formules"] else "false",
     ]
     return "Text - txt - csv (StarCalc):" + ",".join(jetons)
+
+
+def profil(dossier):
+    """A new LibreOffice profile in `dossier`, French, recomputing every
+    workbook it loads (tests/calc/registrymodifications.xcu); returns the
+    -env: argument of soffice that selects it."""
+    chemin = os.path.join(dossier, "profil")
+    os.makedirs(os.path.join(chemin, "user"))
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                             "registrymodifications.xcu"),
+                os.path.join(chemin, "user"))
+    return "-env:UserInstallation=file://" + chemin
