@@ -29,8 +29,10 @@ RACINE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def mesurer(commande, entree, dossier):
-    """CPU seconds of one run, from wait4. posix_spawn starts the child
-    without copying this interpreter, so the time is the program's own."""
+    """CPU seconds of one run in `dossier`, from wait4. posix_spawn starts
+    the child without copying this interpreter, so the time is the
+    program's own; it starts in this process's folder."""
+    os.chdir(dossier)
     with open(entree, "rb") as f, open(os.devnull, "wb") as nul:
         pid = os.posix_spawnp(commande[0], commande, os.environ,
                               file_actions=[(os.POSIX_SPAWN_DUP2, f.fileno(), 0),
