@@ -13,6 +13,12 @@ using std::to_string;
 
 namespace {
 
+#ifdef _WIN32
+const char kSeparateurs[] = "/\\";
+#else
+const char kSeparateurs[] = "/";
+#endif
+
 const char kFeuille[] = "Comptage";
 const char kResume[] = "Résumé par stade";
 
@@ -240,7 +246,16 @@ void EcrireResume(lxw_workbook* wb, Feuille& f, const Formats& fm,
 // Makes the whole workbook in the file `chemin`.
 bool Produire(const string& chemin, const TablesComptage& tables,
               const DateHeure& debut) {
-  lxw_workbook* wb = workbook_new(chemin.c_str());
+  // libxlsxwriter builds its parts in scratch files: beside the workbook,
+  // where the disk module could already create one, not in a system
+  // folder that may refuse this user.
+  const size_t separateur = chemin.find_last_of(kSeparateurs);
+  string dossier = separateur == string::npos
+                       ? string(".")
+                       : chemin.substr(0, separateur + 1);
+  lxw_workbook_options options = {};
+  options.tmpdir = &dossier[0];
+  lxw_workbook* wb = workbook_new_opt(chemin.c_str(), &options);
   if (wb == nullptr) return false;
   Formats fm;
   fm.gras = workbook_add_format(wb);

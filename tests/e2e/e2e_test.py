@@ -502,8 +502,13 @@ class Secours(Cas):
         if os.geteuid() == 0:  # root writes anywhere: run as nobody
             if not shutil.which("setpriv"):
                 self.skipTest("setpriv is missing")
+            # A copy of the program that nobody may run, wherever the
+            # build folder lies.
+            programme = os.path.join(self.dossier, "ecrire", "comptage")
+            shutil.copy(COMMANDE[0], programme)
+            os.chmod(programme, 0o755)
             commande = ["setpriv", "--reuid=65534", "--regid=65534",
-                        "--clear-groups"] + COMMANDE
+                        "--clear-groups", programme]
         entree = modele.session(EXEMPLE, "ecrire/f.csv")
         proc = subprocess.run(commande, input=entree, cwd=self.dossier,
                               capture_output=True, timeout=60)
@@ -512,7 +517,8 @@ class Secours(Cas):
         self.assertEqual(console, proc.stdout.decode("latin-1"))
         self.assertEqual(0, proc.returncode)
         self.assertEqual(["ecrire"], sorted(os.listdir(self.dossier)))
-        self.assertEqual(["f.csv", "f.xlsx"], sorted(os.listdir(ecrire)))
+        self.assertEqual(["f.csv", "f.xlsx"], sorted(
+            f for f in os.listdir(ecrire) if f != "comptage"))
 
 
 class Coupures(Cas):
