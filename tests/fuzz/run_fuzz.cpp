@@ -9,6 +9,10 @@
 //    failure message, and the message only after a failed attempt; the run
 //    ends with status 0 right after the one attempt that wrote a file, and
 //    with status 1 only at a prompt that found the input ended;
+//  - the dialogue is what a plain reading of its rules, one character at a
+//    time, gives (Reference below): an answer is the first o/O/n/N after
+//    its question, its whole word taken with it, and after a number read
+//    that failed on something typed, only from the lines after that one;
 //  - the recovery file, rewritten after every egg on a disk in memory that
 //    fails now and then, holds the export of every egg confirmed so far
 //    whenever its last write went through, and no temporary file is left.
@@ -73,6 +77,111 @@ bool Commence(const std::string& s, const char* debut) {
   return s.rfind(debut, 0) == 0;
 }
 
+// The dialogue read the plainest way, one character at a time, apart from
+// the program's buffered reader: the console text it must print for the
+// bytes `b`, up to the end of entry.
+class Reference {
+ public:
+  explicit Reference(const std::string& b) : b_(b) {}
+
+  std::string Console() {
+    std::string out;
+    long stade = 1, av = 0, ar = 0;
+    std::vector<long> stades;  // of the eggs stored so far
+    for (long n = 1; n <= NombreOeufsMax; ++n) {
+      for (;;) {
+        out += "\nOeuf: " + std::to_string(n) + ", Stade = ";
+        bool rate = !Entier(stade);
+        if (stade >= 1) {
+          out += ">>> Cellules AV: ";
+          rate = !Entier(av) || rate;
+          out += ">>> Cellules AR: ";
+          rate = !Entier(ar) || rate;
+          out += "\nPour Oeuf no. " + std::to_string(n) +
+                 ", stade = " + std::to_string(stade) +
+                 ", cellules AV = " + std::to_string(av) +
+                 ", Cellules AR = " + std::to_string(ar) +
+                 "\n -> Est-ce correct (n pour non, o pour oui) ?  ";
+        } else {
+          av = ar = 0;
+          out +=
+              "\n -> Souhaitez-vous VRAIMENT interrompre le\n"
+              "comptage (n pour non, o pour oui) ?  ";
+        }
+        if (rate && !fin_) SauterLigne();
+        const int r = Reponse();
+        if (r < 0 || (r == 'o' && stade < 1)) return out + kFinSaisie;
+        if (r == 'o') break;
+      }
+      stades.push_back(stade);
+      long meme = 0;
+      for (long s : stades) meme += (s == stade);
+      out += "\nRemplissage des tableaux :\nStadeOeuf[" + std::to_string(n) +
+             "]=" + std::to_string(stade) + ", CellAV[" + std::to_string(n) +
+             "]=" + std::to_string(av) + ", CellAR[" + std::to_string(n) +
+             "]=" + std::to_string(ar) + ", NombreStade[" +
+             std::to_string(stade) + "]=" + std::to_string(meme) + "\n";
+    }
+    return out;
+  }
+
+ private:
+  static constexpr const char* kFinSaisie =
+      "\nFin de la saisie, le programme va afficher l'ensemble\n"
+      "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
+
+  int Lire() {  // the next byte, taken; -1 at the end, for good
+    if (i_ >= b_.size()) {
+      fin_ = true;
+      return -1;
+    }
+    return static_cast<unsigned char>(b_[i_++]);
+  }
+  int Voir() const {
+    return i_ < b_.size() ? static_cast<unsigned char>(b_[i_]) : -1;
+  }
+  static bool Blanc(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  // Formatted decimal input into `v`; false, `v` kept, when it fails.
+  bool Entier(long& v) {
+    while (Blanc(Voir())) Lire();
+    bool moins = false;
+    if (Voir() == '+' || Voir() == '-') moins = Lire() == '-';
+    if (Voir() < '0' || Voir() > '9') {
+      if (Voir() < 0) fin_ = true;
+      return false;
+    }
+    long long x = 0;
+    bool loin = false;
+    while (Voir() >= '0' && Voir() <= '9') {
+      x = x * 10 + (Lire() - '0');
+      if (x > 2147483648LL) loin = true, x = 2147483648LL;
+    }
+    if (Voir() < 0) fin_ = true;
+    if (loin || x > (moins ? 2147483648LL : 2147483647LL)) return false;
+    v = static_cast<long>(moins ? -x : x);
+    return true;
+  }
+  void SauterLigne() {
+    int c;
+    while ((c = Lire()) >= 0 && c != '\n') {
+    }
+  }
+  int Reponse() {
+    int c;
+    while ((c = Lire()) >= 0) {
+      if (c == 'o' || c == 'O' || c == 'n' || c == 'N') {
+        while (Voir() >= 0 && !Blanc(Voir())) Lire();
+        return c == 'o' || c == 'O' ? 'o' : 'n';
+      }
+    }
+    return -1;
+  }
+
+  const std::string& b_;
+  size_t i_ = 0;
+  bool fin_ = false;  // the end of the input has been met
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -99,6 +208,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            "the recovery file holds the eggs of its last write, alone");
   });
   const std::string saisie = console.str();
+  {
+    const std::string octets(reinterpret_cast<const char*>(data), size);
+    const std::string accueil = saisie.substr(0, saisie.find("\nOeuf: 1,"));
+    Exiger(saisie.compare(accueil.size(), std::string::npos,
+                          Reference(octets).Console()) == 0,
+           "the dialogue follows its rules, character by character");
+  }
   AfficherListeGlobale(console, tables);
   const size_t fin_liste = console.str().size();
   Tentatives t;
