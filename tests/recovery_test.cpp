@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,9 +147,11 @@ TEST(ExecuterComptage, TheRecoveryFileStaysWhenNoExportIsWritten) {
   r.disque.interdits = {"absent/f.csv"};
   Executer("1\n2\n3\no\n4\n5\n6\no\n0\no\nabsent/f.csv\n", r);
   EXPECT_EQ(1, r.statut);
-  ASSERT_EQ(1u, r.disque.fichiers.count(kNom));
-  EXPECT_NE(string::npos, r.disque.fichiers[kNom].find("2\t4\t5\t6\r\n"));
-  EXPECT_EQ(1u, r.disque.fichiers.size());
+  TablesComptage deux{};
+  StockerOeuf(deux, 1, 1, 2, 3);
+  StockerOeuf(deux, 2, 4, 5, 6);
+  EXPECT_EQ((std::map<string, string>{{kNom, TexteExport(deux)}}),
+            r.disque.fichiers);
 }
 
 TEST(ExecuterComptage, NoEggNoRecoveryFile) {
