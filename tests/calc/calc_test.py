@@ -74,13 +74,8 @@ class Tableur(unittest.TestCase):
     def setUpClass(cls):
         cls.dossier = tempfile.mkdtemp(prefix="comptage-calc-")
         profil = import_calc.profil(cls.dossier)
-        fichiers = []
-        for nom, oeufs in SESSIONS.items():
-            entree = modele.session(oeufs, nom + ".csv", len(oeufs) < 100)
-            proc = subprocess.run([PROGRAMME], input=entree, cwd=cls.dossier,
-                                  stdout=subprocess.DEVNULL, timeout=60)
-            assert proc.returncode == 0, nom
-            fichiers.append(nom + ".csv")
+        import_calc.ecrire_sessions(PROGRAMME, cls.dossier, SESSIONS)
+        fichiers = [nom + ".csv" for nom in SESSIONS]
         sortie = os.path.join(cls.dossier, "xlsx")
         subprocess.run([SOFFICE, profil,
                         "--headless", "--infilter=" + FILTRE,

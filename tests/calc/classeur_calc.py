@@ -59,12 +59,9 @@ class Classeur(unittest.TestCase):
     def setUpClass(cls):
         cls.dossier = tempfile.mkdtemp(prefix="comptage-classeur-")
         profil = import_calc.profil(cls.dossier)
+        import_calc.ecrire_sessions(PROGRAMME, cls.dossier, SESSIONS)
         faux = []
-        for nom, oeufs in SESSIONS.items():
-            entree = modele.session(oeufs, nom + ".csv", len(oeufs) < 100)
-            proc = subprocess.run([PROGRAMME], input=entree, cwd=cls.dossier,
-                                  stdout=subprocess.DEVNULL, timeout=60)
-            assert proc.returncode == 0, nom
+        for nom in SESSIONS:
             fausser(os.path.join(cls.dossier, nom + ".xlsx"),
                     os.path.join(cls.dossier, nom + "-faux.xlsx"))
             faux.append(nom + "-faux.xlsx")

@@ -3,10 +3,17 @@
 tick, and the same choice as the option string of Calc's CSV filter, which
 the spreadsheet test passes to a headless Calc. tools/make-pictures ticks
 these boxes in the real dialog. Also the French profile that every Calc of
-the tests and of tools/make-pictures starts with."""
+the tests and of tools/make-pictures starts with, and the sessions the
+spreadsheet tests type."""
 
 import os
 import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "e2e"))
+import modele  # noqa: E402
 
 # Every box of the dialog that matters, and whether the guide ticks it.
 CASES = {
@@ -51,3 +58,13 @@ def profil(dossier):
                              "registrymodifications.xcu"),
                 os.path.join(chemin, "user"))
     return "-env:UserInstallation=file://" + chemin
+
+
+def ecrire_sessions(programme, dossier, sessions):
+    """Runs `programme` in `dossier` once per session {name: eggs}: each
+    leaves name.csv and name.xlsx there."""
+    for nom, oeufs in sessions.items():
+        entree = modele.session(oeufs, nom + ".csv", len(oeufs) < 100)
+        proc = subprocess.run([programme], input=entree, cwd=dossier,
+                              stdout=subprocess.DEVNULL, timeout=60)
+        assert proc.returncode == 0, nom
