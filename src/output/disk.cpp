@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -21,9 +20,9 @@ namespace {
 const char kPrefixeTemporaire[] = "comptage-temporaire-";
 const char kSuffixeTemporaire[] = ".tmp";
 
-// The folder part of `nom`, its separator kept: "" for a bare name, so that
-// the temporary file lands beside the file it stands for.
-string Dossier(const string& nom) {
+}  // namespace
+
+string DossierDe(const string& nom) {
 #ifdef _WIN32
   const size_t fin = nom.find_last_of("/\\");
   if (fin != string::npos) return nom.substr(0, fin + 1);
@@ -34,8 +33,6 @@ string Dossier(const string& nom) {
   return fin == string::npos ? "" : nom.substr(0, fin + 1);
 #endif
 }
-
-}  // namespace
 
 bool NomInterditSousWindows(const string& nom) {
   for (size_t i = 0; i < nom.size(); ++i) {
@@ -71,7 +68,7 @@ namespace {
 // Creates a temporary file beside `nom` under a name no other run uses (one
 // left by a crash is passed over); its name in `temporaire`.
 Poignee CreerTemporaire(Disque& disque, const string& nom, string& temporaire) {
-  const string prefixe = Dossier(nom) + kPrefixeTemporaire +
+  const string prefixe = DossierDe(nom) + kPrefixeTemporaire +
                          std::to_string(disque.Processus()) + "-";
   Poignee f = Disque::kAucune;
   for (int k = 1; k <= 8 && f == Disque::kAucune; ++k) {
@@ -79,6 +76,15 @@ Poignee CreerTemporaire(Disque& disque, const string& nom, string& temporaire) {
     f = disque.Creer(temporaire);
   }
   return f;
+}
+
+// Whether a whole write to a name of this nature goes through a temporary
+// file: a new name, or a file on a disk when it may be replaced. (A device
+// or a pipe, which EcrireEntier writes in place, and a forbidden name never
+// do.)
+bool ParTemporaire(NatureNom nature, bool remplacer) {
+  return nature == NatureNom::Absent ||
+         (nature == NatureNom::Fichier && remplacer);
 }
 
 // The end of every whole write: the temporary file, open as `f` and holding
@@ -98,23 +104,15 @@ bool Achever(Disque& disque, Poignee f, bool ecrit, const string& temporaire,
 bool EcrireEntier(Disque& disque, const string& nom, const string& contenu,
                   SiPresent si_present) {
   const bool remplacer = si_present == SiPresent::Remplacer;
-  switch (disque.Nature(nom)) {
-    case NatureNom::Interdit:
-      return false;
-    case NatureNom::Autre: {
-      // A device or a pipe has nothing to keep: a script asked for it.
-      if (!remplacer) return false;
-      const Poignee f = disque.OuvrirSurPlace(nom);
-      if (f == Disque::kAucune) return false;
-      const bool ecrit = disque.Ecrire(f, contenu);
-      return disque.Fermer(f) && ecrit;
-    }
-    case NatureNom::Fichier:
-      if (!remplacer) return false;
-      break;
-    case NatureNom::Absent:
-      break;
+  const NatureNom nature = disque.Nature(nom);
+  if (nature == NatureNom::Autre && remplacer) {
+    // A device or a pipe has nothing to keep: a script asked for it.
+    const Poignee f = disque.OuvrirSurPlace(nom);
+    if (f == Disque::kAucune) return false;
+    const bool ecrit = disque.Ecrire(f, contenu);
+    return disque.Fermer(f) && ecrit;
   }
+  if (!ParTemporaire(nature, remplacer)) return false;
   string temporaire;
   const Poignee f = CreerTemporaire(disque, nom, temporaire);
   if (f == Disque::kAucune) return false;
@@ -126,10 +124,7 @@ bool EcrireEntierPar(Disque& disque, const string& nom,
                      const std::function<bool(const string& chemin)>& produire,
                      SiPresent si_present) {
   const bool remplacer = si_present == SiPresent::Remplacer;
-  const NatureNom nature = disque.Nature(nom);
-  if (nature != NatureNom::Absent &&
-      !(nature == NatureNom::Fichier && remplacer))
-    return false;
+  if (!ParTemporaire(disque.Nature(nom), remplacer)) return false;
   // The name is taken by creating the file; the library then rewrites it.
   string temporaire;
   Poignee f = CreerTemporaire(disque, nom, temporaire);
@@ -317,7 +312,7 @@ class DisqueWindows : public Disque {
 
 // The folder that holds `nom`, for syncing a rename to the disk.
 string DossierOuPoint(const string& nom) {
-  const string dossier = Dossier(nom);
+  const string dossier = DossierDe(nom);
   return dossier.empty() ? "." : dossier;
 }
 

@@ -70,6 +70,10 @@ class Disque {
 /// The real disk of the machine the program runs on.
 Disque& DisqueSysteme();
 
+/// The folder part of `nom`, its separator kept ("sous/" for "sous/f.csv",
+/// on Windows also "D:" for "D:f.csv"); "" for a name in the current folder.
+std::string DossierDe(const std::string& nom);
+
 /// True when Windows gives no disk file for `nom`: its last part is a
 /// device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, any case,
 /// with or without an extension, trailing dots or spaces), or it holds a

@@ -13,12 +13,6 @@ using std::to_string;
 
 namespace {
 
-#ifdef _WIN32
-const char kSeparateurs[] = "/\\";
-#else
-const char kSeparateurs[] = "/";
-#endif
-
 const char kFeuille[] = "Comptage";
 const char kResume[] = "Résumé par stade";
 
@@ -248,11 +242,9 @@ bool Produire(const string& chemin, const TablesComptage& tables,
               const DateHeure& debut) {
   // libxlsxwriter builds its parts in scratch files: beside the workbook,
   // where the disk module could already create one, not in a system
-  // folder that may refuse this user.
-  const size_t separateur = chemin.find_last_of(kSeparateurs);
-  string dossier = separateur == string::npos
-                       ? string(".")
-                       : chemin.substr(0, separateur + 1);
+  // folder that may refuse this user. "sous/.", "." or "D:." name that
+  // folder itself; the library adds its own separator and file name.
+  string dossier = DossierDe(chemin) + ".";
   lxw_workbook_options options = {};
   options.tmpdir = &dossier[0];
   lxw_workbook* wb = workbook_new_opt(chemin.c_str(), &options);
