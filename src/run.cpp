@@ -14,7 +14,7 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut) {
   Lecteur lecteur{&in};
   TablesComptage tables{};
-  Secours secours{debut, ""};
+  Secours secours{debut};
 
   Accueillir(out, tables);
   AnnoncerSecours(out, disque);

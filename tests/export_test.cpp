@@ -6,12 +6,12 @@
 
 #include <map>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "entry/count_tables.h"
 #include "faux_disque.h"
+#include "output/csv.h"
 #include "output/list.h"
 
 namespace {
@@ -29,11 +29,7 @@ TablesComptage Tables(const std::vector<Oeuf>& oeufs) {
   return t;
 }
 
-string Exporter(const TablesComptage& t) {
-  std::ostringstream f;
-  EXPECT_TRUE(EcrireExport(f, t));
-  return f.str();
-}
+string Exporter(const TablesComptage& t) { return TexteExport(t); }
 
 // Lines joined with CR LF after each one.
 string Lignes(const std::vector<string>& lignes) {
@@ -164,17 +160,6 @@ TEST(EcrireExport, HundredEggsOverEveryStage) {
   EXPECT_EQ(string::npos, f.find("Stade\t13"));
   EXPECT_NE(string::npos,
             f.find("Moyennes pour les 100 Oeufs\t=MOYENNE(B5:B104)\t"));
-}
-
-// A stream that refuses every byte, like a full disk.
-struct Plein : std::streambuf {
-  int_type overflow(int_type) override { return traits_type::eof(); }
-};
-
-TEST(EcrireExport, ReportsAFailedWrite) {
-  Plein plein;
-  std::ostream f(&plein);
-  EXPECT_FALSE(EcrireExport(f, Tables({{1, 2, 3}})));
 }
 
 const string kInviteNom =

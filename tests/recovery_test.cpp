@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "faux_disque.h"
-#include "output/export.h"
+#include "output/csv.h"
 #include "run.h"
 
 namespace {
@@ -80,7 +80,7 @@ TablesComptage Tables(int n) {
 TEST(EcrireSecours, TakesAFreeNameAndKeepsItForTheRun) {
   FauxDisque d;
   d.fichiers[kNom] = "autre run";
-  Secours s{kDebut, ""};
+  Secours s{kDebut};
   EcrireSecours(d, s, Tables(1));
   EXPECT_EQ("comptage-secours-20261215-143012-2.csv", s.nom);
   EcrireSecours(d, s, Tables(2));
@@ -92,7 +92,7 @@ TEST(EcrireSecours, TakesAFreeNameAndKeepsItForTheRun) {
 TEST(EcrireSecours, AFailureIsQuietAndTheNextEggTriesAgain) {
   FauxDisque d;
   d.echoue = [](const string& l) { return l.rfind("Creer", 0) == 0; };
-  Secours s{kDebut, ""};
+  Secours s{kDebut};
   EcrireSecours(d, s, Tables(1));
   EXPECT_TRUE(d.fichiers.empty());
   d.echoue = nullptr;

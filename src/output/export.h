@@ -1,16 +1,10 @@
-// The spreadsheet export: one tab-separated file for a French-edition
-// spreadsheet, with the egg table, its averages and one block per stage.
-//
-// Every line is its cells joined by tabs and ends in CR LF, the last line
-// too; the bytes are the same on every platform. Line k of the file is row k
-// of the sheet, so the formulas name rows by counting the lines written.
+// The export: the operator names the file, and the .csv (see csv.h) is
+// written under that name, asked again until a name gives a file.
 
 #ifndef COMPTAGE_OUTPUT_EXPORT_H_
 #define COMPTAGE_OUTPUT_EXPORT_H_
 
 #include <cstddef>
-#include <cstdint>
-#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -35,22 +29,6 @@ enum class NomLu {
 /// LireLigne: spaces inside are kept) and prints "\n\n" after the read.
 NomLu DemanderNomFichier(Lecteur& in, std::ostream& out,
                          std::string& NomFichier);
-
-/// The range of column `col` over rows premiere..derniere, as "B16:B18".
-std::string Plage(char col, int32_t premiere, int32_t derniere);
-
-/// Writes one line: `cellules` joined by tabs, then CR LF; flushes it and
-/// adds 1 to `LigneCourante`, which then is that line's row.
-void EcrireLigne(std::ostream& fichier,
-                 std::initializer_list<std::string> cellules,
-                 int32_t& LigneCourante);
-
-/// Writes the whole export of the records 1..NombreOeufs to `fichier`.
-/// Returns false when any write or flush failed.
-bool EcrireExport(std::ostream& fichier, const TablesComptage& tables);
-
-/// The export of the records 1..NombreOeufs, as the file's bytes.
-std::string TexteExport(const TablesComptage& tables);
 
 /// Asks a file name and writes the export under it, whole or not at all
 /// (EcrireEntier): a file it replaces is kept as it was until the new one

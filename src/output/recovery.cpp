@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "output/export.h"
+#include "output/csv.h"
 
 using std::string;
 
@@ -61,7 +61,8 @@ void AnnoncerSecours(std::ostream& out, Disque& disque) {
 
 void EcrireSecours(Disque& disque, Secours& secours,
                    const TablesComptage& tables) {
-  const string texte = TexteExport(tables);
+  TexteExport(tables, secours.feuille, secours.texte);
+  const string& texte = secours.texte;
   if (!secours.nom.empty()) {
     EcrireEntier(disque, secours.nom, texte, SiPresent::Remplacer);
     return;

@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every third egg's recovery write fails at its rename; the file then
   // keeps the eggs of the last write that went through.
   FauxDisque disque;
-  Secours secours{{2026, 12, 15, 14, 30, 12}, ""};
+  Secours secours{{2026, 12, 15, 14, 30, 12}};
   std::string attendu;  // what the recovery file must hold; "" for none
   int oeufs_vus = 0;
   SaisirComptage(lecteur, console, tables, [&](const TablesComptage& t) {

@@ -1,0 +1,183 @@
+// The disk of a Windows machine: the Disque interface over Windows' own
+// calls, names handed to them in UTF-16.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "output/disk.h"
+
+using std::string;
+
+namespace {
+
+// A console hands typed bytes over in its input code page (850 on a French
+// Windows), while a narrow name is read in the ANSI one (1252): "é", byte
+// 0x82 in page 850, would name the file with "‚". A name typed at a console
+// is turned into UTF-16 from the console's page; from a pipe or a file the
+// bytes keep the ANSI reading that scripts rely on. Empty when the system
+// cannot convert them.
+std::wstring Large(const string& nom) {
+  UINT page = CP_ACP;
+  HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode_console;
+  if (GetFileType(entree) == FILE_TYPE_CHAR &&
+      GetConsoleMode(entree, &mode_console))
+    page = GetConsoleCP();
+  const int taille = static_cast<int>(nom.size());
+  const int n = MultiByteToWideChar(page, 0, nom.data(), taille, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring large(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(page, 0, nom.data(), taille, &large[0], n);
+  return large;
+}
+
+// Opens `nom` only to ask what it is (no read, no write).
+HANDLE OuvrirPourQuestion(const std::wstring& nom) {
+  return CreateFileW(nom.c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+Poignee VersPoignee(HANDLE h) {
+  return h == INVALID_HANDLE_VALUE ? Disque::kAucune
+                                   : reinterpret_cast<Poignee>(h);
+}
+
+HANDLE VersHandle(Poignee f) { return reinterpret_cast<HANDLE>(f); }
+
+class DisqueWindows : public Disque {
+ public:
+  NatureNom Nature(const string& nom) override {
+    const std::wstring large = Large(nom);
+    if (large.empty() || NomInterditSousWindows(nom))
+      return NatureNom::Interdit;
+    const DWORD attributs = GetFileAttributesW(large.c_str());
+    if (attributs == INVALID_FILE_ATTRIBUTES) return NatureNom::Absent;
+    if (attributs & FILE_ATTRIBUTE_DIRECTORY) return NatureNom::Interdit;
+    HANDLE h = OuvrirPourQuestion(large);
+    if (h == INVALID_HANDLE_VALUE) return NatureNom::Interdit;
+    const bool disque = GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    return disque ? NatureNom::Fichier : NatureNom::Interdit;
+  }
+
+  Poignee Creer(const string& nom) override {
+    const std::wstring large = Large(nom);
+    if (large.empty()) return kAucune;
+    HANDLE h = CreateFileW(large.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return kAucune;
+    if (GetFileType(h) != FILE_TYPE_DISK) {  // never a device
+      CloseHandle(h);
+      return kAucune;
+    }
+    return VersPoignee(h);
+  }
+
+  // Windows writes only files on a disk: Nature never answers Autre.
+  Poignee OuvrirSurPlace(const string&) override { return kAucune; }
+
+  Poignee Rouvrir(const string& nom) override {
+    const std::wstring large = Large(nom);
+    if (large.empty()) return kAucune;
+    return VersPoignee(CreateFileW(large.c_str(), GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr));
+  }
+
+  bool Ecrire(Poignee f, const string& octets) override {
+    size_t fait = 0;
+    while (fait < octets.size()) {
+      const DWORD morceau =
+          static_cast<DWORD>(std::min<size_t>(octets.size() - fait, 1 << 20));
+      DWORD ecrits = 0;
+      if (!WriteFile(VersHandle(f), octets.data() + fait, morceau, &ecrits,
+                     nullptr) ||
+          ecrits == 0)
+        return false;
+      fait += ecrits;
+    }
+    return true;
+  }
+
+  bool Synchroniser(Poignee f) override {
+    return FlushFileBuffers(VersHandle(f)) != 0;
+  }
+
+  bool Fermer(Poignee f) override { return CloseHandle(VersHandle(f)) != 0; }
+
+  bool Renommer(const string& de, const string& vers, bool remplacer) override {
+    const std::wstring a = Large(de), b = Large(vers);
+    if (a.empty() || b.empty()) return false;
+    DWORD drapeaux = MOVEFILE_WRITE_THROUGH;
+    if (remplacer) drapeaux |= MOVEFILE_REPLACE_EXISTING;
+    return MoveFileExW(a.c_str(), b.c_str(), drapeaux) != 0;
+  }
+
+  bool Supprimer(const string& nom) override {
+    const std::wstring large = Large(nom);
+    return !large.empty() && DeleteFileW(large.c_str()) != 0;
+  }
+
+  bool MemeFichier(const string& a, const string& b) override {
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    if (!Informations(a, ia) || !Informations(b, ib)) return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+  }
+
+  std::vector<string> Lister() override {
+    std::vector<string> noms;
+    WIN32_FIND_DATAW trouve;
+    HANDLE h = FindFirstFileW(L"*", &trouve);
+    if (h == INVALID_HANDLE_VALUE) return noms;
+    do {
+      char nom[MAX_PATH * 4];
+      const int n = WideCharToMultiByte(CP_UTF8, 0, trouve.cFileName, -1, nom,
+                                        sizeof nom, nullptr, nullptr);
+      if (n > 0) noms.emplace_back(nom);
+    } while (FindNextFileW(h, &trouve));
+    FindClose(h);
+    return noms;
+  }
+
+  unsigned long Processus() override { return GetCurrentProcessId(); }
+
+  // The C library opens a narrow name in the ANSI code page.
+  string NomPourFopen(const string& nom) override {
+    const std::wstring large = Large(nom);
+    if (large.empty()) return string();
+    BOOL perdu = FALSE;
+    const int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, large.c_str(), -1,
+                            nullptr, 0, nullptr, &perdu);
+    if (n <= 0 || perdu) return string();
+    string etroit(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, large.c_str(), -1,
+                        &etroit[0], n, nullptr, &perdu);
+    etroit.resize(static_cast<size_t>(n - 1));
+    return etroit;
+  }
+
+ private:
+  static bool Informations(const string& nom, BY_HANDLE_FILE_INFORMATION& i) {
+    const std::wstring large = Large(nom);
+    if (large.empty()) return false;
+    HANDLE h = OuvrirPourQuestion(large);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool lu = GetFileInformationByHandle(h, &i) != 0;
+    CloseHandle(h);
+    return lu;
+  }
+};
+
+}  // namespace
+
+Disque& DisqueSysteme() {
+  static DisqueWindows disque;
+  return disque;
+}

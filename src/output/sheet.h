@@ -1,0 +1,113 @@
+// The sheet: the one place that decides which row of the export holds what.
+// It turns the count tables into cells (a text, a number, or a formula with
+// the cells it reads and the value it computes) on two sheets: "Comptage",
+// whose rows are the lines of the .csv, and "Résumé par stade", which only
+// the workbook has. The .csv (and so the recovery file) and the workbook are
+// renderings of it; none of them counts rows of its own.
+//
+// Line k of the .csv is row k of sheet "Comptage", so the formulas name rows
+// by counting the lines written. Where the two renderings differ, the sheet
+// holds both: a cell may be the .csv's alone or the workbook's alone (row 2:
+// the .csv's instructions for splitting lines, the workbook's start date), and
+// a text may have an accented form for the workbook.
+
+#ifndef COMPTAGE_OUTPUT_SHEET_H_
+#define COMPTAGE_OUTPUT_SHEET_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "entry/count_tables.h"
+
+/// What a formula computes. Each is written in the .csv with its French name
+/// and ";" between arguments, in the workbook with its English name and ",".
+enum class Fonction : uint8_t {
+  Moyenne,   ///< MOYENNE / AVERAGE of a range
+  NbNonNul,  ///< NB.SI / COUNTIF of a range, criterion "<>0"
+  Somme,     ///< SOMME / SUM of a range
+  Quotient,  ///< SI(count=0;"Absent";sum/count): cells `debut` and `fin` are
+             ///< the count and the sum, in column `colonne`
+  Renvoi,    ///< the cell `colonne` `debut` of sheet "Comptage"
+};
+
+/// A formula of one column: over rows debut..fin of `colonne` for a range.
+struct Formule {
+  Fonction fonction;
+  char colonne;
+  int32_t debut, fin;
+  double valeur;  ///< what it computes, unless `absent`
+  bool absent;    ///< it computes the text "Absent"
+};
+
+enum class Genre : uint8_t {
+  Texte,   ///< `texte`
+  Nombre,  ///< `nombre`
+  Calcul,  ///< `formule`
+  Date,    ///< the counting's start, which the workbook is handed
+};
+
+/// Where a cell shows.
+enum class Rendu : uint8_t { Partout, CsvSeul, ClasseurSeul };
+
+/// How the workbook shows a cell; the .csv has no formats.
+enum class Style : uint8_t { Normal, Gras, Decimales, Date };
+
+struct Cellule {
+  int32_t ligne;  ///< from 1
+  char colonne;   ///< 'A', 'B', ...
+  Genre genre;
+  Rendu rendu;
+  Style style;
+  /// A text, plain ASCII as the .csv holds it (the summary's texts are the
+  /// workbook's own). With `avec_nombre`, its "%d" stands for `nombre`.
+  const char* texte;
+  const char* accentue;  ///< the workbook's form of `texte`, or nullptr
+  bool avec_nombre;
+  int32_t nombre;
+  Formule formule;
+};
+
+/// The cells of one sheet, ordered by row then column.
+struct Onglet {
+  std::vector<Cellule> cellules;
+  int32_t lignes = 0;  ///< rows in all, empty ones included
+};
+
+/// The chart under the summary: one bar per stage, means AV and AR.
+struct Graphique {
+  bool present = false;         ///< false when no stage has a block
+  int32_t premiere, derniere;   ///< rows of the stages on "Résumé par stade"
+  char categories;              ///< column of the stages
+  char valeurs[2];              ///< columns of the means AV and AR
+  const char* noms[2];          ///< the series' names
+  int32_t ligne;                ///< row under which it is placed
+};
+
+struct Feuille {
+  static constexpr const char* kNomComptage = "Comptage";
+  static constexpr const char* kNomResume = "Résumé par stade";
+  Onglet comptage;
+  Onglet resume;
+  Graphique graphique;
+};
+
+/// Lays out the records 1..NombreOeufs of `tables`. Replaces whatever
+/// `feuille` held; a Feuille that is used again allocates nothing more.
+void DisposerFeuille(const TablesComptage& tables, Feuille& feuille);
+
+/// The two ways a formula is written.
+enum class Syntaxe { Csv, Classeur };
+
+/// Appends formula `f` to `texte` in syntax `syntaxe`, "=" first.
+void AjouterFormule(std::string& texte, const Formule& f, Syntaxe syntaxe);
+
+/// Appends the decimal digits of `valeur` to `texte`, a "-" before a
+/// negative one.
+void AjouterEntier(std::string& texte, int64_t valeur);
+
+/// Appends the cell's text in the .csv's form (Rendu aside), or the
+/// workbook's accented one, "%d" replaced by its number.
+void AjouterTexte(std::string& texte, const Cellule& c, bool accentue);
+
+#endif  // COMPTAGE_OUTPUT_SHEET_H_
