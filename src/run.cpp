@@ -11,7 +11,8 @@
 #include "output/workbook.h"
 
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
-                     const DateHeure& debut) {
+                     const DateHeure& debut,
+                     const EcrivainClasseur& ecrire_classeur) {
   Lecteur lecteur{&in};
   TablesComptage tables{};
   Secours secours{debut};
@@ -29,8 +30,10 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     // The .csv is whole: the workbook beside it is a convenience, and its
     // failure changes neither the file nor the status.
     const std::string classeur = NomClasseur(NomFichier);
-    if (!EcrireClasseur(disque, classeur, tables, debut))
-      out << MessageEchecClasseur(classeur);
+    const bool ecrit = ecrire_classeur
+                           ? ecrire_classeur(disque, classeur, tables, debut)
+                           : EcrireClasseur(disque, classeur, tables, debut);
+    if (!ecrit) out << MessageEchecClasseur(classeur);
   }
   out.flush();
   return statut;

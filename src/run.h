@@ -4,19 +4,31 @@
 #ifndef COMPTAGE_RUN_H_
 #define COMPTAGE_RUN_H_
 
+#include <functional>
 #include <istream>
 #include <ostream>
+#include <string>
 
+#include "entry/count_tables.h"
 #include "output/date.h"
 #include "output/disk.h"
+
+/// Writes the workbook `nom` of a counting started at `debut`; true when it
+/// is whole on the disk. The program's is EcrireClasseur; the fuzzer hands
+/// in one that stays in memory.
+using EcrivainClasseur =
+    std::function<bool(Disque& disque, const std::string& nom,
+                       const TablesComptage& tables, const DateHeure& debut)>;
 
 /// One whole run: the greeting (with the notice of recovery files left by
 /// earlier runs), entry with the recovery file rewritten after every
 /// confirmed egg, the list of all eggs, then the export file named by the
 /// operator, after which the recovery file goes and the workbook is written
-/// beside the export. Returns the exit status the export left (0 or 1). All
+/// beside the export (by EcrireClasseur unless `ecrire_classeur` is
+/// given). Returns the exit status the export left (0 or 1). All
 /// output has been flushed on return.
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
-                     const DateHeure& debut);
+                     const DateHeure& debut,
+                     const EcrivainClasseur& ecrire_classeur = nullptr);
 
 #endif  // COMPTAGE_RUN_H_

@@ -58,7 +58,8 @@ Saisie Saisir(const string& entree) {
   Lecteur lecteur{&in};
   std::ostringstream out;
   Saisie r;
-  SaisirComptage(lecteur, out, r.tables);
+  Accueillir(out, r.tables);
+  SaisirOeufs(lecteur, out, r.tables);
   string console = out.str();
   EXPECT_EQ(kAccueil, console.substr(0, kAccueil.size()));
   r.console = console.substr(std::min(kAccueil.size(), console.size()));
@@ -66,7 +67,7 @@ Saisie Saisir(const string& entree) {
   return r;
 }
 
-TEST(SaisirComptage, RecordsThenStops) {
+TEST(SaisirOeufs, RecordsThenStops) {
   Saisie r = Saisir("1\n4\n0\no\n3\n-2\n6\nO\n1\n5\n5\no\n0\no\n");
   EXPECT_EQ(Stade(1) + kCellules + Resume(1, 1, 4, 0) + Echo(1, 1, 4, 0, 1) +
                 Stade(2) + kCellules + Resume(2, 3, -2, 6) +
@@ -81,7 +82,7 @@ TEST(SaisirComptage, RecordsThenStops) {
   EXPECT_EQ("\n", r.reste);
 }
 
-TEST(SaisirComptage, RefusedRecordIsAskedAgainAndNeverCounted) {
+TEST(SaisirOeufs, RefusedRecordIsAskedAgainAndNeverCounted) {
   Saisie r = Saisir("2\n1\n1\nN\n2\n3\n3\no\n0\no\n");
   EXPECT_EQ(Stade(1) + kCellules + Resume(1, 2, 1, 1) + Stade(1) + kCellules +
                 Resume(1, 2, 3, 3) + Echo(1, 2, 3, 3, 1) + Stade(2) + kArret +
@@ -92,7 +93,7 @@ TEST(SaisirComptage, RefusedRecordIsAskedAgainAndNeverCounted) {
 
 // Blank lines at a number prompt are skipped; any other answer is dropped
 // character by character until o/O/n/N.
-TEST(SaisirComptage, BlankLinesAndOtherAnswersAreSkipped) {
+TEST(SaisirOeufs, BlankLinesAndOtherAnswersAreSkipped) {
   Saisie r = Saisir("\n\n5\n\n7\n8\nyes\r\n?! 42\n\rO\n0\no\n");
   EXPECT_EQ(Stade(1) + kCellules + Resume(1, 5, 7, 8) + Echo(1, 5, 7, 8, 1) +
                 Stade(2) + kArret + kFin,
@@ -102,7 +103,7 @@ TEST(SaisirComptage, BlankLinesAndOtherAnswersAreSkipped) {
 // A whole word answers with its first letter, and the rest of the word goes
 // with it: "non" refuses, "oui" and "ok" confirm, nothing reaches a later
 // read.
-TEST(SaisirComptage, AWholeWordIsOneAnswer) {
+TEST(SaisirOeufs, AWholeWordIsOneAnswer) {
   static const struct {
     const char* entree;
     string console;
@@ -131,7 +132,7 @@ TEST(SaisirComptage, AWholeWordIsOneAnswer) {
 
 // What a failed number read leaves on its line never answers: the summary
 // shows the kept values and the dialogue waits for the operator's answer.
-TEST(SaisirComptage, AFailedReadNeverAnswersForTheOperator) {
+TEST(SaisirOeufs, AFailedReadNeverAnswersForTheOperator) {
   static const struct {
     const char* entree;
     string console;
@@ -166,7 +167,7 @@ TEST(SaisirComptage, AFailedReadNeverAnswersForTheOperator) {
   }
 }
 
-TEST(SaisirComptage, StopRequests) {
+TEST(SaisirOeufs, StopRequests) {
   static const struct {
     const char* entree;
     string console;
@@ -193,7 +194,7 @@ TEST(SaisirComptage, StopRequests) {
 }
 
 // Wherever the input ends, entry ends as after a confirmed stop request.
-TEST(SaisirComptage, EndOfInputEndsEntry) {
+TEST(SaisirOeufs, EndOfInputEndsEntry) {
   static const struct {
     const char* entree;
     string console;
@@ -215,14 +216,14 @@ TEST(SaisirComptage, EndOfInputEndsEntry) {
   }
 }
 
-TEST(SaisirComptage, NumbersOutOfRangeKeepThePreviousValue) {
+TEST(SaisirOeufs, NumbersOutOfRangeKeepThePreviousValue) {
   Saisie r = Saisir("2\n9999999999\n-3000000000\no\n0\no\n");
   EXPECT_EQ(Stade(1) + kCellules + Resume(1, 2, 0, 0) + Echo(1, 2, 0, 0, 1) +
                 Stade(2) + kArret + kFin,
             r.console);
 }
 
-TEST(SaisirComptage, StageAboveTwelveIsKeptAndCountedApart) {
+TEST(SaisirOeufs, StageAboveTwelveIsKeptAndCountedApart) {
   Saisie r = Saisir("13\n1\n1\no\n40\n0\n0\no\n13\n2\n2\no\n0\no\n");
   EXPECT_EQ(Stade(1) + kCellules + Resume(1, 13, 1, 1) + Echo(1, 13, 1, 1, 1) +
                 Stade(2) + kCellules + Resume(2, 40, 0, 0) +
@@ -235,7 +236,7 @@ TEST(SaisirComptage, StageAboveTwelveIsKeptAndCountedApart) {
 
 // The 100th record ends entry at once: no end message, the rest of the
 // input is left for the file name.
-TEST(SaisirComptage, StopsRightAfterTheHundredthRecord) {
+TEST(SaisirOeufs, StopsRightAfterTheHundredthRecord) {
   string entree, attendu;
   int par_stade[NombreStades + 1] = {};
   for (int n = 1; n <= NombreOeufsMax; ++n) {

@@ -147,12 +147,6 @@ TEST(EcrireEntier, NeverReplacesWhenAskedNotTo) {
   EXPECT_TRUE(EcrireEntier(e, "c", "x", SiPresent::NePasEcraser));
 }
 
-TEST(EstNomTemporaire, KnowsItsOwnNames) {
-  EXPECT_TRUE(EstNomTemporaire(kTemporaire));
-  EXPECT_FALSE(EstNomTemporaire("comptage-secours-20261215-143012.csv"));
-  EXPECT_FALSE(EstNomTemporaire("comptage-temporaire-.tm"));
-}
-
 // The same steps on this machine's disk, in a folder of the test's own.
 class DisqueReel : public ::testing::Test {
  protected:

@@ -89,6 +89,7 @@ class FauxDisque : public Disque {
     if (!Noter((remplacer ? "Remplacer " : "Renommer ") + de + " " + vers) ||
         !fichiers.count(de) || (!remplacer && fichiers.count(vers)))
       return false;
+    if (de == vers) return true;  // as rename(2): nothing changes
     fichiers[vers] = fichiers[de];
     fichiers.erase(de);
     return true;

@@ -11,7 +11,7 @@ namespace {
 std::string Reste(Lecteur& l) {
   std::string reste(l.tampon + l.debut, l.fin - l.debut);
   l.debut = l.fin;
-  if (!l.termine) {
+  if (!EntreeTerminee(l)) {
     std::ostringstream suite;
     suite << l.in->rdbuf();
     reste += suite.str();

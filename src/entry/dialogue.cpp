@@ -32,7 +32,7 @@ bool DemanderEntier(Lecteur& in, std::ostream& out, const char* invite,
                     int32_t& cible) {
   out << invite;
   out.flush();
-  return LireEntier(in, cible) || in.termine;
+  return LireEntier(in, cible) || EntreeTerminee(in);
 }
 
 }  // namespace

@@ -26,9 +26,3 @@ void SaisirOeufs(Lecteur& in, std::ostream& out, TablesComptage& tables,
     if (oeuf_confirme) oeuf_confirme(tables);
   }
 }
-
-void SaisirComptage(Lecteur& in, std::ostream& out, TablesComptage& tables,
-                    const OeufConfirme& oeuf_confirme) {
-  Accueillir(out, tables);
-  SaisirOeufs(in, out, tables, oeuf_confirme);
-}

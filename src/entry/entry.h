@@ -23,8 +23,4 @@ using OeufConfirme = std::function<void(const TablesComptage& tables)>;
 void SaisirOeufs(Lecteur& in, std::ostream& out, TablesComptage& tables,
                  const OeufConfirme& oeuf_confirme = nullptr);
 
-/// The greeting, then the eggs.
-void SaisirComptage(Lecteur& in, std::ostream& out, TablesComptage& tables,
-                    const OeufConfirme& oeuf_confirme = nullptr);
-
 #endif  // COMPTAGE_ENTRY_ENTRY_H_

@@ -69,6 +69,8 @@ const char* ChercherReponse(const char* p, const char* fin) {
 
 }  // namespace
 
+bool EntreeTerminee(const Lecteur& l) { return l.termine; }
+
 bool EstBlanc(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';

@@ -26,6 +26,9 @@ struct Lecteur {
   char tampon[1 << 14] = {};
 };
 
+/// True once the input has ended: every later read finds the end at once.
+bool EntreeTerminee(const Lecteur& lecteur);
+
 /// White space for the number and word reads: space, \t, \n, \v, \f, \r.
 bool EstBlanc(int c);
 

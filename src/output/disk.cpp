@@ -50,13 +50,6 @@ bool NomInterditSousWindows(const string& nom) {
          base[3] >= '1' && base[3] <= '9';
 }
 
-bool EstNomTemporaire(const string& nom) {
-  const size_t p = sizeof kPrefixeTemporaire - 1;
-  const size_t s = sizeof kSuffixeTemporaire - 1;
-  return nom.size() > p + s && nom.compare(0, p, kPrefixeTemporaire) == 0 &&
-         nom.compare(nom.size() - s, s, kSuffixeTemporaire) == 0;
-}
-
 namespace {
 
 // Creates a temporary file beside `nom` under a name no other run uses (one

@@ -104,7 +104,4 @@ bool EcrireEntierPar(
     const std::function<bool(const std::string& chemin)>& produire,
     SiPresent si_present);
 
-/// True when `nom` is a temporary file of EcrireEntier, of any run.
-bool EstNomTemporaire(const std::string& nom);
-
 #endif  // COMPTAGE_OUTPUT_DISK_H_

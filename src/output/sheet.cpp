@@ -83,8 +83,8 @@ Formule Plage(Fonction fonction, char col, int32_t debut, int32_t fin,
 Formule Quotient(char col, int32_t ligne_nombres, int32_t ligne_sommes,
                  int64_t somme, int32_t nombre) {
   const double valeur = nombre == 0 ? 0 : static_cast<double>(somme) / nombre;
-  return {Fonction::Quotient, col, ligne_nombres, ligne_sommes, valeur,
-          nombre == 0};
+  return {Fonction::Quotient, col,    ligne_nombres,
+          ligne_sommes,       valeur, nombre == 0};
 }
 
 Formule Renvoi(char col, int32_t ligne, double valeur, bool absent = false) {
@@ -141,10 +141,10 @@ Bloc EcrireBloc(Ecrivain& e, const TablesComptage& t, int32_t s,
   e.Texte('A', "Moyennes pour les poles", "Moyennes pour les pôles");
   for (int p = 0; p < 2; ++p) {
     const char col = static_cast<char>('B' + p);
-    e.Calcul(col,
-             Quotient(col, b.ligne_nombres, b.ligne_sommes, b.sommes[p],
-                      b.poles[p]),
-             Style::Decimales);
+    e.Calcul(
+        col,
+        Quotient(col, b.ligne_nombres, b.ligne_sommes, b.sommes[p], b.poles[p]),
+        Style::Decimales);
   }
   e.Ligne();  // the block ends with an empty row
   return b;
@@ -200,9 +200,8 @@ int32_t EcrireComptage(Ecrivain& e, const TablesComptage& t, Bloc* blocs) {
   // The averages over every egg. With no eggs the range is empty (5 to 4):
   // the .csv keeps its formulas, the workbook leaves the cells empty.
   e.Ligne();
-  Cellule& intitule =
-      e.Texte('A', "Moyennes pour les %d Oeufs", "Moyennes pour les %d œufs",
-              Style::Gras);
+  Cellule& intitule = e.Texte('A', "Moyennes pour les %d Oeufs",
+                              "Moyennes pour les %d œufs", Style::Gras);
   intitule.avec_nombre = true;
   intitule.nombre = n;
   for (int c = 0; c < 3; ++c) {

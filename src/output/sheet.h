@@ -76,12 +76,12 @@ struct Onglet {
 
 /// The chart under the summary: one bar per stage, means AV and AR.
 struct Graphique {
-  bool present = false;         ///< false when no stage has a block
-  int32_t premiere, derniere;   ///< rows of the stages on "Résumé par stade"
-  char categories;              ///< column of the stages
-  char valeurs[2];              ///< columns of the means AV and AR
-  const char* noms[2];          ///< the series' names
-  int32_t ligne;                ///< row under which it is placed
+  bool present = false;        ///< false when no stage has a block
+  int32_t premiere, derniere;  ///< rows of the stages on "Résumé par stade"
+  char categories;             ///< column of the stages
+  char valeurs[2];             ///< columns of the means AV and AR
+  const char* noms[2];         ///< the series' names
+  int32_t ligne;               ///< row under which it is placed
 };
 
 struct Feuille {

@@ -106,8 +106,8 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g) {
     const lxw_col_t col = static_cast<lxw_col_t>(g.valeurs[p] - 'A');
     chart_series_set_categories(serie, Feuille::kNomResume, premiere,
                                 categories, derniere, categories);
-    chart_series_set_values(serie, Feuille::kNomResume, premiere, col,
-                            derniere, col);
+    chart_series_set_values(serie, Feuille::kNomResume, premiere, col, derniere,
+                            col);
     chart_series_set_name(serie, g.noms[p]);
   }
   chart_title_set_name(graphique, "Moyenne des cellules par pôle et par stade");

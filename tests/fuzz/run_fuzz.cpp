@@ -1,6 +1,7 @@
-// libFuzzer target: arbitrary bytes as the operator's keystrokes drive a
-// whole run in memory (dialogue, list, file name, export). Besides crashes
-// and sanitizer reports, it checks what must hold for every input:
+// libFuzzer target: arbitrary bytes as the operator's keystrokes drive the
+// program's whole run (ExecuterComptage) on a disk in memory, the workbook
+// left out. Besides crashes and sanitizer reports, it checks what must hold
+// for every input:
 //  - at most NombreOeufsMax records, exactly the ones echoed as confirmed;
 //  - the console list and the export's egg table list exactly those;
 //  - the export has 7 + NombreOeufs lines plus 8 + k per stage with k eggs,
@@ -13,23 +14,28 @@
 //    time, gives (Reference below): an answer is the first o/O/n/N after
 //    its question, its whole word taken with it, and after a number read
 //    that failed on something typed, only from the lines after that one;
-//  - the recovery file, rewritten after every egg on a disk in memory that
-//    fails now and then, holds the export of every egg confirmed so far
-//    whenever its last write went through, and no temporary file is left.
+//  - the recovery file, rewritten after every egg on a disk that fails at
+//    every third rewrite, is removed once the export is written; when none
+//    is, it holds the export of the eggs of its last write that went
+//    through; no temporary file is ever left;
+//  - the file written is the export of the echoed records, and the workbook
+//    is asked for beside it, only then.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "entry/count_tables.h"
-#include "entry/entry.h"
 #include "faux_disque.h"
+#include "output/csv.h"
 #include "output/export.h"
-#include "output/list.h"
 #include "output/recovery.h"
+#include "output/workbook.h"
+#include "run.h"
 
 namespace {
 
@@ -185,40 +191,24 @@ class Reference {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  Lecteur lecteur{&in};
+  const std::string octets(reinterpret_cast<const char*>(data), size);
+  std::istringstream in(octets);
   std::ostringstream console;
-  TablesComptage tables{};
-  // Every third egg's recovery write fails at its rename; the file then
-  // keeps the eggs of the last write that went through.
+  const DateHeure debut = {2026, 12, 15, 14, 30, 12};
+  const std::string secours = NomSecours(debut, 1);
+
+  // Until the list is printed, every third rewrite of the recovery file
+  // fails at its rename. After it, a name whose first byte is odd gives no
+  // file.
   FauxDisque disque;
-  Secours secours{{2026, 12, 15, 14, 30, 12}};
-  std::string attendu;  // what the recovery file must hold; "" for none
-  int oeufs_vus = 0;
-  SaisirComptage(lecteur, console, tables, [&](const TablesComptage& t) {
-    const bool rate = ++oeufs_vus % 3 == 0;
-    disque.echoue = [rate](const std::string& l) {
-      return rate && Commence(l, "Re");
-    };
-    EcrireSecours(disque, secours, t);
-    if (!rate) attendu = TexteExport(t);
-    Exiger(attendu.empty() ? disque.fichiers.empty()
-                           : disque.fichiers.size() == 1 &&
-                                 disque.fichiers[secours.nom] == attendu,
-           "the recovery file holds the eggs of its last write, alone");
-  });
-  const std::string saisie = console.str();
-  {
-    const std::string octets(reinterpret_cast<const char*>(data), size);
-    const std::string accueil = saisie.substr(0, saisie.find("\nOeuf: 1,"));
-    Exiger(saisie.compare(accueil.size(), std::string::npos,
-                          Reference(octets).Console()) == 0,
-           "the dialogue follows its rules, character by character");
-  }
-  AfficherListeGlobale(console, tables);
-  const size_t fin_liste = console.str().size();
+  bool liste = false;
+  int renommages = 0;
   Tentatives t;
-  disque.echoue = [&t](const std::string& l) {
+  disque.echoue = [&](const std::string& l) {
+    liste = liste || console.str().find("Liste globale\n") != std::string::npos;
+    if (!liste)
+      return (Commence(l, "Renommer ") || Commence(l, "Remplacer ")) &&
+             ++renommages % 3 == 0;
     if (!Commence(l, "Nature ")) return false;
     Exiger(!t.ecrit, "no attempt after a file is written");
     const std::string nom = l.substr(7);
@@ -226,17 +216,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.ecrit = (static_cast<unsigned char>(nom[0]) & 1) == 0;
     return !t.ecrit;
   };
-  std::string nom_ecrit;
+  std::vector<std::string> classeurs;  // the workbooks asked for
   const int statut =
-      ExporterComptage(lecteur, console, tables, disque, nom_ecrit);
+      ExecuterComptage(in, console, disque, debut,
+                       [&](Disque&, const std::string& nom,
+                           const TablesComptage&, const DateHeure&) {
+                         classeurs.push_back(nom);
+                         return true;
+                       });
+  const std::string tout = console.str();
 
-  // The console after the list: (prompt, message) once per failed attempt,
-  // then the last prompt.
+  const size_t debut_saisie = tout.find("\nOeuf: 1,");
+  const size_t debut_liste = tout.find("Liste globale\n");
+  Exiger(debut_saisie != std::string::npos &&
+             debut_liste != std::string::npos && debut_saisie < debut_liste,
+         "greeting, entry, list");
+  const std::string saisie = tout.substr(0, debut_liste);
+  Exiger(saisie.compare(debut_saisie, std::string::npos,
+                        Reference(octets).Console()) == 0,
+         "the dialogue follows its rules, character by character");
+
+  const std::vector<Oeuf> oeufs = Echos(saisie);
+  const int32_t n = static_cast<int32_t>(oeufs.size());
+  Exiger(n <= NombreOeufsMax, "record count in range");
+  TablesComptage tables{};
+  std::string liste_attendue = "Oeuf,\tStade,\tCellAV,\tCellAR\n";
+  for (int32_t i = 0; i < n; ++i) {
+    Exiger(oeufs[i].n == i + 1, "records numbered from 1");
+    StockerOeuf(tables, i + 1, static_cast<int32_t>(oeufs[i].s),
+                static_cast<int32_t>(oeufs[i].av),
+                static_cast<int32_t>(oeufs[i].ar));
+    liste_attendue += Ligne(oeufs[i], ",\t") + "\n";
+  }
   const std::string invite =
       "\nDonner le nom du fichier (avec extension .csv)\n"
       "pour enregistrement du comptage : \n\n";
+  liste_attendue += invite;
+  liste_attendue = "Liste globale\n=================\n" + liste_attendue;
+  Exiger(tout.compare(debut_liste, liste_attendue.size(), liste_attendue) == 0,
+         "console list");
+
+  // The console after the list: (prompt, message) once per failed attempt,
+  // then the last prompt.
   const std::string echec = invite + MessageEchecFichier;
-  const std::string fin = console.str().substr(fin_liste);
+  const std::string fin =
+      tout.substr(debut_liste + liste_attendue.size() - invite.size());
+  const std::string nom_ecrit = t.ecrit ? t.noms.back() : "";
   Exiger(fin.size() >= invite.size() &&
              (fin.size() - invite.size()) % echec.size() == 0,
          "export console length");
@@ -250,41 +275,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // or one refused before trying (too long, a NUL byte).
   const size_t rates = t.noms.size() - (t.ecrit ? 1 : 0);
   Exiger(rates <= echecs, "one message per failed attempt");
+
+  const std::string texte = TexteExport(tables);
+  std::map<std::string, std::string> restent;
   if (statut == 0) {
     Exiger(t.ecrit, "status 0 right after a file is written");
+    Exiger(classeurs == std::vector<std::string>{NomClasseur(nom_ecrit)},
+           "the workbook beside the file");
+    restent[nom_ecrit] = texte;
   } else {
     Exiger(statut == 1 && !t.ecrit && echecs >= 1,
            "status 1 only at a later prompt");
-    Exiger(lecteur.termine && lecteur.debut == lecteur.fin,
-           "status 1 only once the input has ended");
-  }
-  std::ostringstream fichier;
-  Exiger(EcrireExport(fichier, tables), "export written");
-  const std::vector<Oeuf> oeufs = Echos(saisie);
-  const int32_t n = tables.NombreOeufs;
-  Exiger(n >= 0 && n <= NombreOeufsMax, "record count in range");
-  Exiger(oeufs.size() == static_cast<size_t>(n), "one echo per record");
-
-  std::string liste = "Oeuf,\tStade,\tCellAV,\tCellAR\n";
-  for (size_t i = 0; i < oeufs.size(); ++i) {
-    Exiger(oeufs[i].n == static_cast<long>(i + 1), "records numbered from 1");
-    liste += Ligne(oeufs[i], ",\t") + "\n";
-  }
-  liste += "\nDonner le nom du fichier";
-  Exiger(console.str().find(liste) != std::string::npos, "console list");
-
-  const std::string f = fichier.str();
-  std::vector<std::string> lignes;
-  size_t debut = 0;
-  for (size_t i = 0; i < f.size(); ++i) {
-    if (f[i] == '\r' || f[i] == '\n') {
-      Exiger(f[i] == '\r' && i + 1 < f.size() && f[i + 1] == '\n', "CR LF");
-      lignes.push_back(f.substr(debut, i - debut));
-      debut = ++i + 1;
+    Exiger(classeurs.empty(), "no workbook without a file");
+    // The recovery file holds the eggs of its last write that went through.
+    int32_t garde = n;
+    while (garde > 0 && garde % 3 == 0) --garde;
+    if (garde > 0) {
+      TablesComptage avant = tables;
+      avant.NombreOeufs = garde;
+      restent[secours] = TexteExport(avant);
     }
   }
-  Exiger(debut == f.size(), "last line ends in CR LF");
+  Exiger(disque.fichiers == restent,
+         "the files left: the export, or the recovery file alone");
+  Exiger(disque.ouverts.empty(), "no file left open");
 
+  // The export's shape: 7 + NombreOeufs lines plus 8 + k per stage with k
+  // eggs, each ending in CR LF.
+  std::vector<std::string> lignes;
+  size_t depuis = 0;
+  for (size_t i = 0; i < texte.size(); ++i) {
+    if (texte[i] == '\r' || texte[i] == '\n') {
+      Exiger(texte[i] == '\r' && i + 1 < texte.size() && texte[i + 1] == '\n',
+             "CR LF");
+      lignes.push_back(texte.substr(depuis, i - depuis));
+      depuis = ++i + 1;
+    }
+  }
+  Exiger(depuis == texte.size(), "last line ends in CR LF");
   size_t attendues = 7 + oeufs.size();
   for (int32_t s = 1; s <= NombreStades; ++s) {
     size_t k = 0;
