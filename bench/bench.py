@@ -11,9 +11,18 @@ any program that must read all of it. Prints three figures:
      of the per-egg flush;
   5. what the workbook costs: the same session in memory, once as usual
      and once with a folder bearing the workbook's name (then no workbook is
-     made); the difference is the cost of writing it.
+     made); the difference is the cost of writing it;
+  6. against a floor: bench/plancher.c, a minimal C program doing the same
+     work (the dialogue, the export written to the recovery file after
+     every egg, the .csv, the same workbook through the same libxlsxwriter
+     calls), built here with cc -O2. Instructions counted by callgrind
+     (valgrind), which repeat from run to run where times do not: a 100-egg
+     session and 2 MB of junk at an answer step, each as a ratio to the
+     floor's; then the peak resident memory of a 100-egg run beside the
+     floor's. The .csv and the console of both must be the same bytes.
 
 Usage: python3 bench/bench.py [PROGRAM]   (default build/comptage)
+Needs valgrind, GNU time and a C compiler with libxlsxwriter-dev for 6.
 Both programs read the input from a file and write to /dev/null, one after
 the other, several times; each figure is the median of the runs.
 """
@@ -82,6 +91,54 @@ def comparer(programme, entree, dossier, tours):
     return statistics.median(a), statistics.median(b)
 
 
+def instructions(commande, entree, dossier):
+    """Instructions of one run under callgrind, in a fresh folder below
+    `dossier`; the run's console and its .csv files, to compare."""
+    ici = tempfile.mkdtemp(dir=dossier)
+    with open(entree, "rb") as f:
+        r = subprocess.run(["valgrind", "--tool=callgrind",
+                            "--callgrind-out-file=/dev/null"] + commande,
+                           stdin=f, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, cwd=ici, check=True)
+    compte = [l for l in r.stderr.decode().splitlines() if "Collected" in l]
+    fichiers = {}
+    for nom in sorted(os.listdir(ici)):
+        if nom.endswith(".csv"):
+            with open(os.path.join(ici, nom), "rb") as csv:
+                fichiers[nom] = csv.read()
+    return int(compte[-1].split()[-1]), r.stdout, fichiers
+
+
+def plancher(programme, cent, dossier):
+    """Line 6: comptage against the floor program, in instructions and
+    peak memory."""
+    source = os.path.join(RACINE, "bench", "plancher.c")
+    binaire = os.path.join(dossier, "plancher")
+    subprocess.run(["cc", "-O2", "-o", binaire, source, "-lxlsxwriter"],
+                   check=True)
+    junk = os.path.join(dossier, "junk2.txt")
+    with open(junk, "wb") as f:
+        f.write(b"1\n1\n1\n")
+        bloc = b"abcdefghijklmpqrstuvwxyz 0123456789 \t\r\n" * 1000
+        while f.tell() < 2 * 1000 * 1000:
+            f.write(bloc)
+        f.write(b"\no\n0\no\njunk.csv\n")
+    cibles = {"100-egg session": (cent, 1.25), "2 MB of junk": (junk, 1.3)}
+    for quoi, (entree, cible) in cibles.items():
+        a, console_a, csv_a = instructions([programme], entree, dossier)
+        b, console_b, csv_b = instructions([binaire], entree, dossier)
+        if (console_a, csv_a) != (console_b, csv_b):
+            sys.exit("bench: the floor's console or .csv is not comptage's")
+        print("6. %s: comptage %.2f M instructions, floor %.2f M: ratio "
+              "%.3f (target <= %.2f)" % (quoi, a / 1e6, b / 1e6, a / b,
+                                          cible))
+    a = memoire([programme], cent, tempfile.mkdtemp(dir=dossier))
+    b = memoire([binaire], cent, tempfile.mkdtemp(dir=dossier))
+    print("6. peak resident memory of a 100-egg run: comptage %.2f MiB, "
+          "floor %.2f MiB: %+.2f MiB (target <= +1)"
+          % (a / 1024, b / 1024, (a - b) / 1024))
+
+
 def main():
     programme = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                                 os.path.join(RACINE, "build", "comptage"))
@@ -137,6 +194,8 @@ def main():
             print("5. 100-egg session in memory, wall clock: %.1f ms with "
                   "its workbook, %.1f ms without: the workbook costs "
                   "%.1f ms" % (a * 1e3, b * 1e3, (a - b) * 1e3))
+
+        plancher(programme, cent, dossier)
 
 if __name__ == "__main__":
     main()

@@ -1,31 +1,44 @@
 #include "output/csv.h"
 
+#include <memory>
+
 void RendreCsv(const Onglet& comptage, std::string& texte) {
-  texte.clear();
-  // About 16 bytes a cell at most, but for extreme numbers.
-  texte.reserve(64 + 16 * comptage.cellules.size());
+  // Room for the longest cell after every tab, and every line's CR LF,
+  // left uninitialised; what was written is then copied into `texte`.
+  const size_t place = comptage.cellules.size() * (kLongueurCelluleMax + 1) +
+                       2 * static_cast<size_t>(comptage.lignes);
+  const std::unique_ptr<char[]> tampon(new char[place]);
+  char* const debut = tampon.get();
+  char* p = debut;
   int32_t ligne = 1;  // the row being written
   bool premiere = true;
   for (const Cellule& c : comptage.cellules) {
     if (c.rendu == Rendu::ClasseurSeul) continue;
-    for (; ligne < c.ligne; ++ligne, premiere = true) texte += "\r\n";
-    if (!premiere) texte.push_back('\t');
+    for (; ligne < c.ligne; ++ligne, premiere = true) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    if (!premiere) *p++ = '\t';
     premiere = false;
     switch (c.genre) {
       case Genre::Texte:
-        AjouterTexte(texte, c, false);
+        p = EcrireTexte(p, c, false);
         break;
       case Genre::Nombre:
-        AjouterEntier(texte, c.nombre);
+        p = EcrireEntier(p, c.nombre);
         break;
       case Genre::Calcul:
-        AjouterFormule(texte, c.formule, Syntaxe::Csv);
+        p = EcrireFormule(p, c.formule, Syntaxe::Csv);
         break;
       case Genre::Date:  // the workbook's alone
         break;
     }
   }
-  for (; ligne <= comptage.lignes; ++ligne) texte += "\r\n";
+  for (; ligne <= comptage.lignes; ++ligne) {
+    *p++ = '\r';
+    *p++ = '\n';
+  }
+  texte.assign(debut, static_cast<size_t>(p - debut));
 }
 
 void TexteExport(const TablesComptage& tables, Feuille& feuille,

@@ -1,6 +1,5 @@
 #include "output/sheet.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace {
@@ -285,30 +284,47 @@ void DisposerFeuille(const TablesComptage& tables, Feuille& feuille) {
   EcrireResume(resume, blocs, nombre_blocs, feuille.graphique);
 }
 
-void AjouterEntier(std::string& texte, int64_t valeur) {
-  char chiffres[24];
-  const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, valeur);
-  texte.append(chiffres, fin.ptr);
+char* EcrireEntier(char* p, int64_t valeur) {
+  uint64_t reste = static_cast<uint64_t>(valeur);
+  if (valeur < 0) {
+    *p++ = '-';
+    reste = 0 - reste;
+  }
+  char chiffres[20];
+  char* q = chiffres + sizeof chiffres;
+  do {
+    *--q = static_cast<char>('0' + reste % 10);
+    reste /= 10;
+  } while (reste != 0);
+  const size_t n = static_cast<size_t>(chiffres + sizeof chiffres - q);
+  std::memcpy(p, q, n);
+  return p + n;
 }
 
 namespace {
 
-void AjouterCellule(std::string& texte, char col, int32_t ligne) {
-  texte.push_back(col);
-  AjouterEntier(texte, ligne);
+char* Copier(char* p, const char* texte) {
+  const size_t n = std::strlen(texte);
+  std::memcpy(p, texte, n);
+  return p + n;
+}
+
+char* EcrireCellule(char* p, char col, int32_t ligne) {
+  *p++ = col;
+  return EcrireEntier(p, ligne);
 }
 
 }  // namespace
 
-void AjouterFormule(std::string& texte, const Formule& f, Syntaxe syntaxe) {
+char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe) {
   struct Noms {
     const char *moyenne, *nb_si, *somme, *si;
     char separateur;
   };
-  static const Noms kCsv = {"MOYENNE", "NB.SI", "SOMME", "SI", ';'};
-  static const Noms kClasseur = {"AVERAGE", "COUNTIF", "SUM", "IF", ','};
+  static const Noms kCsv = {"MOYENNE(", "NB.SI(", "SOMME(", "SI(", ';'};
+  static const Noms kClasseur = {"AVERAGE(", "COUNTIF(", "SUM(", "IF(", ','};
   const Noms& noms = syntaxe == Syntaxe::Csv ? kCsv : kClasseur;
-  texte.push_back('=');
+  *p++ = '=';
   const char* fonction = nullptr;
   switch (f.fonction) {
     case Fonction::Moyenne:
@@ -322,44 +338,40 @@ void AjouterFormule(std::string& texte, const Formule& f, Syntaxe syntaxe) {
       break;
     case Fonction::Quotient:
       // SI(B20=0;"Absent";B21/B20)
-      texte += noms.si;
-      texte.push_back('(');
-      AjouterCellule(texte, f.colonne, f.debut);
-      texte += "=0";
-      texte.push_back(noms.separateur);
-      texte += TexteAbsent;
-      texte.push_back(noms.separateur);
-      AjouterCellule(texte, f.colonne, f.fin);
-      texte.push_back('/');
-      AjouterCellule(texte, f.colonne, f.debut);
-      texte.push_back(')');
-      return;
+      p = Copier(p, noms.si);
+      p = EcrireCellule(p, f.colonne, f.debut);
+      p = Copier(p, "=0");
+      *p++ = noms.separateur;
+      p = Copier(p, TexteAbsent);
+      *p++ = noms.separateur;
+      p = EcrireCellule(p, f.colonne, f.fin);
+      *p++ = '/';
+      p = EcrireCellule(p, f.colonne, f.debut);
+      *p++ = ')';
+      return p;
     case Fonction::Renvoi:
-      texte += Feuille::kNomComptage;
-      texte.push_back('!');
-      AjouterCellule(texte, f.colonne, f.debut);
-      return;
+      p = Copier(p, Feuille::kNomComptage);
+      *p++ = '!';
+      return EcrireCellule(p, f.colonne, f.debut);
   }
-  texte += fonction;
-  texte.push_back('(');
-  AjouterCellule(texte, f.colonne, f.debut);
-  texte.push_back(':');
-  AjouterCellule(texte, f.colonne, f.fin);
+  p = Copier(p, fonction);
+  p = EcrireCellule(p, f.colonne, f.debut);
+  *p++ = ':';
+  p = EcrireCellule(p, f.colonne, f.fin);
   if (f.fonction == Fonction::NbNonNul) {
-    texte.push_back(noms.separateur);
-    texte += TexteDifferentDeZero;
+    *p++ = noms.separateur;
+    p = Copier(p, TexteDifferentDeZero);
   }
-  texte.push_back(')');
+  *p++ = ')';
+  return p;
 }
 
-void AjouterTexte(std::string& texte, const Cellule& c, bool accentue) {
+char* EcrireTexte(char* p, const Cellule& c, bool accentue) {
   const char* t = accentue && c.accentue != nullptr ? c.accentue : c.texte;
   const char* nombre = c.avec_nombre ? std::strstr(t, "%d") : nullptr;
-  if (nombre == nullptr) {
-    texte += t;
-    return;
-  }
-  texte.append(t, nombre);
-  AjouterEntier(texte, c.nombre);
-  texte += nombre + 2;
+  if (nombre == nullptr) return Copier(p, t);
+  const size_t avant = static_cast<size_t>(nombre - t);
+  std::memcpy(p, t, avant);
+  p = EcrireEntier(p + avant, c.nombre);
+  return Copier(p, nombre + 2);
 }

@@ -99,15 +99,19 @@ void DisposerFeuille(const TablesComptage& tables, Feuille& feuille);
 /// The two ways a formula is written.
 enum class Syntaxe { Csv, Classeur };
 
-/// Appends formula `f` to `texte` in syntax `syntaxe`, "=" first.
-void AjouterFormule(std::string& texte, const Formule& f, Syntaxe syntaxe);
+/// Most bytes that the functions below write for one cell.
+constexpr size_t kLongueurCelluleMax = 64;
 
-/// Appends the decimal digits of `valeur` to `texte`, a "-" before a
-/// negative one.
-void AjouterEntier(std::string& texte, int64_t valeur);
+/// Writes formula `f` at `p` in syntax `syntaxe`, "=" first; returns the
+/// end of what it wrote.
+char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe);
 
-/// Appends the cell's text in the .csv's form (Rendu aside), or the
-/// workbook's accented one, "%d" replaced by its number.
-void AjouterTexte(std::string& texte, const Cellule& c, bool accentue);
+/// Writes the decimal digits of `valeur` at `p`, a "-" before a negative
+/// one; returns the end of what it wrote.
+char* EcrireEntier(char* p, int64_t valeur);
+
+/// Writes the cell's text at `p`, in the .csv's form or the workbook's
+/// accented one, "%d" replaced by its number; returns the end.
+char* EcrireTexte(char* p, const Cellule& c, bool accentue);
 
 #endif  // COMPTAGE_OUTPUT_SHEET_H_

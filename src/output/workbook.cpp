@@ -35,18 +35,17 @@ struct Formats {
 lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
                  const DateHeure& debut) {
   lxw_error erreur = LXW_NO_ERROR;
-  string texte;
+  char texte[kLongueurCelluleMax + 1];
   for (const Cellule& c : onglet.cellules) {
     if (c.rendu == Rendu::CsvSeul) continue;
     const lxw_row_t ligne = static_cast<lxw_row_t>(c.ligne - 1);
     const lxw_col_t col = static_cast<lxw_col_t>(c.colonne - 'A');
     lxw_format* f = fm.De(c.style);
     lxw_error e = LXW_NO_ERROR;
-    texte.clear();
     switch (c.genre) {
       case Genre::Texte:
-        AjouterTexte(texte, c, true);
-        e = worksheet_write_string(ws, ligne, col, texte.c_str(), f);
+        *EcrireTexte(texte, c, true) = '\0';
+        e = worksheet_write_string(ws, ligne, col, texte, f);
         break;
       case Genre::Nombre:
         e = worksheet_write_number(ws, ligne, col, c.nombre, f);
@@ -54,12 +53,11 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
       case Genre::Calcul:
         // Every formula carries its value: LibreOffice does not recompute
         // an .xlsx on opening, and viewers never do.
-        AjouterFormule(texte, c.formule, Syntaxe::Classeur);
-        e = c.formule.absent
-                ? worksheet_write_formula_str(ws, ligne, col, texte.c_str(), f,
-                                              "Absent")
-                : worksheet_write_formula_num(ws, ligne, col, texte.c_str(), f,
-                                              c.formule.valeur);
+        *EcrireFormule(texte, c.formule, Syntaxe::Classeur) = '\0';
+        e = c.formule.absent ? worksheet_write_formula_str(ws, ligne, col,
+                                                           texte, f, "Absent")
+                             : worksheet_write_formula_num(
+                                   ws, ligne, col, texte, f, c.formule.valeur);
         break;
       case Genre::Date: {
         lxw_datetime quand = {debut.annee, debut.mois,   debut.jour,

@@ -1,0 +1,424 @@
+/* The floor of the benchmark: a minimal C program that does the work of a
+ * comptage session the plainest way, to measure comptage against. It greets,
+ * leads the dialogue (integers and o/O/n/N answers read one character at a
+ * time), and after every confirmed egg writes the export so far to a
+ * temporary file (built in a buffer by hand, one write), flushes it to the disk, renames it over the
+ * recovery file and flushes the folder; then prints the list, reads the
+ * name, writes the .csv the same way, removes the recovery file, and writes
+ * the workbook with the same libxlsxwriter calls as comptage. The benchmark
+ * checks that its .csv is comptage's, byte for byte.
+ *
+ * It trusts its input (the benchmark's sessions): no failed read, no name
+ * that gives no file. */
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#define OEUFS 100
+#define STADES 12
+
+static int stade[OEUFS + 1], av[OEUFS + 1], ar[OEUFS + 1], nombre;
+
+static int lire_entier(int *v) {
+  int c, signe = 1, x = 0;
+  while ((c = getchar_unlocked()) == ' ' || (c >= '\t' && c <= '\r'))
+    ;
+  if (c == '-' || c == '+') {
+    signe = c == '-' ? -1 : 1;
+    c = getchar_unlocked();
+  }
+  if (c < '0' || c > '9') return 0;
+  for (; c >= '0' && c <= '9'; c = getchar_unlocked()) x = x * 10 + c - '0';
+  ungetc(c, stdin);
+  *v = signe * x;
+  return 1;
+}
+
+static int lire_reponse(void) {
+  int c, r;
+  while ((c = getchar_unlocked()) != EOF)
+    if (c == 'o' || c == 'O' || c == 'n' || c == 'N') break;
+  r = c;
+  while ((c = getchar_unlocked()) != EOF && c != ' ' && c != '\n')
+    ;
+  ungetc(c, stdin);
+  return r;
+}
+
+/* The export, built in one buffer by hand: literals copied, integers
+ * formatted by a loop of divisions. */
+static char tampon[1 << 16];
+static char *p;
+
+static void mettre(const char *t) {
+  while (*t) *p++ = *t++;
+}
+
+static void entier(long v) {
+  char c[20];
+  int i = 0;
+  unsigned long u = v < 0 ? 0 - (unsigned long)v : (unsigned long)v;
+  if (v < 0) *p++ = '-';
+  do c[i++] = (char)('0' + u % 10);
+  while ((u /= 10) != 0);
+  while (i > 0) *p++ = c[--i];
+}
+
+static void cellule(char col, int ligne) {
+  *p++ = col;
+  entier(ligne);
+}
+
+static void plage(char col, int premiere, int derniere) {
+  cellule(col, premiere);
+  *p++ = ':';
+  cellule(col, derniere);
+}
+
+static size_t ecrire_export(void) {
+  int n, s, k, c, d, premiere, ligne;
+  p = tampon;
+  mettre("Comptage\tet\tStatistiques\tQZ\r\n"
+         "SELECTIONNER\tCOL A\tDONNEES\t"
+         "CONVERTIR > DELIMITE > TABULATION > TERMINER\r\n"
+         "*******\t******\t*************\t*******************************\r\n"
+         "Oeuf\tStade Oeuf\tCellules AV\tCellules AR\r\n");
+  for (n = 1; n <= nombre; n++) {
+    entier(n);
+    *p++ = '\t';
+    entier(stade[n]);
+    *p++ = '\t';
+    entier(av[n]);
+    *p++ = '\t';
+    entier(ar[n]);
+    mettre("\r\n");
+  }
+  mettre("Moyennes pour les ");
+  entier(nombre);
+  mettre(" Oeufs");
+  for (c = 0; c < 3; c++) {
+    mettre("\t=MOYENNE(");
+    plage((char)('B' + c), 5, 4 + nombre);
+    *p++ = ')';
+  }
+  mettre("\r\n \t~~~~~~~~~~~~~~~\r\n\tTableaux par stades\r\n");
+  ligne = 7 + nombre;
+  for (s = 1; s <= STADES; s++) {
+    for (k = 0, n = 1; n <= nombre; n++) k += stade[n] == s;
+    if (k == 0) continue;
+    mettre("~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\r\nStade\t");
+    entier(s);
+    mettre("\r\nOeuf\tCellules Avant\tCellules Arriere\r\n");
+    premiere = ligne + 4;
+    d = premiere + k - 1;
+    for (n = 1; n <= nombre; n++) {
+      if (stade[n] != s) continue;
+      entier(n);
+      *p++ = '\t';
+      entier(av[n]);
+      *p++ = '\t';
+      entier(ar[n]);
+      mettre("\r\n");
+    }
+    mettre("Nbre d oeufs\tNbre de poles AV\tNbre de poles AR\r\n");
+    entier(k);
+    for (c = 0; c < 2; c++) {
+      mettre("\t=NB.SI(");
+      plage((char)('B' + c), premiere, d);
+      mettre(";\"<>0\")");
+    }
+    mettre("\r\nSommes");
+    for (c = 0; c < 2; c++) {
+      mettre("\t=SOMME(");
+      plage((char)('B' + c), premiere, d);
+      *p++ = ')';
+    }
+    mettre("\r\nMoyennes pour les poles");
+    for (c = 0; c < 2; c++) {
+      mettre("\t=SI(");
+      cellule((char)('B' + c), d + 2);
+      mettre("=0;\"Absent\";");
+      cellule((char)('B' + c), d + 3);
+      *p++ = '/';
+      cellule((char)('B' + c), d + 2);
+      *p++ = ')';
+    }
+    mettre("\r\n\r\n");
+    ligne = d + 5;
+  }
+  return (size_t)(p - tampon);
+}
+
+static void synchroniser_dossier(void) {
+  int d = open(".", O_RDONLY);
+  fsync(d);
+  close(d);
+}
+
+/* The export, whole, under `nom`: a temporary file flushed and renamed. */
+static void ecrire_entier(const char *nom, int premiere) {
+  size_t taille = ecrire_export();
+  int f = open("plancher.tmp", O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (write(f, tampon, taille) != (ssize_t)taille) exit(1);
+  fsync(f);
+  close(f);
+  if (premiere) {
+    link("plancher.tmp", nom);
+    unlink("plancher.tmp");
+  } else {
+    rename("plancher.tmp", nom);
+  }
+  synchroniser_dossier();
+}
+
+static void texte(lxw_worksheet *ws, int l, int c, const char *t,
+                  lxw_format *f) {
+  worksheet_write_string(ws, l - 1, c, t, f);
+}
+
+static void formule(lxw_worksheet *ws, int l, int c, const char *t, double v,
+                    lxw_format *f) {
+  worksheet_write_formula_num(ws, l - 1, c, t, f, v);
+}
+
+static void moyenne(lxw_worksheet *ws, int l, int c, const char *t, long somme,
+                    int nb, lxw_format *f) {
+  if (nb == 0)
+    worksheet_write_formula_str(ws, l - 1, c, t, f, "Absent");
+  else
+    formule(ws, l, c, t, (double)somme / nb, f);
+}
+
+static void ecrire_classeur(const char *nom, const struct tm *debut) {
+  static const char *titres[] = {"Stade", "Nbre d'œufs",
+                                 "Pôles AV avec cellules",
+                                 "Pôles AR avec cellules", "Somme AV",
+                                 "Somme AR", "Moyenne AV", "Moyenne AR"};
+  lxw_workbook_options options = {0};
+  lxw_workbook *wb;
+  lxw_worksheet *ws, *rs;
+  lxw_format *gras, *decimales, *date;
+  lxw_datetime quand;
+  char t[80], r[80];
+  long sommes[3] = {0, 0, 0};
+  int n, s, c, k, p, d, l, ligne, blocs = 0;
+  FILE *f = fopen("plancher.tmp", "wx");
+  fclose(f);
+  options.tmpdir = ".";
+  wb = workbook_new_opt("plancher.tmp", &options);
+  gras = workbook_add_format(wb);
+  decimales = workbook_add_format(wb);
+  date = workbook_add_format(wb);
+  ws = workbook_add_worksheet(wb, "Comptage");
+  rs = workbook_add_worksheet(wb, "Résumé par stade");
+  format_set_bold(gras);
+  format_set_num_format(decimales, "0.00");
+  format_set_num_format(date, "dd/mm/yyyy hh:mm:ss");
+
+  texte(ws, 1, 0, "Comptage", gras);
+  texte(ws, 1, 1, "et", gras);
+  texte(ws, 1, 2, "Statistiques", gras);
+  texte(ws, 1, 3, "QZ", gras);
+  texte(ws, 2, 0, "Début du comptage", NULL);
+  quand.year = debut->tm_year + 1900;
+  quand.month = debut->tm_mon + 1;
+  quand.day = debut->tm_mday;
+  quand.hour = debut->tm_hour;
+  quand.min = debut->tm_min;
+  quand.sec = debut->tm_sec;
+  worksheet_write_datetime(ws, 1, 1, &quand, date);
+  texte(ws, 3, 0, "*******", NULL);
+  texte(ws, 3, 1, "******", NULL);
+  texte(ws, 3, 2, "*************", NULL);
+  texte(ws, 3, 3, "*******************************", NULL);
+  texte(ws, 4, 0, "Œuf", gras);
+  texte(ws, 4, 1, "Stade œuf", gras);
+  texte(ws, 4, 2, "Cellules AV", gras);
+  texte(ws, 4, 3, "Cellules AR", gras);
+  for (n = 1; n <= nombre; n++) {
+    worksheet_write_number(ws, 3 + n, 0, n, NULL);
+    worksheet_write_number(ws, 3 + n, 1, stade[n], NULL);
+    worksheet_write_number(ws, 3 + n, 2, av[n], NULL);
+    worksheet_write_number(ws, 3 + n, 3, ar[n], NULL);
+    sommes[0] += stade[n];
+    sommes[1] += av[n];
+    sommes[2] += ar[n];
+  }
+  snprintf(t, sizeof t, "Moyennes pour les %d œufs", nombre);
+  texte(ws, 5 + nombre, 0, t, gras);
+  for (c = 0; nombre > 0 && c < 3; c++) {
+    snprintf(t, sizeof t, "=AVERAGE(%c5:%c%d)", 'B' + c, 'B' + c, 4 + nombre);
+    formule(ws, 5 + nombre, 1 + c, t, (double)sommes[c] / nombre, decimales);
+  }
+  texte(ws, 6 + nombre, 0, " ", NULL);
+  texte(ws, 6 + nombre, 1, "~~~~~~~~~~~~~~~", NULL);
+  texte(ws, 7 + nombre, 1, "Tableaux par stades", gras);
+  for (c = 0; c < 8; c++) texte(rs, 1, c, titres[c], gras);
+  ligne = 7 + nombre;
+  for (s = 1; s <= STADES; s++) {
+    int poles[2] = {0, 0};
+    long som[2] = {0, 0};
+    for (k = 0, n = 1; n <= nombre; n++) k += stade[n] == s;
+    if (k == 0) continue;
+    texte(ws, ligne + 1, 0, "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~", NULL);
+    texte(ws, ligne + 2, 0, "Stade", gras);
+    worksheet_write_number(ws, ligne + 1, 1, s, gras);
+    texte(ws, ligne + 3, 0, "Œuf", gras);
+    texte(ws, ligne + 3, 1, "Cellules avant", gras);
+    texte(ws, ligne + 3, 2, "Cellules arrière", gras);
+    p = ligne + 4;
+    d = p - 1;
+    for (n = 1; n <= nombre; n++) {
+      if (stade[n] != s) continue;
+      d++;
+      worksheet_write_number(ws, d - 1, 0, n, NULL);
+      worksheet_write_number(ws, d - 1, 1, av[n], NULL);
+      worksheet_write_number(ws, d - 1, 2, ar[n], NULL);
+      poles[0] += av[n] != 0;
+      poles[1] += ar[n] != 0;
+      som[0] += av[n];
+      som[1] += ar[n];
+    }
+    texte(ws, d + 1, 0, "Nbre d'œufs", gras);
+    texte(ws, d + 1, 1, "Nbre de pôles AV", gras);
+    texte(ws, d + 1, 2, "Nbre de pôles AR", gras);
+    worksheet_write_number(ws, d + 1, 0, k, NULL);
+    texte(ws, d + 3, 0, "Sommes", NULL);
+    texte(ws, d + 4, 0, "Moyennes pour les pôles", NULL);
+    for (c = 0; c < 2; c++) {
+      snprintf(t, sizeof t, "=COUNTIF(%c%d:%c%d,\"<>0\")", 'B' + c, p, 'B' + c,
+               d);
+      formule(ws, d + 2, 1 + c, t, poles[c], NULL);
+      snprintf(t, sizeof t, "=SUM(%c%d:%c%d)", 'B' + c, p, 'B' + c, d);
+      formule(ws, d + 3, 1 + c, t, som[c], NULL);
+      snprintf(t, sizeof t, "=IF(%c%d=0,\"Absent\",%c%d/%c%d)", 'B' + c, d + 2,
+               'B' + c, d + 3, 'B' + c, d + 2);
+      moyenne(ws, d + 4, 1 + c, t, som[c], poles[c], decimales);
+    }
+    l = 2 + blocs++;
+    snprintf(r, sizeof r, "=Comptage!B%d", ligne + 2);
+    formule(rs, l, 0, r, s, NULL);
+    snprintf(r, sizeof r, "=Comptage!A%d", d + 2);
+    formule(rs, l, 1, r, k, NULL);
+    for (c = 0; c < 2; c++) {
+      snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, d + 2);
+      formule(rs, l, 2 + c, r, poles[c], NULL);
+      snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, d + 3);
+      formule(rs, l, 4 + c, r, som[c], NULL);
+      snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, d + 4);
+      moyenne(rs, l, 6 + c, r, som[c], poles[c], decimales);
+    }
+    ligne = d + 5;
+  }
+  worksheet_set_column(ws, 0, 0, 25, NULL);
+  worksheet_set_column(ws, 1, 1, 20, NULL);
+  worksheet_set_column(ws, 2, 3, 17, NULL);
+  worksheet_set_column(rs, 0, 0, 10, NULL);
+  worksheet_set_column(rs, 1, 1, 14, NULL);
+  worksheet_set_column(rs, 2, 3, 23, NULL);
+  worksheet_set_column(rs, 4, 7, 12, NULL);
+  if (blocs > 0) {
+    lxw_chart *g = workbook_add_chart(wb, LXW_CHART_COLUMN);
+    for (c = 0; c < 2; c++) {
+      lxw_chart_series *serie = chart_add_series(g, NULL, NULL);
+      chart_series_set_categories(serie, "Résumé par stade", 1, 0, blocs, 0);
+      chart_series_set_values(serie, "Résumé par stade", 1, 6 + c, blocs,
+                              6 + c);
+      chart_series_set_name(serie, titres[6 + c]);
+    }
+    chart_title_set_name(g, "Moyenne des cellules par pôle et par stade");
+    chart_axis_set_name(g->x_axis, "Stade");
+    chart_axis_set_name(g->y_axis, "Cellules par œuf (moyenne)");
+    worksheet_insert_chart(rs, blocs + 2, 0, g);
+  }
+  workbook_close(wb);
+  f = fopen("plancher.tmp", "r+");
+  fsync(fileno(f));
+  fclose(f);
+  rename("plancher.tmp", nom);
+  synchroniser_dossier();
+}
+
+int main(void) {
+  char nom[256], secours[64], classeur[272];
+  time_t maintenant = time(NULL);
+  struct tm debut;
+  DIR *dossier;
+  struct dirent *e;
+  size_t lg;
+  int n, s = 1, a = 0, b = 0, c, i;
+
+  localtime_r(&maintenant, &debut);
+  strftime(secours, sizeof secours, "comptage-secours-%Y%m%d-%H%M%S.csv",
+           &debut);
+  printf("Bonjour\nMerci de patienter pendant que le programme se charge.");
+  for (i = 0; i < STADES; i++) putchar('.');
+  printf("\n\nLa saisie peut commencer.\n"
+         "Agrandir cette application pour plus de confort.\n"
+         "\nEntrer 0 (valeur nulle) comme valeur de stade\n"
+         "pour interrompre la saisie de comptage.\n"
+         "========================================================\n\n");
+  dossier = opendir(".");
+  while ((e = readdir(dossier)) != NULL)
+    if (strncmp(e->d_name, "comptage-secours-", 17) == 0)
+      printf("Comptage interrompu garde dans le fichier %s\n", e->d_name);
+  closedir(dossier);
+
+  for (n = 1; n <= OEUFS; n++) {
+    for (;;) {
+      printf("\nOeuf: %d, Stade = ", n);
+      fflush(stdout);
+      lire_entier(&s);
+      if (s >= 1) {
+        printf(">>> Cellules AV: ");
+        fflush(stdout);
+        lire_entier(&a);
+        printf(">>> Cellules AR: ");
+        fflush(stdout);
+        lire_entier(&b);
+        printf("\nPour Oeuf no. %d, stade = %d, cellules AV = %d, Cellules "
+               "AR = %d\n -> Est-ce correct (n pour non, o pour oui) ?  ",
+               n, s, a, b);
+      } else {
+        printf("\n -> Souhaitez-vous VRAIMENT interrompre le\ncomptage (n "
+               "pour non, o pour oui) ?  ");
+      }
+      fflush(stdout);
+      c = lire_reponse();
+      if (c == 'o' || c == 'O' || c == EOF) break;
+    }
+    if (s < 1 || c == EOF) break;
+    stade[n] = s;
+    av[n] = a;
+    ar[n] = b;
+    nombre = n;
+    for (c = 0, i = 1; i <= n; i++) c += stade[i] == s;
+    printf("\nRemplissage des tableaux :\nStadeOeuf[%d]=%d, CellAV[%d]=%d, "
+           "CellAR[%d]=%d, NombreStade[%d]=%d\n", n, s, n, a, n, b, s, c);
+    ecrire_entier(secours, n == 1);
+  }
+  if (nombre < OEUFS)
+    printf("\nFin de la saisie, le programme va afficher l'ensemble\ndes "
+           "chiffres saisis puis les exporter dans un fichier.\n\n\n");
+  printf("Liste globale\n=================\nOeuf,\tStade,\tCellAV,\tCellAR\n");
+  for (n = 1; n <= nombre; n++)
+    printf("%d,\t%d,\t%d,\t%d\n", n, stade[n], av[n], ar[n]);
+  printf("\nDonner le nom du fichier (avec extension .csv)\n"
+         "pour enregistrement du comptage : ");
+  fflush(stdout);
+  if (scanf(" %255[^\n]", nom) != 1) strcpy(nom, "data");
+  printf("\n\n");
+  ecrire_entier(nom, 0);
+  if (nombre > 0) unlink(secours);
+  lg = strlen(nom);
+  if (lg >= 4 && strcmp(nom + lg - 4, ".csv") == 0) nom[lg - 4] = '\0';
+  snprintf(classeur, sizeof classeur, "%s.xlsx", nom);
+  ecrire_classeur(classeur, &debut);
+  return 0;
+}
