@@ -11,23 +11,13 @@
 
 #include "entry/count_tables.h"
 #include "faux_disque.h"
+#include "oeufs.h"
 #include "output/csv.h"
 #include "output/list.h"
 
 namespace {
 
 using std::string;
-
-struct Oeuf {
-  int s, av, ar;
-};
-
-TablesComptage Tables(const std::vector<Oeuf>& oeufs) {
-  TablesComptage t{};
-  int n = 0;
-  for (const Oeuf& o : oeufs) StockerOeuf(t, ++n, o.s, o.av, o.ar);
-  return t;
-}
 
 string Exporter(const TablesComptage& t) { return TexteExport(t); }
 

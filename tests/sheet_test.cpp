@@ -12,20 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "oeufs.h"
+
 namespace {
 
 using std::string;
-
-struct Oeuf {
-  int32_t s, av, ar;
-};
-
-TablesComptage Tables(const std::vector<Oeuf>& oeufs) {
-  TablesComptage t{};
-  int32_t n = 0;
-  for (const Oeuf& o : oeufs) StockerOeuf(t, ++n, o.s, o.av, o.ar);
-  return t;
-}
 
 // "C20" -> the cells there (a row may hold a .csv cell and a workbook cell).
 std::multimap<string, const Cellule*> Index(const Onglet& o) {

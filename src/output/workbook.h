@@ -1,9 +1,10 @@
 // The workbook: the counting as an Excel workbook (.xlsx) beside the
-// tab-separated export, which opens computed with a double-click. Sheet
-// "Comptage" holds the export's rows, row for row, with real formulas; sheet
-// "Résumé par stade" one row per stage pointing at its block, and a chart.
-// Every formula carries its computed value, since LibreOffice does not
-// recompute an .xlsx on opening and viewers never do.
+// tab-separated export, which opens computed with a double-click. It renders
+// the sheet's layout (sheet.h): "Comptage", the export's rows with real
+// formulas (row 2 holding the start date), and "Résumé par stade", one row
+// per stage pointing at its block, with a chart. Every formula carries its
+// computed value, since LibreOffice does not recompute an .xlsx on opening
+// and viewers never do.
 
 #ifndef COMPTAGE_OUTPUT_WORKBOOK_H_
 #define COMPTAGE_OUTPUT_WORKBOOK_H_
