@@ -114,7 +114,8 @@ def plancher(programme, cent, dossier):
     peak memory."""
     source = os.path.join(RACINE, "bench", "plancher.c")
     binaire = os.path.join(dossier, "plancher")
-    subprocess.run(["cc", "-O2", "-o", binaire, source, "-lxlsxwriter"],
+    subprocess.run(["cc", "-O2", "-o", binaire, source, "-lxlsxwriter",
+                    "-lm"],
                    check=True)
     junk = os.path.join(dossier, "junk2.txt")
     with open(junk, "wb") as f:
@@ -132,9 +133,15 @@ def plancher(programme, cent, dossier):
         print("6. %s: comptage %.2f M instructions, floor %.2f M: ratio "
               "%.3f (target <= %.2f)" % (quoi, a / 1e6, b / 1e6, a / b,
                                           cible))
-    a = memoire([programme], cent, tempfile.mkdtemp(dir=dossier))
-    b = memoire([binaire], cent, tempfile.mkdtemp(dir=dossier))
-    print("6. peak resident memory of a 100-egg run: comptage %.2f MiB, "
+    # The peak wavers by a few hundred KiB from run to run: the median of
+    # several, turn about.
+    a, b = [], []
+    for _ in range(9):
+        a.append(memoire([programme], cent, tempfile.mkdtemp(dir=dossier)))
+        b.append(memoire([binaire], cent, tempfile.mkdtemp(dir=dossier)))
+    a, b = statistics.median(a), statistics.median(b)
+    print("6. peak resident memory of a 100-egg run (median of 9): "
+          "comptage %.2f MiB, "
           "floor %.2f MiB: %+.2f MiB (target <= +1)"
           % (a / 1024, b / 1024, (a - b) / 1024))
 

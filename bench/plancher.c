@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -195,19 +196,39 @@ static void moyenne(lxw_worksheet *ws, int l, int c, const char *t, long somme,
     formule(ws, l, c, t, (double)somme / nb, f);
 }
 
+/* The sample standard deviation of the non-zero values of `v` among the
+ * eggs of stage `s` (all eggs when s is 0). */
+static double ecart(const int *v, int s) {
+  double somme = 0, carres = 0, m;
+  int n, k = 0;
+  for (n = 1; n <= nombre; n++)
+    if ((s == 0 || stade[n] == s) && v[n] != 0) somme += v[n], k++;
+  m = somme / k;
+  for (n = 1; n <= nombre; n++)
+    if ((s == 0 || stade[n] == s) && v[n] != 0)
+      carres += (v[n] - m) * (v[n] - m);
+  return sqrt(carres / (k - 1));
+}
+
 static void ecrire_classeur(const char *nom, const struct tm *debut) {
-  static const char *titres[] = {"Stade", "Nbre d'œufs",
-                                 "Pôles AV avec cellules",
-                                 "Pôles AR avec cellules", "Somme AV",
-                                 "Somme AR", "Moyenne AV", "Moyenne AR"};
+  static const char *titres[] = {
+      "Stade", "Nbre d'œufs", "Œufs avec cellules AV",
+      "Œufs avec cellules AR", "Somme AV", "Somme AR",
+      "Moyenne AV (œufs avec cellules)", "Moyenne AR (œufs avec cellules)",
+      "Écart type AV (œufs avec cellules)",
+      "Écart type AR (œufs avec cellules)"};
+  static const char *const resume = "Résumé par stade";
   lxw_workbook_options options = {0};
   lxw_workbook *wb;
   lxw_worksheet *ws, *rs;
   lxw_format *gras, *decimales, *date;
   lxw_datetime quand;
-  char t[80], r[80];
+  char t[160], r[200], plage[2][32], stades_t[32];
   long sommes[3] = {0, 0, 0};
-  int n, s, c, k, p, d, l, ligne, blocs = 0;
+  int bloc[STADES + 1][4]; /* rows of Stade, counts, sums, means */
+  int debut_bloc[STADES + 1], fin_bloc[STADES + 1];
+  int liste[OEUFS], nb_stades = 0;
+  int n, s, c, i, j, k, p, d, l, ligne;
   FILE *f = fopen("plancher.tmp", "wx");
   fclose(f);
   options.tmpdir = ".";
@@ -216,7 +237,7 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   decimales = workbook_add_format(wb);
   date = workbook_add_format(wb);
   ws = workbook_add_worksheet(wb, "Comptage");
-  rs = workbook_add_worksheet(wb, "Résumé par stade");
+  rs = workbook_add_worksheet(wb, resume);
   format_set_bold(gras);
   format_set_num_format(decimales, "0.00");
   format_set_num_format(date, "dd/mm/yyyy hh:mm:ss");
@@ -259,7 +280,6 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   texte(ws, 6 + nombre, 0, " ", NULL);
   texte(ws, 6 + nombre, 1, "~~~~~~~~~~~~~~~", NULL);
   texte(ws, 7 + nombre, 1, "Tableaux par stades", gras);
-  for (c = 0; c < 8; c++) texte(rs, 1, c, titres[c], gras);
   ligne = 7 + nombre;
   for (s = 1; s <= STADES; s++) {
     int poles[2] = {0, 0};
@@ -301,41 +321,127 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
                'B' + c, d + 3, 'B' + c, d + 2);
       moyenne(ws, d + 4, 1 + c, t, som[c], poles[c], decimales);
     }
-    l = 2 + blocs++;
-    snprintf(r, sizeof r, "=Comptage!B%d", ligne + 2);
-    formule(rs, l, 0, r, s, NULL);
-    snprintf(r, sizeof r, "=Comptage!A%d", d + 2);
-    formule(rs, l, 1, r, k, NULL);
-    for (c = 0; c < 2; c++) {
-      snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, d + 2);
-      formule(rs, l, 2 + c, r, poles[c], NULL);
-      snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, d + 3);
-      formule(rs, l, 4 + c, r, som[c], NULL);
-      snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, d + 4);
-      moyenne(rs, l, 6 + c, r, som[c], poles[c], decimales);
-    }
+    bloc[s][0] = ligne + 2;
+    bloc[s][1] = d + 2;
+    bloc[s][2] = d + 3;
+    bloc[s][3] = d + 4;
+    debut_bloc[s] = p;
+    fin_bloc[s] = d;
     ligne = d + 5;
   }
-  worksheet_set_column(ws, 0, 0, 25, NULL);
-  worksheet_set_column(ws, 1, 1, 20, NULL);
-  worksheet_set_column(ws, 2, 3, 17, NULL);
-  worksheet_set_column(rs, 0, 0, 10, NULL);
-  worksheet_set_column(rs, 1, 1, 14, NULL);
-  worksheet_set_column(rs, 2, 3, 23, NULL);
-  worksheet_set_column(rs, 4, 7, 12, NULL);
-  if (blocs > 0) {
+
+  /* The summary: every stage that has eggs, in order, then every egg. */
+  for (c = 0; c < 10; c++) texte(rs, 1, c, titres[c], gras);
+  texte(rs, 1, 11, "Valeurs du graphique (figées à l'enregistrement)", gras);
+  for (n = 1; n <= nombre; n++) {
+    for (i = 0; i < nb_stades && liste[i] < stade[n]; i++)
+      ;
+    if (i < nb_stades && liste[i] == stade[n]) continue;
+    for (j = nb_stades++; j > i; j--) liste[j] = liste[j - 1];
+    liste[i] = stade[n];
+  }
+  snprintf(stades_t, sizeof stades_t, "Comptage!B5:B%d", 4 + nombre);
+  snprintf(plage[0], sizeof plage[0], "Comptage!C5:C%d", 4 + nombre);
+  snprintf(plage[1], sizeof plage[1], "Comptage!D5:D%d", 4 + nombre);
+  for (i = 0; i <= nb_stades && nombre > 0; i++) {
+    int tous = i == nb_stades, premier = 0, poles[2] = {0, 0};
+    long som[2] = {0, 0};
+    const int *cellules[2] = {av, ar};
+    s = tous ? 0 : liste[i];
+    l = 2 + i;
+    for (k = 0, n = 1; n <= nombre; n++) {
+      if (!tous && stade[n] != s) continue;
+      if (premier == 0) premier = n;
+      k++;
+      poles[0] += av[n] != 0;
+      poles[1] += ar[n] != 0;
+      som[0] += av[n];
+      som[1] += ar[n];
+    }
+    if (tous) {
+      texte(rs, l, 0, "Tous les œufs", gras);
+      snprintf(r, sizeof r, "=COUNT(%s)", stades_t);
+      formule(rs, l, 1, r, k, NULL);
+    } else if (s >= 1 && s <= STADES) {
+      snprintf(r, sizeof r, "=Comptage!B%d", bloc[s][0]);
+      formule(rs, l, 0, r, s, NULL);
+      snprintf(r, sizeof r, "=Comptage!A%d", bloc[s][1]);
+      formule(rs, l, 1, r, k, NULL);
+    } else {
+      snprintf(r, sizeof r, "=Comptage!B%d", 4 + premier);
+      formule(rs, l, 0, r, s, NULL);
+      snprintf(r, sizeof r, "=COUNTIF(%s,A%d)", stades_t, l);
+      formule(rs, l, 1, r, k, NULL);
+    }
+    for (c = 0; c < 2; c++) {
+      int bloc_ = !tous && s >= 1 && s <= STADES;
+      if (bloc_)
+        snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, bloc[s][1]);
+      else if (tous)
+        snprintf(r, sizeof r, "=COUNTIF(%s,\"<>0\")", plage[c]);
+      else
+        snprintf(r, sizeof r, "=SUMPRODUCT((%s=A%d)*(%s<>0))", stades_t, l,
+                 plage[c]);
+      formule(rs, l, 2 + c, r, poles[c], NULL);
+      if (bloc_)
+        snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, bloc[s][2]);
+      else if (tous)
+        snprintf(r, sizeof r, "=SUM(%s)", plage[c]);
+      else
+        snprintf(r, sizeof r, "=SUMIF(%s,A%d,%s)", stades_t, l, plage[c]);
+      formule(rs, l, 4 + c, r, som[c], NULL);
+      if (bloc_)
+        snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, bloc[s][3]);
+      else
+        snprintf(r, sizeof r, "=IF(%c%d=0,\"Absent\",%c%d/%c%d)", 'C' + c, l,
+                 'E' + c, l, 'C' + c, l);
+      moyenne(rs, l, 6 + c, r, som[c], poles[c], decimales);
+      if (poles[c] >= 2) {
+        if (bloc_)
+          snprintf(r, sizeof r, "=STDEV(IF(Comptage!%c%d:%c%d<>0,Comptage!%c%d:"
+                   "%c%d))", 'B' + c, debut_bloc[s], 'B' + c, fin_bloc[s],
+                   'B' + c, debut_bloc[s], 'B' + c, fin_bloc[s]);
+        else if (tous)
+          snprintf(r, sizeof r, "=STDEV(IF(%s<>0,%s))", plage[c], plage[c]);
+        else
+          snprintf(r, sizeof r, "=STDEV(IF((%s=A%d)*(%s<>0),%s))", stades_t, l,
+                   plage[c], plage[c]);
+        worksheet_write_array_formula_num(rs, l - 1, 8 + c, l - 1, 8 + c, r,
+                                          decimales, ecart(cellules[c], s));
+      }
+    }
+    if (tous) continue;
+    worksheet_write_number(rs, l - 1, 11, s, NULL);
+    for (c = 0; c < 2; c++)
+      if (poles[c] > 0)
+        worksheet_write_number(rs, l - 1, 12 + c, (double)som[c] / poles[c],
+                               decimales);
+  }
+  worksheet_set_column(ws, 0, 0, 28, NULL);
+  worksheet_set_column(ws, 1, 1, 22, NULL);
+  worksheet_set_column(ws, 2, 3, 18, NULL);
+  worksheet_set_column(rs, 0, 0, 15, NULL);
+  worksheet_set_column(rs, 1, 1, 13, NULL);
+  worksheet_set_column(rs, 2, 3, 24, NULL);
+  worksheet_set_column(rs, 4, 5, 11, NULL);
+  worksheet_set_column(rs, 6, 7, 34, NULL);
+  worksheet_set_column(rs, 8, 9, 37, NULL);
+  worksheet_set_column(rs, 10, 10, 3, NULL);
+  worksheet_set_column(rs, 11, 11, 10, NULL);
+  worksheet_set_column(rs, 12, 13, 12, NULL);
+  if (nb_stades > 0) {
     lxw_chart *g = workbook_add_chart(wb, LXW_CHART_COLUMN);
     for (c = 0; c < 2; c++) {
       lxw_chart_series *serie = chart_add_series(g, NULL, NULL);
-      chart_series_set_categories(serie, "Résumé par stade", 1, 0, blocs, 0);
-      chart_series_set_values(serie, "Résumé par stade", 1, 6 + c, blocs,
-                              6 + c);
-      chart_series_set_name(serie, titres[6 + c]);
+      chart_series_set_categories(serie, resume, 1, 11, nb_stades, 11);
+      chart_series_set_values(serie, resume, 1, 12 + c, nb_stades, 12 + c);
+      chart_series_set_name(serie, c == 0 ? "Moyenne AV" : "Moyenne AR");
     }
     chart_title_set_name(g, "Moyenne des cellules par pôle et par stade");
     chart_axis_set_name(g->x_axis, "Stade");
-    chart_axis_set_name(g->y_axis, "Cellules par œuf (moyenne)");
-    worksheet_insert_chart(rs, blocs + 2, 0, g);
+    chart_axis_set_name(g->y_axis,
+                        "Cellules par œuf qui en a à ce pôle (moyenne)");
+    worksheet_insert_chart(rs, nb_stades + 3, 0, g);
   }
   workbook_close(wb);
   f = fopen("plancher.tmp", "r+");

@@ -82,9 +82,9 @@ TEST(EcrireExport, WorkedExampleByteForByte) {
 
 TEST(EcrireExport, NoEggsGivesTheFixedRowsOnly) {
   std::vector<string> l = kEntete;
-  l.insert(l.end(), {"Moyennes pour les 0 Oeufs\t=MOYENNE(B5:B4)\t"
-                     "=MOYENNE(C5:C4)\t=MOYENNE(D5:D4)",
-                     " \t~~~~~~~~~~~~~~~", "\tTableaux par stades"});
+  // No formula over an empty range: it would hold its own cell.
+  l.insert(l.end(), {"Moyennes pour les 0 Oeufs\t\t\t", " \t~~~~~~~~~~~~~~~",
+                     "\tTableaux par stades"});
   EXPECT_EQ(Lignes(l), Exporter(Tables({})));
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
@@ -38,6 +39,9 @@ string Texte(const Cellule& c, Syntaxe syntaxe) {
     case Genre::Nombre:
       fin = EcrireEntier(texte, c.nombre);
       break;
+    case Genre::Reel:
+      fin += std::snprintf(texte, sizeof texte, "%g", c.formule.valeur);
+      break;
     case Genre::Calcul:
       fin = EcrireFormule(texte, c.formule, syntaxe);
       break;
@@ -58,94 +62,134 @@ string Decrire(const Cellule& c, Syntaxe syntaxe) {
   return d;
 }
 
-// The value a cell holds, as a formula naming it reads it.
+// The value a cell holds, as a formula naming it reads it; `existe` false
+// for an empty cell.
 struct Valeur {
   double v;
   bool absent;
+  bool existe;
 };
-Valeur Lire(const std::multimap<string, const Cellule*>& index, char col,
-            int32_t ligne) {
+using Index_ = std::multimap<string, const Cellule*>;
+Valeur Lire(const Index_& index, char col, int32_t ligne) {
   const string cle = col + std::to_string(ligne);
   for (auto it = index.find(cle); it != index.end() && it->first == cle; ++it) {
     const Cellule& c = *it->second;
     if (c.rendu == Rendu::CsvSeul) continue;
-    if (c.genre == Genre::Nombre) return {double(c.nombre), false};
-    if (c.genre == Genre::Calcul) return {c.formule.valeur, c.formule.absent};
+    if (c.genre == Genre::Nombre) return {double(c.nombre), false, true};
+    if (c.genre == Genre::Reel) return {c.formule.valeur, false, true};
+    if (c.genre == Genre::Calcul)
+      return {c.formule.valeur, c.formule.absent, true};
   }
-  ADD_FAILURE() << "no value at " << col << ligne;
-  return {0, false};
+  return {0, false, false};
+}
+
+// The values of a zone, from the sheet it lies on.
+std::vector<Valeur> Valeurs(const Zone& z, const Index_& ici,
+                            const Index_& comptage) {
+  std::vector<Valeur> v;
+  for (int32_t l = z.debut; l <= (z.plage ? z.fin : z.debut); ++l)
+    v.push_back(Lire(z.comptage ? comptage : ici, z.colonne, l));
+  return v;
+}
+
+// What formula `m` computes from the cells it names, the way a spreadsheet
+// does: {value, absent}.
+Valeur Calculer(const Formule& m, const Index_& ici, const Index_& comptage) {
+  const std::vector<Valeur> a = Valeurs(m.a, ici, comptage);
+  const std::vector<Valeur> b =
+      m.b.colonne ? Valeurs(m.b, ici, comptage) : std::vector<Valeur>();
+  const double cle = m.cle.colonne ? Valeurs(m.cle, ici, comptage).at(0).v : 0;
+  const bool stade = m.fonction == Fonction::EffectifStade ||
+                     m.fonction == Fonction::NonNulsStade ||
+                     m.fonction == Fonction::SommeStade ||
+                     m.fonction == Fonction::EcartTypeStade;
+  // The values kept: a's, or b's where a is the stage asked.
+  std::vector<double> x;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (stade && a[i].v != cle) continue;
+    const Valeur& v = stade && !b.empty() ? b.at(i) : a[i];
+    if (v.existe) x.push_back(v.v);
+  }
+  double somme = 0, non_nuls = 0;
+  for (double v : x) somme += v, non_nuls += v != 0;
+  switch (m.fonction) {
+    case Fonction::Moyenne:
+      return {somme / x.size(), false, true};
+    case Fonction::NbNonNul:
+    case Fonction::NonNulsStade:
+      return {non_nuls, false, true};
+    case Fonction::Somme:
+    case Fonction::SommeStade:
+      return {somme, false, true};
+    case Fonction::Nombre:
+    case Fonction::EffectifStade:
+      return {double(x.size()), false, true};
+    case Fonction::Quotient:
+      if (a.at(0).v == 0) return {0, true, true};
+      return {b.at(0).v / a.at(0).v, false, true};
+    case Fonction::Renvoi:
+      return a.at(0);
+    case Fonction::EcartType:
+    case Fonction::EcartTypeStade: {
+      double carres = 0;
+      for (double v : x)
+        if (v != 0) carres += (v - somme / non_nuls) * (v - somme / non_nuls);
+      return {std::sqrt(carres / (non_nuls - 1)), false, true};
+    }
+  }
+  return {0, false, false};
 }
 
 // Recomputes every formula of both sheets from the cells it names, and
 // checks that the blocks hold exactly the eggs of their stage.
 void Evaluer(const Feuille& f, const TablesComptage& t) {
-  const auto comptage = Index(f.comptage);
-  int32_t ligne = 0;
-  char col = 0;
+  const Index_ comptage = Index(f.comptage), resume = Index(f.resume);
   std::vector<int32_t> vus(t.NombreOeufs + 1, 0);
-  for (const Cellule& c : f.comptage.cellules) {
-    EXPECT_TRUE(c.ligne > ligne || (c.ligne == ligne && c.colonne >= col))
-        << "cells in order at " << c.colonne << c.ligne;
-    EXPECT_LE(c.ligne, f.comptage.lignes);
-    ligne = c.ligne;
-    col = c.colonne;
-    if (c.genre != Genre::Calcul) continue;
-    const Formule& m = c.formule;
-    const string ou = c.colonne + std::to_string(c.ligne);
-    double somme = 0, non_nuls = 0, nombre = 0;
-    if (m.fonction != Fonction::Quotient)
-      for (int32_t l = m.debut; l <= m.fin; ++l) {
-        const double v = Lire(comptage, m.colonne, l).v;
-        somme += v;
-        non_nuls += v != 0;
-        ++nombre;
+  for (const Onglet* o : {&f.comptage, &f.resume}) {
+    int32_t ligne = 0;
+    char col = 0;
+    for (const Cellule& c : o->cellules) {
+      const string ou = c.colonne + std::to_string(c.ligne);
+      EXPECT_TRUE(c.ligne > ligne || (c.ligne == ligne && c.colonne >= col))
+          << "cells in order at " << ou;
+      EXPECT_LE(c.ligne, o->lignes);
+      ligne = c.ligne;
+      col = c.colonne;
+      if (c.genre != Genre::Calcul) continue;
+      const Formule& m = c.formule;
+      const Valeur v =
+          Calculer(m, o == &f.comptage ? comptage : resume, comptage);
+      EXPECT_EQ(v.absent, m.absent) << ou;
+      if (!v.absent) {
+        EXPECT_NEAR(v.v, m.valeur, 1e-9 * (1 + std::fabs(v.v))) << ou;
       }
-    switch (m.fonction) {
-      case Fonction::Moyenne:
-        if (nombre > 0) {
-          EXPECT_DOUBLE_EQ(somme / nombre, m.valeur) << ou;
-        }
-        EXPECT_EQ(nombre == 0, c.rendu == Rendu::CsvSeul) << ou;
-        break;
-      case Fonction::NbNonNul: {
-        EXPECT_EQ(non_nuls, m.valeur) << ou;
-        // The block's eggs: all of its stage, each in one block only.
-        const int32_t stade =
-            static_cast<int32_t>(Lire(comptage, 'B', m.debut - 2).v);
-        for (int32_t l = m.debut; l <= m.fin && m.colonne == 'B'; ++l) {
-          const auto n = static_cast<int32_t>(Lire(comptage, 'A', l).v);
-          EXPECT_EQ(stade, t.StadeOeuf[n]) << ou;
-          ++vus[n];
-        }
-        break;
+      if (o != &f.comptage || m.fonction != Fonction::NbNonNul ||
+          m.a.colonne != 'B')
+        continue;
+      // A block's eggs: all of its stage, each in one block only.
+      const double s = Lire(comptage, 'B', m.a.debut - 2).v;
+      for (int32_t l = m.a.debut; l <= m.a.fin; ++l) {
+        const auto n = static_cast<int32_t>(Lire(comptage, 'A', l).v);
+        EXPECT_EQ(s, t.StadeOeuf[n]) << ou;
+        ++vus[n];
       }
-      case Fonction::Somme:
-        EXPECT_EQ(somme, m.valeur) << ou;
-        break;
-      case Fonction::Quotient: {
-        const Valeur n = Lire(comptage, m.colonne, m.debut);
-        const Valeur s = Lire(comptage, m.colonne, m.fin);
-        EXPECT_EQ(n.v == 0, m.absent) << ou;
-        if (n.v != 0) {
-          EXPECT_DOUBLE_EQ(s.v / n.v, m.valeur) << ou;
-        }
-        break;
-      }
-      case Fonction::Renvoi:
-        ADD_FAILURE() << "a reference on sheet Comptage at " << ou;
     }
   }
   for (int32_t n = 1; n <= t.NombreOeufs; ++n)
     EXPECT_EQ(t.StadeOeuf[n] >= 1 && t.StadeOeuf[n] <= NombreStades ? 1 : 0,
               vus[n])
         << "egg " << n;
-  for (const Cellule& c : f.resume.cellules) {
-    if (c.genre != Genre::Calcul) continue;
-    ASSERT_EQ(Fonction::Renvoi, c.formule.fonction);
-    const Valeur v = Lire(comptage, c.formule.colonne, c.formule.debut);
-    EXPECT_EQ(v.absent, c.formule.absent);
-    if (!v.absent) {
-      EXPECT_EQ(v.v, c.formule.valeur);
+  // The chart draws the means of the summary's rows, as plain numbers.
+  const Graphique& g = f.graphique;
+  for (int32_t l = g.premiere; g.present && l <= g.derniere; ++l) {
+    EXPECT_EQ(Lire(resume, 'A', l).v, Lire(resume, g.categories, l).v) << l;
+    for (int p = 0; p < 2; ++p) {
+      const Valeur moyenne = Lire(resume, static_cast<char>('G' + p), l);
+      const Valeur dessin = Lire(resume, g.valeurs[p], l);
+      EXPECT_EQ(moyenne.absent, !dessin.existe) << l;
+      if (!moyenne.absent) {
+        EXPECT_EQ(moyenne.v, dessin.v) << l;
+      }
     }
   }
 }
@@ -173,13 +217,16 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
        7,
        1,
        {{"A5", "Moyennes pour les 0 Oeufs"},
-        {"B5", "=MOYENNE(B5:B4) = 0"},
+        {"B5", ""},  // no formula over an empty range
+        {"D5", ""},
         {"B7", "Tableaux par stades"}},
-       {{"H1", "Moyenne AR"}}},
+       {{"H1", "Moyenne AR (œufs avec cellules)"},
+        {"L1", "Valeurs du graphique (figées à l'enregistrement)"},
+        {"A2", "(none)"}}},
       {"one egg",
        {{2, 0, -4}},
        17,
-       2,
+       3,
        {{"A5", "1"},
         {"D6", "=MOYENNE(D5:D5) = -4"},
         {"B10", "2"},
@@ -187,11 +234,21 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
         {"C14", "=NB.SI(C12:C12;\"<>0\") = 1"},
         {"B16", "=SI(B14=0;\"Absent\";B15/B14) = Absent"},
         {"C16", "=SI(C14=0;\"Absent\";C15/C14) = -4"}},
-       {{"A2", "=Comptage!B10 = 2"}, {"H2", "=Comptage!C16 = -4"}}},
+       {{"A2", "=Comptage!B10 = 2"},
+        {"H2", "=Comptage!C16 = -4"},
+        {"J2", "(none)"},  // a deviation needs two eggs with cells
+        {"L2", "2"},
+        {"M2", "(none)"},  // no bar where the mean is "Absent"
+        {"N2", "-4"},
+        {"A3", "Tous les œufs"},
+        {"B3", "=COUNT(Comptage!B5:B5) = 1"},
+        {"D3", "=COUNTIF(Comptage!D5:D5,\"<>0\") = 1"},
+        {"G3", "=IF(C3=0,\"Absent\",E3/C3) = Absent"},
+        {"L3", "(none)"}}},
       {"the guide's five eggs",
        guide,
        33,
-       3,
+       4,
        {{"B10", "=MOYENNE(B5:B9) = 1.8"},
         {"A14", "Stade"},
         {"A20", "3"},
@@ -203,27 +260,44 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
         {"A33", "(none)"}},
        {{"B1", "Nbre d'œufs"},
         {"B3", "=Comptage!A30 = 2"},
-        {"G2", "=Comptage!B22 = 4.5"}}},
+        {"G2", "=Comptage!B22 = 4.5"},
+        {"I2", "=STDEV(IF(Comptage!B16:B18<>0,Comptage!B16:B18)) = 0.707107"},
+        {"J2", "(none)"},
+        {"M2", "4.5"},
+        {"I4", "=STDEV(IF(Comptage!C5:C9<>0,Comptage!C5:C9)) = 1.52753"},
+        {"J4", "=STDEV(IF(Comptage!D5:D9<>0,Comptage!D5:D9)) = 0.707107"}}},
       {"a stage above 12",
        {{13, m, 9}, {2, 0, -4}},
        18,
-       2,
+       4,
        {{"B5", "13"},
         {"C5", "-2147483648"},
         {"C7", "=MOYENNE(C5:C6) = -1.07374e+09"},
         {"B11", "2"},
         {"A13", "2"}},
-       {{"A2", "=Comptage!B11 = 2"}}},
+       {{"A2", "=Comptage!B11 = 2"},
+        {"A3", "=Comptage!B5 = 13"},
+        {"B3", "=COUNTIF(Comptage!B5:B6,A3) = 1"},
+        {"C3", "=SUMPRODUCT((Comptage!B5:B6=A3)*(Comptage!C5:C6<>0)) = 1"},
+        {"F3", "=SUMIF(Comptage!B5:B6,A3,Comptage!D5:D6) = 9"},
+        {"G3", "=IF(C3=0,\"Absent\",E3/C3) = -2.14748e+09"},
+        {"L3", "13"},
+        {"N3", "9"}}},
       {"100 eggs over every stage",
        Cent(),
        7 + 100 + 12 * 8 + 86,
-       13,
+       16,
        {{"A105", "Moyennes pour les 100 Oeufs"},
         {"D105", "=MOYENNE(D5:D104) = 50.5"},
         {"B109", "1"},
         {"A111", "14"},
         {"B111", "2"}},
-       {{"A13", "=Comptage!B276 = 12"}}},
+       {{"A13", "=Comptage!B276 = 12"},
+        {"A14", "=Comptage!B16 = 13"},
+        {"I15",
+         "=STDEV(IF((Comptage!B5:B104=A15)*(Comptage!C5:C104<>0),"
+         "Comptage!C5:C104)) = 0.547723"},
+        {"A16", "Tous les œufs"}}},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -233,7 +307,9 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
     EXPECT_EQ(c.lignes, f.comptage.lignes);
     EXPECT_EQ(c.resume, f.resume.lignes);
     EXPECT_EQ(c.resume > 1, f.graphique.present);
-    EXPECT_EQ(c.resume, f.graphique.derniere);
+    if (f.graphique.present) {
+      EXPECT_EQ(c.resume - 1, f.graphique.derniere);  // not "Tous les œufs"
+    }
     for (const auto& onglet : {std::make_pair(&f.comptage, &c.comptage),
                                std::make_pair(&f.resume, &c.recap)}) {
       const auto index = Index(*onglet.first);
@@ -263,14 +339,22 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
 // longest numbers.
 TEST(DisposerFeuille, EveryCellFitsItsRoom) {
   const int32_t m = std::numeric_limits<int32_t>::min();
-  std::vector<Oeuf> oeufs(NombreOeufsMax, Oeuf{12, m, m});
-  Feuille f;
-  DisposerFeuille(Tables(oeufs), f);
-  for (const Onglet* o : {&f.comptage, &f.resume})
-    for (const Cellule& c : o->cellules)
-      for (Syntaxe s : {Syntaxe::Csv, Syntaxe::Classeur})
-        EXPECT_LE(Texte(c, s).size(), kLongueurCelluleMax)
+  // Every egg in one block (its rows the furthest down), and 50 stages
+  // above 12 with two eggs each (the summary's longest formulas).
+  std::vector<Oeuf> un_bloc(NombreOeufsMax, Oeuf{12, m, m}), au_dela;
+  for (int32_t n = 0; n < NombreOeufsMax; ++n)
+    au_dela.push_back({std::numeric_limits<int32_t>::max() - n / 2, m, 1});
+  for (const auto& oeufs : {un_bloc, au_dela}) {
+    Feuille f;
+    DisposerFeuille(Tables(oeufs), f);
+    for (const Cellule& c : f.comptage.cellules)
+      EXPECT_LE(Texte(c, Syntaxe::Csv).size(), kLongueurCelluleCsvMax)
+          << c.colonne << c.ligne;
+    for (const Onglet* o : {&f.comptage, &f.resume})
+      for (const Cellule& c : o->cellules)
+        EXPECT_LE(Texte(c, Syntaxe::Classeur).size(), kLongueurCelluleMax)
             << c.colonne << c.ligne;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 void RendreCsv(const Onglet& comptage, std::string& texte) {
   // Room for the longest cell after every tab, and every line's CR LF,
   // left uninitialised; what was written is then copied into `texte`.
-  const size_t place = comptage.cellules.size() * (kLongueurCelluleMax + 1) +
+  const size_t place = comptage.cellules.size() * (kLongueurCelluleCsvMax + 1) +
                        2 * static_cast<size_t>(comptage.lignes);
   const std::unique_ptr<char[]> tampon(new char[place]);
   char* const debut = tampon.get();
@@ -30,7 +30,8 @@ void RendreCsv(const Onglet& comptage, std::string& texte) {
       case Genre::Calcul:
         p = EcrireFormule(p, c.formule, Syntaxe::Csv);
         break;
-      case Genre::Date:  // the workbook's alone
+      case Genre::Reel:  // the workbook's alone, as the date
+      case Genre::Date:
         break;
     }
   }
@@ -43,7 +44,7 @@ void RendreCsv(const Onglet& comptage, std::string& texte) {
 
 void TexteExport(const TablesComptage& tables, Feuille& feuille,
                  std::string& texte) {
-  DisposerFeuille(tables, feuille);
+  DisposerFeuille(tables, feuille, Onglets::Comptage);
   RendreCsv(feuille.comptage, texte);
 }
 

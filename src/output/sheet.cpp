@@ -1,5 +1,7 @@
 #include "output/sheet.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -14,10 +16,11 @@ const char kTildes40[] = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
 static_assert(sizeof kTildes15 == 16 && sizeof kTildes40 == 41, "rules");
 
 // Most cells a sheet holds: the fixed rows, four per egg and its averages,
-// and per stage its block (18 cells and three per egg of the stage).
+// and per stage its block (18 cells and three per egg of the stage); on the
+// summary, at most 13 a row.
 constexpr size_t kCellulesComptageMax =
     26 + 7 * NombreOeufsMax + 18 * NombreStades;
-constexpr size_t kCellulesResumeMax = 8 * (NombreStades + 1);
+constexpr size_t kCellulesResumeLigne = 13;
 
 // Appends cells to one sheet, row after row.
 class Ecrivain {
@@ -29,6 +32,8 @@ class Ecrivain {
 
   // Starts the next row and returns its number.
   int32_t Ligne() { return ++o_.lignes; }
+  // The row being written.
+  int32_t Courante() const { return o_.lignes; }
 
   Cellule& Texte(char col, const char* texte, const char* accentue = nullptr,
                  Style style = Style::Normal, Rendu rendu = Rendu::Partout) {
@@ -63,94 +68,149 @@ class Ecrivain {
   Onglet& o_;
 };
 
-// The figures of one stage's block and the rows of "Comptage" that hold
-// them, for the summary.
-struct Bloc {
+// The figures of one stage over its eggs, and, for a stage that has a block
+// on "Comptage", the rows of the block (0 for the others).
+struct Stade {
   int32_t stade;
-  int32_t oeufs;
-  int32_t poles[2];  // eggs with cells at AV, at AR
-  int64_t sommes[2];
-  int32_t ligne_stade, ligne_nombres, ligne_sommes, ligne_moyennes;
+  int32_t oeufs;         // eggs of the stage
+  const int32_t* liste;  // their numbers, in increasing order
+  int32_t poles[2];      // eggs with cells at AV, at AR
+  int64_t sommes[2];     // cells at AV, at AR
+  double ecarts[2];      // sample standard deviations over the eggs with
+                         // cells, with two of them or more
+  int32_t ligne_stade, premiere, derniere;
+  int32_t ligne_nombres, ligne_sommes, ligne_moyennes;
 };
 
-Formule Plage(Fonction fonction, char col, int32_t debut, int32_t fin,
-              double valeur) {
-  return {fonction, col, debut, fin, valeur, false};
+// Every stage that has eggs, in increasing order, counted once. `ordre`
+// receives the egg numbers sorted by stage, then number.
+int32_t CompterStades(const TablesComptage& t, int32_t* ordre, Stade* stades,
+                      bool ecarts) {
+  const int32_t n = t.NombreOeufs;
+  for (int32_t i = 0; i < n; ++i) ordre[i] = i + 1;
+  std::stable_sort(ordre, ordre + n, [&t](int32_t a, int32_t b) {
+    return t.StadeOeuf[a] < t.StadeOeuf[b];
+  });
+  int32_t k = 0;
+  for (int32_t i = 0; i < n;) {
+    Stade& s = stades[k++];
+    s = Stade{};
+    s.stade = t.StadeOeuf[ordre[i]];
+    s.liste = ordre + i;
+    for (; i < n && t.StadeOeuf[ordre[i]] == s.stade; ++i) ++s.oeufs;
+    for (int p = 0; p < 2; ++p) {
+      const int32_t* cellules = p == 0 ? t.CellAV : t.CellAR;
+      for (int32_t j = 0; j < s.oeufs; ++j) {
+        const int32_t c = cellules[s.liste[j]];
+        s.poles[p] += c != 0;
+        s.sommes[p] += c;
+      }
+      if (!ecarts || s.poles[p] < 2) continue;
+      const double moyenne = static_cast<double>(s.sommes[p]) / s.poles[p];
+      double carres = 0;
+      for (int32_t j = 0; j < s.oeufs; ++j) {
+        const int32_t c = cellules[s.liste[j]];
+        if (c != 0) carres += (c - moyenne) * (c - moyenne);
+      }
+      s.ecarts[p] = std::sqrt(carres / (s.poles[p] - 1));
+    }
+  }
+  return k;
 }
 
-// SI(count=0;"Absent";sum/count) over the cells of column `col`.
-Formule Quotient(char col, int32_t ligne_nombres, int32_t ligne_sommes,
-                 int64_t somme, int32_t nombre) {
-  const double valeur = nombre == 0 ? 0 : static_cast<double>(somme) / nombre;
-  return {Fonction::Quotient, col,    ligne_nombres,
-          ligne_sommes,       valeur, nombre == 0};
+// The most rows a sheet has: the fixed rows, the eggs, and per stage 1 to
+// NombreStades a block of 8 rows and its eggs.
+static_assert(7 + 2 * NombreOeufsMax + 8 * NombreStades <= INT16_MAX,
+              "a row fits a Zone");
+
+Zone Plage(char col, int32_t debut, int32_t fin, bool comptage = false) {
+  return {col, comptage, true, static_cast<int16_t>(debut),
+          static_cast<int16_t>(fin)};
 }
 
+Zone Cellule_(char col, int32_t ligne, bool comptage = false) {
+  Zone z = Plage(col, ligne, ligne, comptage);
+  z.plage = false;
+  return z;
+}
+
+Formule Calcul(Fonction fonction, const Zone& a, double valeur) {
+  Formule f{};
+  f.fonction = fonction;
+  f.a = a;
+  f.valeur = valeur;
+  return f;
+}
+
+// SI(a=0;"Absent";b/a): a sum `somme` in cell b over a count `nombre` in a.
+Formule Quotient(const Zone& a, const Zone& b, int64_t somme, int32_t nombre) {
+  Formule f = Calcul(Fonction::Quotient, a,
+                     nombre == 0 ? 0 : static_cast<double>(somme) / nombre);
+  f.b = b;
+  f.absent = nombre == 0;
+  return f;
+}
+
+// A reference to a cell of "Comptage" that holds `valeur`, or "Absent".
 Formule Renvoi(char col, int32_t ligne, double valeur, bool absent = false) {
-  return {Fonction::Renvoi, col, ligne, ligne, valeur, absent};
+  Formule f = Calcul(Fonction::Renvoi, Cellule_(col, ligne, true), valeur);
+  f.absent = absent;
+  return f;
 }
 
-// One stage's block: its eggs (`oeufs`, in increasing number), then the
-// counts, sums and means per pole.
-Bloc EcrireBloc(Ecrivain& e, const TablesComptage& t, int32_t s,
-                const int32_t* oeufs, int32_t nombre) {
-  Bloc b{};
-  b.stade = s;
-  b.oeufs = nombre;
+// One stage's block: its eggs, then the counts, sums and means per pole;
+// its rows go into `s`.
+void EcrireBloc(Ecrivain& e, const TablesComptage& t, Stade& s) {
   e.Ligne();
   e.Texte('A', kTildes40);
-  b.ligne_stade = e.Ligne();
+  s.ligne_stade = e.Ligne();
   e.Gras('A', "Stade");
-  e.Nombre('B', s, Style::Gras);
+  e.Nombre('B', s.stade, Style::Gras);
   e.Ligne();
   e.Gras('A', "Oeuf", "Œuf");
   e.Gras('B', "Cellules Avant", "Cellules avant");
   e.Gras('C', "Cellules Arriere", "Cellules arrière");
-  int32_t premiere = 0, derniere = 0;
-  for (int32_t i = 0; i < nombre; ++i) {
-    const int32_t n = oeufs[i];
-    derniere = e.Ligne();
-    if (i == 0) premiere = derniere;
-    const int32_t cellules[2] = {t.CellAV[n], t.CellAR[n]};
+  s.premiere = e.Courante() + 1;
+  for (int32_t i = 0; i < s.oeufs; ++i) {
+    const int32_t n = s.liste[i];
+    s.derniere = e.Ligne();
     e.Nombre('A', n);
-    e.Nombre('B', cellules[0]);
-    e.Nombre('C', cellules[1]);
-    for (int p = 0; p < 2; ++p) {
-      b.poles[p] += cellules[p] != 0;
-      b.sommes[p] += cellules[p];
-    }
+    e.Nombre('B', t.CellAV[n]);
+    e.Nombre('C', t.CellAR[n]);
   }
   e.Ligne();
   e.Gras('A', "Nbre d oeufs", "Nbre d'œufs");
   e.Gras('B', "Nbre de poles AV", "Nbre de pôles AV");
   e.Gras('C', "Nbre de poles AR", "Nbre de pôles AR");
-  b.ligne_nombres = e.Ligne();
-  e.Nombre('A', nombre);
-  for (int p = 0; p < 2; ++p)
-    e.Calcul(static_cast<char>('B' + p),
-             Plage(Fonction::NbNonNul, static_cast<char>('B' + p), premiere,
-                   derniere, b.poles[p]));
-  b.ligne_sommes = e.Ligne();
+  s.ligne_nombres = e.Ligne();
+  e.Nombre('A', s.oeufs);
+  for (int p = 0; p < 2; ++p) {
+    const char col = static_cast<char>('B' + p);
+    e.Calcul(col, Calcul(Fonction::NbNonNul, Plage(col, s.premiere, s.derniere),
+                         s.poles[p]));
+  }
+  s.ligne_sommes = e.Ligne();
   e.Texte('A', "Sommes");
-  for (int p = 0; p < 2; ++p)
-    e.Calcul(static_cast<char>('B' + p),
-             Plage(Fonction::Somme, static_cast<char>('B' + p), premiere,
-                   derniere, static_cast<double>(b.sommes[p])));
-  b.ligne_moyennes = e.Ligne();
+  for (int p = 0; p < 2; ++p) {
+    const char col = static_cast<char>('B' + p);
+    e.Calcul(col, Calcul(Fonction::Somme, Plage(col, s.premiere, s.derniere),
+                         static_cast<double>(s.sommes[p])));
+  }
+  s.ligne_moyennes = e.Ligne();
   e.Texte('A', "Moyennes pour les poles", "Moyennes pour les pôles");
   for (int p = 0; p < 2; ++p) {
     const char col = static_cast<char>('B' + p);
-    e.Calcul(
-        col,
-        Quotient(col, b.ligne_nombres, b.ligne_sommes, b.sommes[p], b.poles[p]),
-        Style::Decimales);
+    e.Calcul(col,
+             Quotient(Cellule_(col, s.ligne_nombres),
+                      Cellule_(col, s.ligne_sommes), s.sommes[p], s.poles[p]),
+             Style::Decimales);
   }
   e.Ligne();  // the block ends with an empty row
-  return b;
 }
 
 // Sheet "Comptage": the rows of the .csv.
-int32_t EcrireComptage(Ecrivain& e, const TablesComptage& t, Bloc* blocs) {
+void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
+                    int32_t nombre_stades) {
   const int32_t n = t.NombreOeufs;
   e.Ligne();
   e.Gras('A', "Comptage");
@@ -179,25 +239,20 @@ int32_t EcrireComptage(Ecrivain& e, const TablesComptage& t, Bloc* blocs) {
   e.Gras('C', "Cellules AV");
   e.Gras('D', "Cellules AR");
 
-  // The egg table; the eggs of each stage 1..NombreStades, counted once.
   int64_t sommes[3] = {};  // stages, AV, AR
-  int32_t effectif[NombreStades + 1] = {};
-  int32_t du_stade[NombreStades + 1][NombreOeufsMax];
   for (int32_t oeuf = 1; oeuf <= n; ++oeuf) {
     e.Ligne();
-    const int32_t s = t.StadeOeuf[oeuf];
     e.Nombre('A', oeuf);
-    e.Nombre('B', s);
+    e.Nombre('B', t.StadeOeuf[oeuf]);
     e.Nombre('C', t.CellAV[oeuf]);
     e.Nombre('D', t.CellAR[oeuf]);
-    sommes[0] += s;
+    sommes[0] += t.StadeOeuf[oeuf];
     sommes[1] += t.CellAV[oeuf];
     sommes[2] += t.CellAR[oeuf];
-    if (s >= 1 && s <= NombreStades) du_stade[s][effectif[s]++] = oeuf;
   }
 
-  // The averages over every egg. With no eggs the range is empty (5 to 4):
-  // the .csv keeps its formulas, the workbook leaves the cells empty.
+  // The averages over every egg. With no eggs, no formula: its range would
+  // be empty and hold the formula's own cell.
   e.Ligne();
   Cellule& intitule = e.Texte('A', "Moyennes pour les %d Oeufs",
                               "Moyennes pour les %d œufs", Style::Gras);
@@ -205,9 +260,14 @@ int32_t EcrireComptage(Ecrivain& e, const TablesComptage& t, Bloc* blocs) {
   intitule.nombre = n;
   for (int c = 0; c < 3; ++c) {
     const char col = static_cast<char>('B' + c);
-    const double moyenne = n == 0 ? 0 : static_cast<double>(sommes[c]) / n;
-    e.Calcul(col, Plage(Fonction::Moyenne, col, 5, 4 + n, moyenne),
-             Style::Decimales, n == 0 ? Rendu::CsvSeul : Rendu::Partout);
+    if (n == 0) {
+      e.Texte(col, "", nullptr, Style::Normal, Rendu::CsvSeul);
+      continue;
+    }
+    e.Calcul(col,
+             Calcul(Fonction::Moyenne, Plage(col, 5, 4 + n),
+                    static_cast<double>(sommes[c]) / n),
+             Style::Decimales);
   }
   e.Ligne();
   e.Texte('A', " ");
@@ -216,72 +276,178 @@ int32_t EcrireComptage(Ecrivain& e, const TablesComptage& t, Bloc* blocs) {
   e.Texte('A', "", nullptr, Style::Normal, Rendu::CsvSeul);
   e.Gras('B', "Tableaux par stades");
 
-  int32_t nombre_blocs = 0;
-  for (int32_t s = 1; s <= NombreStades; ++s)
-    if (effectif[s] > 0)
-      blocs[nombre_blocs++] = EcrireBloc(e, t, s, du_stade[s], effectif[s]);
-  return nombre_blocs;
+  for (int32_t i = 0; i < nombre_stades; ++i)
+    if (stades[i].stade >= 1 && stades[i].stade <= NombreStades)
+      EcrireBloc(e, t, stades[i]);
 }
 
-// Sheet "Résumé par stade": one row per block, each figure a reference to
-// the block's cell; the chart of the means under it.
-void EcrireResume(Ecrivain& e, const Bloc* blocs, int32_t nombre_blocs,
-                  Graphique& g) {
-  static const char* const kTitres[] = {"Stade",
-                                        "Nbre d'œufs",
-                                        "Pôles AV avec cellules",
-                                        "Pôles AR avec cellules",
-                                        "Somme AV",
-                                        "Somme AR",
-                                        "Moyenne AV",
-                                        "Moyenne AR"};
+// The summary's headers, its columns A to J.
+const char* const kTitres[] = {"Stade",
+                               "Nbre d'œufs",
+                               "Œufs avec cellules AV",
+                               "Œufs avec cellules AR",
+                               "Somme AV",
+                               "Somme AR",
+                               "Moyenne AV (œufs avec cellules)",
+                               "Moyenne AR (œufs avec cellules)",
+                               "Écart type AV (œufs avec cellules)",
+                               "Écart type AR (œufs avec cellules)"};
+
+// One row of the summary: a stage's figures, or those of every egg
+// (`stade` null). Each is a formula: for a stage with a block, a reference
+// to the block's cell; for another stage, a formula over the egg table of
+// "Comptage"; for every egg, the same over the whole table.
+void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
+                       int32_t n) {
+  const Zone stades = Plage('B', 5, 4 + n, true);
+  const Zone cle = Cellule_('A', ligne);
+  const bool bloc = !tous && s.ligne_stade != 0;
+  if (tous)
+    e.Texte('A', "Tous les œufs", nullptr, Style::Gras, Rendu::ClasseurSeul);
+  else if (bloc)
+    e.Calcul('A', Renvoi('B', s.ligne_stade, s.stade), Style::Normal,
+             Rendu::ClasseurSeul);
+  else
+    e.Calcul('A', Renvoi('B', 4 + s.liste[0], s.stade), Style::Normal,
+             Rendu::ClasseurSeul);
+  Formule f;
+  if (tous) {
+    f = Calcul(Fonction::Nombre, stades, s.oeufs);
+  } else if (bloc) {
+    f = Renvoi('A', s.ligne_nombres, s.oeufs);
+  } else {
+    f = Calcul(Fonction::EffectifStade, stades, s.oeufs);
+    f.cle = cle;
+  }
+  e.Calcul('B', f, Style::Normal, Rendu::ClasseurSeul);
+  for (int figure = 0; figure < 4; ++figure)
+    for (int p = 0; p < 2; ++p) {
+      const char col = static_cast<char>('C' + 2 * figure + p);
+      const char bloc_col = static_cast<char>('B' + p);  // on the block
+      const Zone cellules = Plage(static_cast<char>('C' + p), 5, 4 + n, true);
+      Style style = figure >= 2 ? Style::Decimales : Style::Normal;
+      switch (figure) {
+        case 0:  // eggs with cells at the pole
+          if (bloc) {
+            f = Renvoi(bloc_col, s.ligne_nombres, s.poles[p]);
+          } else if (tous) {
+            f = Calcul(Fonction::NbNonNul, cellules, s.poles[p]);
+          } else {
+            f = Calcul(Fonction::NonNulsStade, stades, s.poles[p]);
+            f.b = cellules;
+            f.cle = cle;
+          }
+          break;
+        case 1:  // sums
+          if (bloc) {
+            f = Renvoi(bloc_col, s.ligne_sommes, s.sommes[p]);
+          } else if (tous) {
+            f = Calcul(Fonction::Somme, cellules, s.sommes[p]);
+          } else {
+            f = Calcul(Fonction::SommeStade, stades, s.sommes[p]);
+            f.b = cellules;
+            f.cle = cle;
+          }
+          break;
+        case 2: {  // means over the eggs with cells
+          const Formule q =
+              Quotient(Cellule_(static_cast<char>('C' + p), ligne),
+                       Cellule_(static_cast<char>('E' + p), ligne), s.sommes[p],
+                       s.poles[p]);
+          f = bloc ? Renvoi(bloc_col, s.ligne_moyennes, q.valeur, q.absent) : q;
+          break;
+        }
+        default:  // standard deviations, with two eggs with cells or more
+          if (s.poles[p] < 2) continue;
+          if (bloc) {
+            f = Calcul(Fonction::EcartType,
+                       Plage(bloc_col, s.premiere, s.derniere, true),
+                       s.ecarts[p]);
+          } else if (tous) {
+            f = Calcul(Fonction::EcartType, cellules, s.ecarts[p]);
+          } else {
+            f = Calcul(Fonction::EcartTypeStade, stades, s.ecarts[p]);
+            f.b = cellules;
+            f.cle = cle;
+          }
+          break;
+      }
+      e.Calcul(col, f, style, Rendu::ClasseurSeul);
+    }
+}
+
+// Sheet "Résumé par stade": one row per stage that has eggs, then one for
+// every egg; to the right, the chart's values as plain numbers (a chart
+// keeps a copy of what it draws, taken from number cells alone).
+void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
+                  int32_t nombre_stades, Graphique& g) {
   e.Ligne();
-  for (int c = 0; c < 8; ++c)
+  for (int c = 0; c < 10; ++c)
     e.Texte(static_cast<char>('A' + c), kTitres[c], nullptr, Style::Gras,
             Rendu::ClasseurSeul);
-  for (int32_t i = 0; i < nombre_blocs; ++i) {
-    const Bloc& b = blocs[i];
-    e.Ligne();
-    auto renvoi = [&](char col, const Formule& f, Style style) {
-      e.Calcul(col, f, style, Rendu::ClasseurSeul);
-    };
-    renvoi('A', Renvoi('B', b.ligne_stade, b.stade), Style::Normal);
-    renvoi('B', Renvoi('A', b.ligne_nombres, b.oeufs), Style::Normal);
-    for (int p = 0; p < 2; ++p) {
-      const char col = static_cast<char>('B' + p);
-      const Formule moyenne = Quotient(col, b.ligne_nombres, b.ligne_sommes,
-                                       b.sommes[p], b.poles[p]);
-      renvoi(static_cast<char>('C' + p),
-             Renvoi(col, b.ligne_nombres, b.poles[p]), Style::Normal);
-      renvoi(static_cast<char>('E' + p),
-             Renvoi(col, b.ligne_sommes, static_cast<double>(b.sommes[p])),
-             Style::Normal);
-      renvoi(static_cast<char>('G' + p),
-             Renvoi(col, b.ligne_moyennes, moyenne.valeur, moyenne.absent),
-             Style::Decimales);
-    }
+  e.Texte('L', "Valeurs du graphique (figées à l'enregistrement)", nullptr,
+          Style::Gras, Rendu::ClasseurSeul);
+  for (int32_t i = 0; i < nombre_stades; ++i) {
+    const Stade& s = stades[i];
+    const int32_t ligne = e.Ligne();
+    EcrireLigneResume(e, ligne, s, false, t.NombreOeufs);
+    e.Ajouter('L', Genre::Nombre, Rendu::ClasseurSeul, Style::Normal).nombre =
+        s.stade;
+    for (int p = 0; p < 2; ++p)
+      if (s.poles[p] > 0)
+        e.Ajouter(static_cast<char>('M' + p), Genre::Reel, Rendu::ClasseurSeul,
+                  Style::Decimales)
+            .formule.valeur = static_cast<double>(s.sommes[p]) / s.poles[p];
   }
-  g.present = nombre_blocs > 0;
+  g = Graphique{};
+  g.present = nombre_stades > 0;
+  if (!g.present) return;  // no eggs: the headers alone
+  Stade tous{};
+  tous.oeufs = t.NombreOeufs;
+  for (int32_t i = 0; i < nombre_stades; ++i)
+    for (int p = 0; p < 2; ++p) {
+      tous.poles[p] += stades[i].poles[p];
+      tous.sommes[p] += stades[i].sommes[p];
+    }
+  for (int p = 0; p < 2; ++p) {
+    if (tous.poles[p] < 2) continue;
+    const int32_t* cellules = p == 0 ? t.CellAV : t.CellAR;
+    const double moyenne = static_cast<double>(tous.sommes[p]) / tous.poles[p];
+    double carres = 0;
+    for (int32_t n = 1; n <= t.NombreOeufs; ++n)
+      if (cellules[n] != 0)
+        carres += (cellules[n] - moyenne) * (cellules[n] - moyenne);
+    tous.ecarts[p] = std::sqrt(carres / (tous.poles[p] - 1));
+  }
+  const int32_t ligne_tous = e.Ligne();
+  EcrireLigneResume(e, ligne_tous, tous, true, t.NombreOeufs);
   g.premiere = 2;
-  g.derniere = 1 + nombre_blocs;
-  g.categories = 'A';
-  g.valeurs[0] = 'G';
-  g.valeurs[1] = 'H';
-  g.noms[0] = kTitres[6];
-  g.noms[1] = kTitres[7];
-  g.ligne = g.derniere + 2;  // one empty row between
+  g.derniere = 1 + nombre_stades;
+  g.categories = 'L';
+  g.valeurs[0] = 'M';
+  g.valeurs[1] = 'N';
+  g.noms[0] = "Moyenne AV";
+  g.noms[1] = "Moyenne AR";
+  g.ligne = ligne_tous + 2;  // one empty row between
 }
 
 }  // namespace
 
-void DisposerFeuille(const TablesComptage& tables, Feuille& feuille) {
+void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
+                     Onglets onglets) {
+  const bool resume = onglets == Onglets::Tous;
   feuille.comptage.cellules.reserve(kCellulesComptageMax);
-  feuille.resume.cellules.reserve(kCellulesResumeMax);
-  Bloc blocs[NombreStades];
+  int32_t ordre[NombreOeufsMax];
+  Stade stades[NombreOeufsMax];
+  const int32_t nombre_stades = CompterStades(tables, ordre, stades, resume);
   Ecrivain comptage(feuille.comptage);
-  const int32_t nombre_blocs = EcrireComptage(comptage, tables, blocs);
-  Ecrivain resume(feuille.resume);
-  EcrireResume(resume, blocs, nombre_blocs, feuille.graphique);
+  EcrireComptage(comptage, tables, stades, nombre_stades);
+  Ecrivain ecrivain_resume(feuille.resume);
+  feuille.graphique = Graphique{};
+  if (!resume) return;
+  feuille.resume.cellules.reserve(kCellulesResumeLigne * (nombre_stades + 2));
+  EcrireResume(ecrivain_resume, tables, stades, nombre_stades,
+               feuille.graphique);
 }
 
 char* EcrireEntier(char* p, int64_t valeur) {
@@ -314,53 +480,113 @@ char* EcrireCellule(char* p, char col, int32_t ligne) {
   return EcrireEntier(p, ligne);
 }
 
+// A cell "B5" or a range "B5:B9", "Comptage!" first when it lies there.
+char* EcrireZone(char* p, const Zone& z) {
+  if (z.comptage) {
+    p = Copier(p, Feuille::kNomComptage);
+    *p++ = '!';
+  }
+  p = EcrireCellule(p, z.colonne, z.debut);
+  if (!z.plage) return p;
+  *p++ = ':';
+  return EcrireCellule(p, z.colonne, z.fin);
+}
+
+// The names of the functions in one syntax, and its argument separator.
+struct Noms {
+  const char *moyenne, *nb_si, *somme, *nb, *si, *sommeprod, *somme_si,
+      *ecartype;
+  char separateur;
+};
+const Noms kCsv = {"MOYENNE(",   "NB.SI(",    "SOMME(",    "NB(", "SI(",
+                   "SOMMEPROD(", "SOMME.SI(", "ECARTYPE(", ';'};
+const Noms kClasseur = {"AVERAGE(",    "COUNTIF(", "SUM(",   "COUNT(", "IF(",
+                        "SUMPRODUCT(", "SUMIF(",   "STDEV(", ','};
+
+// "(a=cle)*(b<>0)" for a stage's eggs with cells, or "a<>0" for every
+// egg's.
+char* EcrireCondition(char* p, const Formule& f, bool stade) {
+  const Zone& valeurs = stade ? f.b : f.a;
+  if (stade) {
+    *p++ = '(';
+    p = EcrireZone(p, f.a);
+    *p++ = '=';
+    p = EcrireZone(p, f.cle);
+    p = Copier(p, ")*(");
+  }
+  p = EcrireZone(p, valeurs);
+  p = Copier(p, "<>0");
+  if (stade) *p++ = ')';
+  return p;
+}
+
 }  // namespace
 
+bool EstMatricielle(Fonction fonction) {
+  return fonction == Fonction::EcartType ||
+         fonction == Fonction::EcartTypeStade;
+}
+
 char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe) {
-  struct Noms {
-    const char *moyenne, *nb_si, *somme, *si;
-    char separateur;
-  };
-  static const Noms kCsv = {"MOYENNE(", "NB.SI(", "SOMME(", "SI(", ';'};
-  static const Noms kClasseur = {"AVERAGE(", "COUNTIF(", "SUM(", "IF(", ','};
   const Noms& noms = syntaxe == Syntaxe::Csv ? kCsv : kClasseur;
+  const char sep = noms.separateur;
   *p++ = '=';
-  const char* fonction = nullptr;
   switch (f.fonction) {
     case Fonction::Moyenne:
-      fonction = noms.moyenne;
+    case Fonction::Somme:
+    case Fonction::Nombre:
+      p = Copier(p, f.fonction == Fonction::Moyenne ? noms.moyenne
+                    : f.fonction == Fonction::Somme ? noms.somme
+                                                    : noms.nb);
+      p = EcrireZone(p, f.a);
       break;
     case Fonction::NbNonNul:
-      fonction = noms.nb_si;
-      break;
-    case Fonction::Somme:
-      fonction = noms.somme;
+    case Fonction::EffectifStade:
+      p = Copier(p, noms.nb_si);
+      p = EcrireZone(p, f.a);
+      *p++ = sep;
+      p = f.fonction == Fonction::NbNonNul ? Copier(p, TexteDifferentDeZero)
+                                           : EcrireZone(p, f.cle);
       break;
     case Fonction::Quotient:
       // SI(B20=0;"Absent";B21/B20)
       p = Copier(p, noms.si);
-      p = EcrireCellule(p, f.colonne, f.debut);
+      p = EcrireZone(p, f.a);
       p = Copier(p, "=0");
-      *p++ = noms.separateur;
+      *p++ = sep;
       p = Copier(p, TexteAbsent);
-      *p++ = noms.separateur;
-      p = EcrireCellule(p, f.colonne, f.fin);
+      *p++ = sep;
+      p = EcrireZone(p, f.b);
       *p++ = '/';
-      p = EcrireCellule(p, f.colonne, f.debut);
-      *p++ = ')';
-      return p;
+      p = EcrireZone(p, f.a);
+      break;
     case Fonction::Renvoi:
-      p = Copier(p, Feuille::kNomComptage);
-      *p++ = '!';
-      return EcrireCellule(p, f.colonne, f.debut);
-  }
-  p = Copier(p, fonction);
-  p = EcrireCellule(p, f.colonne, f.debut);
-  *p++ = ':';
-  p = EcrireCellule(p, f.colonne, f.fin);
-  if (f.fonction == Fonction::NbNonNul) {
-    *p++ = noms.separateur;
-    p = Copier(p, TexteDifferentDeZero);
+      return EcrireZone(p, f.a);
+    case Fonction::NonNulsStade:
+      // SOMMEPROD((a=cle)*(b<>0))
+      p = Copier(p, noms.sommeprod);
+      p = EcrireCondition(p, f, true);
+      break;
+    case Fonction::SommeStade:
+      p = Copier(p, noms.somme_si);
+      p = EcrireZone(p, f.a);
+      *p++ = sep;
+      p = EcrireZone(p, f.cle);
+      *p++ = sep;
+      p = EcrireZone(p, f.b);
+      break;
+    case Fonction::EcartType:
+    case Fonction::EcartTypeStade: {
+      // ECARTYPE(SI((a=cle)*(b<>0);b)), computed over the array
+      const bool stade = f.fonction == Fonction::EcartTypeStade;
+      p = Copier(p, noms.ecartype);
+      p = Copier(p, noms.si);
+      p = EcrireCondition(p, f, stade);
+      *p++ = sep;
+      p = EcrireZone(p, stade ? f.b : f.a);
+      *p++ = ')';
+      break;
+    }
   }
   *p++ = ')';
   return p;

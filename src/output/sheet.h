@@ -22,27 +22,41 @@
 
 /// What a formula computes. Each is written in the .csv with its French name
 /// and ";" between arguments, in the workbook with its English name and ",".
+/// `a`, `b` and `cle` are the formula's operands (see Formule).
 enum class Fonction : uint8_t {
-  Moyenne,   ///< MOYENNE / AVERAGE of a range
-  NbNonNul,  ///< NB.SI / COUNTIF of a range, criterion "<>0"
-  Somme,     ///< SOMME / SUM of a range
-  Quotient,  ///< SI(count=0;"Absent";sum/count): cells `debut` and `fin` are
-             ///< the count and the sum, in column `colonne`
-  Renvoi,    ///< the cell `colonne` `debut` of sheet "Comptage"
+  Moyenne,         ///< MOYENNE / AVERAGE(a)
+  NbNonNul,        ///< NB.SI / COUNTIF(a;"<>0")
+  Somme,           ///< SOMME / SUM(a)
+  Nombre,          ///< NB / COUNT(a): the numbers in a
+  Quotient,        ///< SI / IF(a=0;"Absent";b/a): a sum b over a count a
+  Renvoi,          ///< the cell a
+  EffectifStade,   ///< NB.SI / COUNTIF(a;cle): the stages a equal to cle
+  NonNulsStade,    ///< SOMMEPROD / SUMPRODUCT((a=cle)*(b<>0))
+  SommeStade,      ///< SOMME.SI / SUMIF(a;cle;b)
+  EcartType,       ///< {ECARTYPE / STDEV(SI / IF(a<>0;a))}, an array formula
+  EcartTypeStade,  ///< {ECARTYPE / STDEV(SI / IF((a=cle)*(b<>0);b))}, the same
 };
 
-/// A formula of one column: over rows debut..fin of `colonne` for a range.
+/// A cell or a range of one column, on the formula's own sheet or on sheet
+/// "Comptage".
+struct Zone {
+  char colonne;
+  bool comptage;  ///< on sheet "Comptage", seen from another sheet
+  bool plage;     ///< the range debut..fin, even of one row; else cell debut
+  int16_t debut, fin;  ///< rows; a sheet has a few hundred at most
+};
+
 struct Formule {
   Fonction fonction;
-  char colonne;
-  int32_t debut, fin;
+  bool absent;  ///< it computes the text "Absent"
+  Zone a, b, cle;
   double valeur;  ///< what it computes, unless `absent`
-  bool absent;    ///< it computes the text "Absent"
 };
 
 enum class Genre : uint8_t {
   Texte,   ///< `texte`
   Nombre,  ///< `nombre`
+  Reel,    ///< `formule.valeur` alone: a plain number that is no integer
   Calcul,  ///< `formule`
   Date,    ///< the counting's start, which the workbook is handed
 };
@@ -76,10 +90,10 @@ struct Onglet {
 
 /// The chart under the summary: one bar per stage, means AV and AR.
 struct Graphique {
-  bool present = false;        ///< false when no stage has a block
+  bool present = false;        ///< false when there are no eggs
   int32_t premiere, derniere;  ///< rows of the stages on "Résumé par stade"
-  char categories;             ///< column of the stages
-  char valeurs[2];             ///< columns of the means AV and AR
+  char categories;             ///< column of the stages, plain numbers
+  char valeurs[2];             ///< columns of the means AV and AR, the same
   const char* noms[2];         ///< the series' names
   int32_t ligne;               ///< row under which it is placed
 };
@@ -92,15 +106,27 @@ struct Feuille {
   Graphique graphique;
 };
 
+/// What DisposerFeuille lays out.
+enum class Onglets {
+  Comptage,  ///< sheet "Comptage" alone: the .csv's rows
+  Tous,      ///< both sheets and the chart: the workbook
+};
+
 /// Lays out the records 1..NombreOeufs of `tables`. Replaces whatever
 /// `feuille` held; a Feuille that is used again allocates nothing more.
-void DisposerFeuille(const TablesComptage& tables, Feuille& feuille);
+void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
+                     Onglets onglets = Onglets::Tous);
 
 /// The two ways a formula is written.
 enum class Syntaxe { Csv, Classeur };
 
-/// Most bytes that the functions below write for one cell.
-constexpr size_t kLongueurCelluleMax = 64;
+/// Most bytes that the functions below write for one cell; for a cell of
+/// sheet "Comptage" in the .csv's syntax, kLongueurCelluleCsvMax.
+constexpr size_t kLongueurCelluleMax = 128;
+constexpr size_t kLongueurCelluleCsvMax = 64;
+
+/// True for a formula the workbook writes as an array formula.
+bool EstMatricielle(Fonction fonction);
 
 /// Writes formula `f` at `p` in syntax `syntaxe`, "=" first; returns the
 /// end of what it wrote.

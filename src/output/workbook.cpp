@@ -50,14 +50,21 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
       case Genre::Nombre:
         e = worksheet_write_number(ws, ligne, col, c.nombre, f);
         break;
+      case Genre::Reel:
+        e = worksheet_write_number(ws, ligne, col, c.formule.valeur, f);
+        break;
       case Genre::Calcul:
         // Every formula carries its value: LibreOffice does not recompute
         // an .xlsx on opening, and viewers never do.
         *EcrireFormule(texte, c.formule, Syntaxe::Classeur) = '\0';
-        e = c.formule.absent ? worksheet_write_formula_str(ws, ligne, col,
-                                                           texte, f, "Absent")
-                             : worksheet_write_formula_num(
-                                   ws, ligne, col, texte, f, c.formule.valeur);
+        e = EstMatricielle(c.formule.fonction)
+                ? worksheet_write_array_formula_num(ws, ligne, col, ligne, col,
+                                                    texte, f, c.formule.valeur)
+            : c.formule.absent
+                ? worksheet_write_formula_str(ws, ligne, col, texte, f,
+                                              "Absent")
+                : worksheet_write_formula_num(ws, ligne, col, texte, f,
+                                              c.formule.valeur);
         break;
       case Genre::Date: {
         lxw_datetime quand = {debut.annee, debut.mois,   debut.jour,
@@ -76,9 +83,12 @@ struct Largeur {
   lxw_col_t premiere, derniere;
   double largeur;
 };
-const Largeur kLargeursComptage[] = {{0, 0, 25}, {1, 1, 20}, {2, 3, 17}};
-const Largeur kLargeursResume[] = {
-    {0, 0, 10}, {1, 1, 14}, {2, 3, 23}, {4, 7, 12}};
+// Wide enough for the start date and every header, bold, in Excel's,
+// Calc's and Gnumeric's default fonts.
+const Largeur kLargeursComptage[] = {{0, 0, 28}, {1, 1, 22}, {2, 3, 18}};
+const Largeur kLargeursResume[] = {{0, 0, 15},  {1, 1, 13},   {2, 3, 24},
+                                   {4, 5, 11},  {6, 7, 34},   {8, 9, 37},
+                                   {10, 10, 3}, {11, 11, 10}, {12, 13, 12}};
 
 template <size_t N>
 lxw_error Largeurs(lxw_worksheet* ws, const Largeur (&largeurs)[N]) {
@@ -110,7 +120,8 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g) {
   }
   chart_title_set_name(graphique, "Moyenne des cellules par pôle et par stade");
   chart_axis_set_name(graphique->x_axis, "Stade");
-  chart_axis_set_name(graphique->y_axis, "Cellules par œuf (moyenne)");
+  chart_axis_set_name(graphique->y_axis,
+                      "Cellules par œuf qui en a à ce pôle (moyenne)");
   return worksheet_insert_chart(ws, static_cast<lxw_row_t>(g.ligne - 1), 0,
                                 graphique);
 }

@@ -61,6 +61,7 @@ def feuille(xlsx):
 
 SESSIONS = {
     "exemple": modele.EXEMPLE,
+    "aucun": [],
     "un_oeuf": [(7, 3, 0)],
     "negatifs": [(2, -3, 4), (2, 3, -4), (2, 0, 0), (12, 1, 1), (15, 9, 9),
                  (12, 0, 5)],
@@ -122,6 +123,9 @@ class Tableur(unittest.TestCase):
                 self.assertEqual(("str", "Moyennes pour les %d Oeufs" % n,
                                   False), c[(moyennes, "A")])
                 for col, k in (("B", 0), ("C", 1), ("D", 2)):
+                    if n == 0:  # no formula over an empty range
+                        self.assertNotIn((moyennes, col), c)
+                        continue
                     attendu = sum(o[k] for o in oeufs) / n
                     self.assertAlmostEqual(attendu,
                                            self.nombre(c, moyennes, col))

@@ -1,14 +1,16 @@
-"""The workbook written beside the export, opened in a real French-edition
-spreadsheet: LibreOffice Calc, headless with a French interface, loads it
-recomputing every formula (the test profile asks Calc to recompute on every
-load) and saves what it computed. Each computed value must equal the value
-the program stored with its formula, and no cell may hold an error.
+"""The workbook written beside the export, opened in two real spreadsheets:
+LibreOffice Calc, headless with a French interface, loads it recomputing
+every formula (the test profile asks Calc to recompute on every load) and
+saves what it computed; Gnumeric's ssconvert does the same with --recalc.
+Each computed value must equal the value the program stored with its
+formula, and no cell may hold an error.
 
-To be sure Calc computed rather than kept the stored values, it is given a
-copy of each workbook in which every stored value is wrong.
+To be sure they computed rather than kept the stored values, they are given
+a copy of each workbook in which every stored value is wrong.
 
 Usage: classeur_calc.py PROGRAM
-Exits 77 (skipped) when LibreOffice or openpyxl is absent, unless CI=true.
+Exits 77 (skipped) when LibreOffice, Gnumeric or openpyxl is absent, unless
+CI=true.
 """
 
 import math
@@ -30,17 +32,21 @@ import modele  # noqa: E402
 
 PROGRAMME = None
 SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
+SSCONVERT = shutil.which("ssconvert")
 
 SESSIONS = {
     "exemple": modele.EXEMPLE,
     "aucun": [],
-    "au_dela": [(13, 1, 1), (2, 0, 0), (40, 5, 5), (2, 0, 3)],
+    "au_dela": [(13, 1, 1), (2, 0, 0), (40, 5, 5), (2, 0, 3), (40, 2, 0),
+                (13, 7, 0)],
+    "sans_cellules": [(4, 0, 0), (4, 0, 0), (20, 0, 0)],
     "cent": [(n % 14 + 1, (n * 37) % 11 if n % 5 else 0, (n * 13) % 7)
              for n in range(1, 101)],
 }
 
-# A formula's stored value, <f>...</f><v>...</v>, in a sheet's XML.
-VALEUR = re.compile(rb"(<f>[^<]*</f><v>)[^<]*(</v>)")
+# A formula's stored value, <f>...</f><v>...</v> (an array formula's <f>
+# has attributes), in a sheet's XML.
+VALEUR = re.compile(rb"(<f[^>]*>[^<]*</f><v>)[^<]*(</v>)")
 
 
 def fausser(source, cible):
@@ -71,19 +77,33 @@ class Classeur(unittest.TestCase):
                         cls.sortie] + faux, cwd=cls.dossier,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=300)
+        cls.gnumeric = os.path.join(cls.dossier, "gnumeric")
+        os.mkdir(cls.gnumeric)
+        for nom in faux:
+            subprocess.run([SSCONVERT, "--recalc", nom,
+                            os.path.join(cls.gnumeric, nom)],
+                           cwd=cls.dossier, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=120)
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.dossier, ignore_errors=True)
 
     def test_calc_computes_every_stored_value(self):
+        self.verifier(self.sortie, "Calc")
+
+    def test_gnumeric_computes_every_stored_value(self):
+        self.verifier(self.gnumeric, "Gnumeric")
+
+    def verifier(self, sortie, tableur):
         for nom, oeufs in SESSIONS.items():
-            with self.subTest(session=nom):
+            with self.subTest(session=nom, tableur=tableur):
                 ecrit, _ = classeur.cellules(
                     os.path.join(self.dossier, nom + ".xlsx"))
-                chemin = os.path.join(self.sortie, nom + "-faux.xlsx")
+                chemin = os.path.join(sortie, nom + "-faux.xlsx")
                 # soffice exits 0 even when it could not load a file.
-                self.assertTrue(os.path.exists(chemin), "Calc left " + nom)
+                self.assertTrue(os.path.exists(chemin),
+                                tableur + " left " + nom)
                 calcule, _ = classeur.cellules(chemin)
                 formules = 0
                 for feuille, cellules in ecrit.items():
@@ -109,6 +129,8 @@ if __name__ == "__main__":
     manque = []
     if SOFFICE is None:
         manque.append("LibreOffice Calc (soffice)")
+    if SSCONVERT is None:
+        manque.append("Gnumeric (ssconvert)")
     if not classeur.disponible():
         manque.append("openpyxl (Debian: python3-openpyxl)")
     if manque:

@@ -22,7 +22,9 @@ def disponible():
 
 def cellules(chemin):
     """{sheet: {(row, column letter): (content, value)}} of the workbook,
-    and {sheet: [number of series of each chart]}."""
+    and {sheet: [the series of each chart]}, a series being (categories'
+    range, their cached values, values' range, their cached values by
+    index)."""
     chemin = os.fsdecode(chemin)
     formules = openpyxl.load_workbook(chemin)
     valeurs = openpyxl.load_workbook(chemin, data_only=True)
@@ -36,8 +38,21 @@ def cellules(chemin):
                 v = valeurs[nom][c.coordinate].value
                 feuille[(c.row, c.column_letter)] = (c.value, v)
         lu[nom] = feuille
-        graphiques[nom] = [len(g.series) for g in formules[nom]._charts]
+        graphiques[nom] = [[serie(s) for s in g.series]
+                           for g in formules[nom]._charts]
     return lu, graphiques
+
+
+def serie(s):
+    """A chart's series whose data are numbers (None for another kind)."""
+    refs = [getattr(d, "numRef", None) for d in (s.cat, s.val)]
+    if None in refs:
+        return None
+
+    def cache(ref):
+        return [] if ref.numCache is None else ref.numCache.pt
+    return (refs[0].f, [p.v for p in cache(refs[0])],
+            refs[1].f, {p.idx: p.v for p in cache(refs[1])})
 
 
 def egal(a, b):
@@ -69,7 +84,25 @@ def ecarts(chemin, oeufs, debut=None, fin=None):
                                               egal(a[1], b[1])):
                 dits.append("%s!%s%d: %r, expected %r"
                             % (feuille, cle[1], cle[0], b, a))
-    blocs = any(1 <= o[0] <= modele.STADES for o in oeufs)
-    if graphiques["Résumé par stade"] != ([2] if blocs else []):
-        dits.append("charts %r" % graphiques)
+    # One chart of the means per stage, drawn from the plain values at the
+    # right of the summary, which its cache holds too: a viewer that does
+    # not compute draws the same bars.
+    resume = lu["Résumé par stade"]
+    stades = sorted(set(o[0] for o in oeufs))
+    attendus = []
+    for i, col in enumerate("MN"):
+        plage = "'Résumé par stade'!$%s$2" % col
+        if len(stades) > 1:  # a range of one cell is written as that cell
+            plage += ":$%s$%d" % (col, 1 + len(stades))
+        valeurs = {}
+        for k in range(len(stades)):
+            cellule = resume.get((2 + k, col))
+            if cellule is not None:
+                valeurs[k] = cellule[1]
+        attendus.append((plage.replace(col, "L"),
+                         [float(resume[(2 + k, "L")][1])
+                          for k in range(len(stades))], plage, valeurs))
+    if graphiques["Résumé par stade"] != ([attendus] if oeufs else []) or \
+            graphiques["Comptage"]:
+        dits.append("charts %r, expected %r" % (graphiques, attendus))
     return dits

@@ -243,6 +243,20 @@ class Sessions(Cas):
                 self.assertEqual(oeufs, stockes)
                 self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
 
+    def test_summaries_of_every_kind(self):
+        """The workbook's summary for stages it must not miss."""
+        cas = [
+            [(13, 1, 1), (14, 0, 2), (20, 3, 3), (13, 5, 0), (13, 2, 7)],
+            [(4, 0, 0), (4, 0, 0), (5, 1, 2)],  # a stage with no cells
+            [(s, s, 2 * s) for s in range(1, 16)],  # one egg per stage
+        ]
+        for oeufs in cas:
+            with self.subTest(oeufs=oeufs):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                _, stockes = self.verifier(modele.session(oeufs, "f.csv"))
+                self.assertEqual(oeufs, stockes)
+
     def test_hundred_eggs_end_entry_without_the_stop(self):
         oeufs = [(n % 15 + 1, n * 3, -n) for n in range(1, 101)]
         # No stop after the 100th: the next word is the file name.

@@ -5,6 +5,8 @@ exit status, the file name and the exact bytes of the export. The end-to-end
 tests compare the real binary with it.
 """
 
+import math
+
 BLANCS = b" \t\n\v\f\r"
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 OEUFS_MAX, STADES = 100, 12
@@ -153,8 +155,10 @@ def fichier(oeufs):
     for n, (s, av, ar) in enumerate(oeufs, 1):
         lignes.append([str(n), str(s), str(av), str(ar)])
     p, d = 5, 4 + len(oeufs)
+    # With no eggs the range would be empty: the cells stay empty.
     lignes.append(["Moyennes pour les %d Oeufs" % len(oeufs)] +
-                  ["=MOYENNE(%s%d:%s%d)" % (c, p, c, d) for c in "BCD"])
+                  [("=MOYENNE(%s%d:%s%d)" % (c, p, c, d) if oeufs else "")
+                   for c in "BCD"])
     lignes.append([" ", "~" * 15])
     lignes.append(["", "Tableaux par stades"])
     for s in range(1, STADES + 1):
@@ -246,6 +250,21 @@ def session(oeufs, nom="comptage.csv", arret=True):
     return (t + ("0\no\n" if arret else "") + nom + "\n").encode("ascii")
 
 
+def ecart_type(valeurs):
+    """The sample standard deviation of `valeurs` (two or more)."""
+    m = sum(valeurs) / len(valeurs)
+    return math.sqrt(sum((v - m) ** 2 for v in valeurs) / (len(valeurs) - 1))
+
+
+RESUME_TITRES = ["Stade", "Nbre d'œufs", "Œufs avec cellules AV",
+                 "Œufs avec cellules AR", "Somme AV", "Somme AR",
+                 "Moyenne AV (œufs avec cellules)",
+                 "Moyenne AR (œufs avec cellules)",
+                 "Écart type AV (œufs avec cellules)",
+                 "Écart type AR (œufs avec cellules)"]
+GRAPHIQUE_TITRE = "Valeurs du graphique (figées à l'enregistrement)"
+
+
 def classeur(oeufs):
     """The workbook written beside the export, sheet by sheet: {sheet:
     {(row, column letter): (content, value)}}, where the content is a
@@ -254,8 +273,9 @@ def classeur(oeufs):
     which only the run knows: it is left out here."""
     comptage, resume = {}, {}
 
-    def mettre(feuille, ligne, cellules):
-        for col, cellule in zip("ABCDEFGH", cellules):
+    def mettre(feuille, ligne, cellules, depuis="A"):
+        for col, cellule in zip("ABCDEFGHIJKLMN"[ord(depuis) - 65:],
+                                cellules):
             if cellule is None:
                 continue
             contenu, valeur = (cellule if isinstance(cellule, tuple)
@@ -278,10 +298,7 @@ def classeur(oeufs):
     mettre(comptage, 6 + n, [" ", "~" * 15])
     mettre(comptage, 7 + n, [None, "Tableaux par stades"])
     ligne = 7 + n
-    resume_ligne = 1
-    mettre(resume, 1, ["Stade", "Nbre d'œufs", "Pôles AV avec cellules",
-                       "Pôles AR avec cellules", "Somme AV", "Somme AR",
-                       "Moyenne AV", "Moyenne AR"])
+    blocs = {}  # stage -> (row of "Stade", counts, sums, means, p, d)
     for s in range(1, STADES + 1):
         du_stade = [(e, o) for e, o in enumerate(oeufs, 1) if o[0] == s]
         if not du_stade:
@@ -313,14 +330,72 @@ def classeur(oeufs):
         mettre(comptage, mo, ["Moyennes pour les pôles"] +
                [c[2] for c in chiffres])
         ligne = mo + 1  # the block's empty row
-        resume_ligne += 1
+        blocs[s] = (ligne_stade, nb, so, mo, p, d)
 
-        def vers(col, l, valeur):
-            return ("=Comptage!%s%d" % (col, l), valeur)
-        mettre(resume, resume_ligne, [
-            vers("B", ligne_stade, s),
-            vers("A", nb, len(du_stade)),
-            vers("B", nb, chiffres[0][0][1]), vers("C", nb, chiffres[1][0][1]),
-            vers("B", so, chiffres[0][1][1]), vers("C", so, chiffres[1][1][1]),
-            vers("B", mo, chiffres[0][2][1]), vers("C", mo, chiffres[1][2][1])])
+    # The summary: a row per stage that has eggs, then every egg.
+    mettre(resume, 1, RESUME_TITRES)
+    mettre(resume, 1, [GRAPHIQUE_TITRE], "L")
+    stades = sorted(set(o[0] for o in oeufs))
+    oeufs_t = "Comptage!B5:B%d" % (4 + n)
+    cellules_t = ["Comptage!%s5:%s%d" % (c, c, 4 + n) for c in "CD"]
+    r = 1
+    for s in stades + ([None] if oeufs else []):
+        r += 1
+        du_stade = [o for o in oeufs if s is None or o[0] == s]
+        avec = [[o[i] for o in du_stade if o[i] != 0] for i in (1, 2)]
+        sommes = [sum(o[i] for o in du_stade) for i in (1, 2)]
+        moy = [sommes[i] / len(avec[i]) if avec[i] else "Absent"
+               for i in (0, 1)]
+        ecarts = [ecart_type(avec[i]) if len(avec[i]) >= 2 else None
+                  for i in (0, 1)]
+        if s is None:
+            cellules = ["Tous les œufs", ("=COUNT(%s)" % oeufs_t, n)]
+            cellules += [('=COUNTIF(%s,"<>0")' % cellules_t[i],
+                          len(avec[i])) for i in (0, 1)]
+            cellules += [("=SUM(%s)" % cellules_t[i], sommes[i])
+                         for i in (0, 1)]
+        elif s in blocs:
+            ls, nb, so, mo, p, d = blocs[s]
+
+            def vers(col, l, valeur):
+                return ("=Comptage!%s%d" % (col, l), valeur)
+            cellules = [vers("B", ls, s), vers("A", nb, len(du_stade)),
+                        vers("B", nb, len(avec[0])),
+                        vers("C", nb, len(avec[1])),
+                        vers("B", so, sommes[0]), vers("C", so, sommes[1])]
+        else:
+            premier = 1 + next(e for e, o in enumerate(oeufs) if o[0] == s)
+            cellules = [("=Comptage!B%d" % (4 + premier), s),
+                        ("=COUNTIF(%s,A%d)" % (oeufs_t, r), len(du_stade))]
+            cellules += [("=SUMPRODUCT((%s=A%d)*(%s<>0))"
+                          % (oeufs_t, r, cellules_t[i]), len(avec[i]))
+                         for i in (0, 1)]
+            cellules += [("=SUMIF(%s,A%d,%s)" % (oeufs_t, r, cellules_t[i]),
+                          sommes[i]) for i in (0, 1)]
+        if s in blocs:
+            cellules += [("=Comptage!%s%d" % (c, blocs[s][3]), moy[i])
+                         for i, c in ((0, "B"), (1, "C"))]
+        else:
+            cellules += [('=IF(%s%d=0,"Absent",%s%d/%s%d)'
+                          % (c, r, e, r, c, r), moy[i])
+                         for i, (c, e) in enumerate((("C", "E"), ("D", "F")))]
+        for i in (0, 1):
+            if ecarts[i] is None:
+                cellules.append(None)
+            elif s in blocs:
+                p, d = blocs[s][4], blocs[s][5]
+                plage = "Comptage!%s%d:%s%d" % ("BC"[i], p, "BC"[i], d)
+                cellules.append(("=STDEV(IF(%s<>0,%s))" % (plage, plage),
+                                 ecarts[i]))
+            elif s is None:
+                cellules.append(("=STDEV(IF(%s<>0,%s))"
+                                 % (cellules_t[i], cellules_t[i]), ecarts[i]))
+            else:
+                cellules.append(("=STDEV(IF((%s=A%d)*(%s<>0),%s))"
+                                 % (oeufs_t, r, cellules_t[i], cellules_t[i]),
+                                 ecarts[i]))
+        mettre(resume, r, cellules)
+        if s is not None:
+            mettre(resume, r, [s] + [m if m != "Absent" else None
+                                     for m in moy], "L")
     return {"Comptage": comptage, "Résumé par stade": resume}
