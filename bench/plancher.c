@@ -221,7 +221,7 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   lxw_workbook_options options = {0};
   lxw_workbook *wb;
   lxw_worksheet *ws, *rs;
-  lxw_format *gras, *decimales, *date;
+  lxw_format *gras, *entete, *decimales, *date;
   lxw_datetime quand;
   char t[160], r[200], plage[2][32], stades_t[32];
   long sommes[3] = {0, 0, 0};
@@ -234,11 +234,15 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   options.tmpdir = ".";
   wb = workbook_new_opt("plancher.tmp", &options);
   gras = workbook_add_format(wb);
+  entete = workbook_add_format(wb);
   decimales = workbook_add_format(wb);
   date = workbook_add_format(wb);
   ws = workbook_add_worksheet(wb, "Comptage");
   rs = workbook_add_worksheet(wb, resume);
   format_set_bold(gras);
+  format_set_bold(entete);
+  format_set_text_wrap(entete);
+  format_set_align(entete, LXW_ALIGN_VERTICAL_TOP);
   format_set_num_format(decimales, "0.00");
   format_set_num_format(date, "dd/mm/yyyy hh:mm:ss");
 
@@ -331,7 +335,7 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   }
 
   /* The summary: every stage that has eggs, in order, then every egg. */
-  for (c = 0; c < 10; c++) texte(rs, 1, c, titres[c], gras);
+  for (c = 0; c < 10; c++) texte(rs, 1, c, titres[c], entete);
   texte(rs, 1, 11, "Valeurs du graphique (figées à l'enregistrement)", gras);
   for (n = 1; n <= nombre; n++) {
     for (i = 0; i < nb_stades && liste[i] < stade[n]; i++)
@@ -420,15 +424,15 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   worksheet_set_column(ws, 0, 0, 28, NULL);
   worksheet_set_column(ws, 1, 1, 22, NULL);
   worksheet_set_column(ws, 2, 3, 18, NULL);
-  worksheet_set_column(rs, 0, 0, 15, NULL);
-  worksheet_set_column(rs, 1, 1, 13, NULL);
-  worksheet_set_column(rs, 2, 3, 24, NULL);
-  worksheet_set_column(rs, 4, 5, 11, NULL);
-  worksheet_set_column(rs, 6, 7, 34, NULL);
-  worksheet_set_column(rs, 8, 9, 37, NULL);
+  worksheet_set_column(rs, 0, 0, 16, NULL);
+  worksheet_set_column(rs, 1, 1, 11, NULL);
+  worksheet_set_column(rs, 2, 3, 15, NULL);
+  worksheet_set_column(rs, 4, 5, 10, NULL);
+  worksheet_set_column(rs, 6, 9, 17, NULL);
   worksheet_set_column(rs, 10, 10, 3, NULL);
   worksheet_set_column(rs, 11, 11, 10, NULL);
   worksheet_set_column(rs, 12, 13, 12, NULL);
+  worksheet_set_row(rs, 0, 48, NULL);
   if (nb_stades > 0) {
     lxw_chart *g = workbook_add_chart(wb, LXW_CHART_COLUMN);
     for (c = 0; c < 2; c++) {
@@ -440,7 +444,7 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
     chart_title_set_name(g, "Moyenne des cellules par pôle et par stade");
     chart_axis_set_name(g->x_axis, "Stade");
     chart_axis_set_name(g->y_axis,
-                        "Cellules par œuf qui en a à ce pôle (moyenne)");
+                        "Cellules par œuf avec cellules (moyenne)");
     worksheet_insert_chart(rs, nb_stades + 3, 0, g);
   }
   workbook_close(wb);

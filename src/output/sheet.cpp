@@ -383,7 +383,7 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
                   int32_t nombre_stades, Graphique& g) {
   e.Ligne();
   for (int c = 0; c < 10; ++c)
-    e.Texte(static_cast<char>('A' + c), kTitres[c], nullptr, Style::Gras,
+    e.Texte(static_cast<char>('A' + c), kTitres[c], nullptr, Style::Entete,
             Rendu::ClasseurSeul);
   e.Texte('L', "Valeurs du graphique (figées à l'enregistrement)", nullptr,
           Style::Gras, Rendu::ClasseurSeul);

@@ -65,7 +65,13 @@ enum class Genre : uint8_t {
 enum class Rendu : uint8_t { Partout, CsvSeul, ClasseurSeul };
 
 /// How the workbook shows a cell; the .csv has no formats.
-enum class Style : uint8_t { Normal, Gras, Decimales, Date };
+enum class Style : uint8_t {
+  Normal,
+  Gras,
+  Entete,  ///< bold, on as many lines as the column's width asks
+  Decimales,
+  Date,
+};
 
 struct Cellule {
   int32_t ligne;  ///< from 1

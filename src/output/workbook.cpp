@@ -12,6 +12,7 @@ namespace {
 
 struct Formats {
   lxw_format* gras;
+  lxw_format* entete;
   lxw_format* decimales;
   lxw_format* date;
 
@@ -19,6 +20,8 @@ struct Formats {
     switch (style) {
       case Style::Gras:
         return gras;
+      case Style::Entete:
+        return entete;
       case Style::Decimales:
         return decimales;
       case Style::Date:
@@ -83,12 +86,14 @@ struct Largeur {
   lxw_col_t premiere, derniere;
   double largeur;
 };
-// Wide enough for the start date and every header, bold, in Excel's,
-// Calc's and Gnumeric's default fonts.
+// Wide enough for the start date and every text, bold, in Excel's, Calc's
+// and Gnumeric's default fonts; the summary's headers on three lines at
+// most.
 const Largeur kLargeursComptage[] = {{0, 0, 28}, {1, 1, 22}, {2, 3, 18}};
-const Largeur kLargeursResume[] = {{0, 0, 15},  {1, 1, 13},   {2, 3, 24},
-                                   {4, 5, 11},  {6, 7, 34},   {8, 9, 37},
-                                   {10, 10, 3}, {11, 11, 10}, {12, 13, 12}};
+const Largeur kLargeursResume[] = {{0, 0, 16},   {1, 1, 11},  {2, 3, 15},
+                                   {4, 5, 10},   {6, 9, 17},  {10, 10, 3},
+                                   {11, 11, 10}, {12, 13, 12}};
+const double kHauteurEntete = 48;  // three lines, in points
 
 template <size_t N>
 lxw_error Largeurs(lxw_worksheet* ws, const Largeur (&largeurs)[N]) {
@@ -121,7 +126,7 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g) {
   chart_title_set_name(graphique, "Moyenne des cellules par pôle et par stade");
   chart_axis_set_name(graphique->x_axis, "Stade");
   chart_axis_set_name(graphique->y_axis,
-                      "Cellules par œuf qui en a à ce pôle (moyenne)");
+                      "Cellules par œuf avec cellules (moyenne)");
   return worksheet_insert_chart(ws, static_cast<lxw_row_t>(g.ligne - 1), 0,
                                 graphique);
 }
@@ -140,22 +145,29 @@ bool Produire(const string& chemin, const TablesComptage& tables,
   if (wb == nullptr) return false;
   Formats fm;
   fm.gras = workbook_add_format(wb);
+  fm.entete = workbook_add_format(wb);
   fm.decimales = workbook_add_format(wb);
   fm.date = workbook_add_format(wb);
   lxw_worksheet* comptage = workbook_add_worksheet(wb, Feuille::kNomComptage);
   lxw_worksheet* resume = workbook_add_worksheet(wb, Feuille::kNomResume);
-  bool fait = fm.gras && fm.decimales && fm.date && comptage && resume;
+  bool fait =
+      fm.gras && fm.entete && fm.decimales && fm.date && comptage && resume;
   if (fait) {
     format_set_bold(fm.gras);
+    format_set_bold(fm.entete);
+    format_set_text_wrap(fm.entete);
+    format_set_align(fm.entete, LXW_ALIGN_VERTICAL_TOP);
     format_set_num_format(fm.decimales, "0.00");
     format_set_num_format(fm.date, "dd/mm/yyyy hh:mm:ss");
     Feuille feuille;
     DisposerFeuille(tables, feuille);
-    fait = Rendre(comptage, feuille.comptage, fm, debut) == LXW_NO_ERROR &&
-           Largeurs(comptage, kLargeursComptage) == LXW_NO_ERROR &&
-           Rendre(resume, feuille.resume, fm, debut) == LXW_NO_ERROR &&
-           Largeurs(resume, kLargeursResume) == LXW_NO_ERROR &&
-           Dessiner(wb, resume, feuille.graphique) == LXW_NO_ERROR;
+    fait =
+        Rendre(comptage, feuille.comptage, fm, debut) == LXW_NO_ERROR &&
+        Largeurs(comptage, kLargeursComptage) == LXW_NO_ERROR &&
+        Rendre(resume, feuille.resume, fm, debut) == LXW_NO_ERROR &&
+        Largeurs(resume, kLargeursResume) == LXW_NO_ERROR &&
+        worksheet_set_row(resume, 0, kHauteurEntete, nullptr) == LXW_NO_ERROR &&
+        Dessiner(wb, resume, feuille.graphique) == LXW_NO_ERROR;
   }
   // Closing writes the file, and frees the workbook in every case.
   return workbook_close(wb) == LXW_NO_ERROR && fait;
