@@ -82,6 +82,27 @@ struct Stade {
   int32_t ligne_nombres, ligne_sommes, ligne_moyennes;
 };
 
+// The figures of the eggs s.liste[0..s.oeufs): per pole, the eggs with
+// cells, the sums, and with `ecarts` the standard deviations.
+void Compter(const TablesComptage& t, Stade& s, bool ecarts) {
+  for (int p = 0; p < 2; ++p) {
+    const int32_t* cellules = p == 0 ? t.CellAV : t.CellAR;
+    for (int32_t j = 0; j < s.oeufs; ++j) {
+      const int32_t c = cellules[s.liste[j]];
+      s.poles[p] += c != 0;
+      s.sommes[p] += c;
+    }
+    if (!ecarts || s.poles[p] < 2) continue;
+    const double moyenne = static_cast<double>(s.sommes[p]) / s.poles[p];
+    double carres = 0;
+    for (int32_t j = 0; j < s.oeufs; ++j) {
+      const int32_t c = cellules[s.liste[j]];
+      if (c != 0) carres += (c - moyenne) * (c - moyenne);
+    }
+    s.ecarts[p] = std::sqrt(carres / (s.poles[p] - 1));
+  }
+}
+
 // Every stage that has eggs, in increasing order, counted once. `ordre`
 // receives the egg numbers sorted by stage, then number.
 int32_t CompterStades(const TablesComptage& t, int32_t* ordre, Stade* stades,
@@ -98,22 +119,7 @@ int32_t CompterStades(const TablesComptage& t, int32_t* ordre, Stade* stades,
     s.stade = t.StadeOeuf[ordre[i]];
     s.liste = ordre + i;
     for (; i < n && t.StadeOeuf[ordre[i]] == s.stade; ++i) ++s.oeufs;
-    for (int p = 0; p < 2; ++p) {
-      const int32_t* cellules = p == 0 ? t.CellAV : t.CellAR;
-      for (int32_t j = 0; j < s.oeufs; ++j) {
-        const int32_t c = cellules[s.liste[j]];
-        s.poles[p] += c != 0;
-        s.sommes[p] += c;
-      }
-      if (!ecarts || s.poles[p] < 2) continue;
-      const double moyenne = static_cast<double>(s.sommes[p]) / s.poles[p];
-      double carres = 0;
-      for (int32_t j = 0; j < s.oeufs; ++j) {
-        const int32_t c = cellules[s.liste[j]];
-        if (c != 0) carres += (c - moyenne) * (c - moyenne);
-      }
-      s.ecarts[p] = std::sqrt(carres / (s.poles[p] - 1));
-    }
+    Compter(t, s, ecarts);
   }
   return k;
 }
@@ -403,22 +409,9 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
   g.present = nombre_stades > 0;
   if (!g.present) return;  // no eggs: the headers alone
   Stade tous{};
+  tous.liste = stades[0].liste;  // every egg, by stage
   tous.oeufs = t.NombreOeufs;
-  for (int32_t i = 0; i < nombre_stades; ++i)
-    for (int p = 0; p < 2; ++p) {
-      tous.poles[p] += stades[i].poles[p];
-      tous.sommes[p] += stades[i].sommes[p];
-    }
-  for (int p = 0; p < 2; ++p) {
-    if (tous.poles[p] < 2) continue;
-    const int32_t* cellules = p == 0 ? t.CellAV : t.CellAR;
-    const double moyenne = static_cast<double>(tous.sommes[p]) / tous.poles[p];
-    double carres = 0;
-    for (int32_t n = 1; n <= t.NombreOeufs; ++n)
-      if (cellules[n] != 0)
-        carres += (cellules[n] - moyenne) * (cellules[n] - moyenne);
-    tous.ecarts[p] = std::sqrt(carres / (tous.poles[p] - 1));
-  }
+  Compter(t, tous, true);
   const int32_t ligne_tous = e.Ligne();
   EcrireLigneResume(e, ligne_tous, tous, true, t.NombreOeufs);
   g.premiere = 2;
