@@ -42,15 +42,10 @@ void RendreCsv(const Onglet& comptage, std::string& texte) {
   texte.assign(debut, static_cast<size_t>(p - debut));
 }
 
-void TexteExport(const TablesComptage& tables, Feuille& feuille,
-                 std::string& texte) {
-  DisposerFeuille(tables, feuille, Onglets::Comptage);
-  RendreCsv(feuille.comptage, texte);
-}
-
 std::string TexteExport(const TablesComptage& tables) {
   Feuille feuille;
+  DisposerFeuille(tables, feuille, Onglets::Comptage);
   std::string texte;
-  TexteExport(tables, feuille, texte);
+  RendreCsv(feuille.comptage, texte);
   return texte;
 }

@@ -16,12 +16,6 @@
 /// Replaces `texte` with the .csv's bytes of sheet "Comptage".
 void RendreCsv(const Onglet& comptage, std::string& texte);
 
-/// Replaces `texte` with the export of the records 1..NombreOeufs, laid out
-/// in `feuille`. Both may be used again: once they have held 100 eggs,
-/// nothing more is allocated.
-void TexteExport(const TablesComptage& tables, Feuille& feuille,
-                 std::string& texte);
-
 /// The export of the records 1..NombreOeufs, as the file's bytes.
 std::string TexteExport(const TablesComptage& tables);
 

@@ -61,8 +61,7 @@ void AnnoncerSecours(std::ostream& out, Disque& disque) {
 
 void EcrireSecours(Disque& disque, Secours& secours,
                    const TablesComptage& tables) {
-  TexteExport(tables, secours.feuille, secours.texte);
-  const string& texte = secours.texte;
+  const string texte = TexteExport(tables);
   if (!secours.nom.empty()) {
     EcrireEntier(disque, secours.nom, texte, SiPresent::Remplacer);
     return;

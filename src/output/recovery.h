@@ -13,15 +13,12 @@
 #include "entry/count_tables.h"
 #include "output/date.h"
 #include "output/disk.h"
-#include "output/sheet.h"
 
 /// The recovery file of one run.
 struct Secours {
   explicit Secours(const DateHeure& d) : debut(d) {}
-  DateHeure debut;    ///< when the run started: it names the file
-  std::string nom;    ///< the file's name, once this run has created it
-  Feuille feuille;    ///< room to lay out the eggs, kept from egg to egg
-  std::string texte;  ///< room for the file's bytes, the same
+  DateHeure debut;  ///< when the run started: it names the file
+  std::string nom;  ///< the file's name, once this run has created it
 };
 
 /// "comptage-secours-AAAAMMJJ-HHMMSS.csv" for rang 1, with "-<rang>" before
