@@ -43,6 +43,12 @@ string Echo(int n, int s, int av, int ar, int nombre_stade) {
          "]=" + to_string(ar) + ", NombreStade[" + to_string(s) +
          "]=" + to_string(nombre_stade) + "\n";
 }
+// The question asked again after a line that does not answer.
+const string kEncore =
+    "Repondre o pour oui ou n pour non.\n"
+    " -> Est-ce correct (n pour non, o pour oui) ?  ";
+const string kEncoreArret =
+    "Repondre o pour oui ou n pour non.\n" + kArret.substr(1);
 const string kFin =
     "\nFin de la saisie, le programme va afficher l'ensemble\n"
     "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
@@ -91,13 +97,37 @@ TEST(SaisirOeufs, RefusedRecordIsAskedAgainAndNeverCounted) {
   EXPECT_EQ(1, r.tables.NombreStade[2]);
 }
 
-// Blank lines at a number prompt are skipped; any other answer is dropped
-// character by character until o/O/n/N.
-TEST(SaisirOeufs, BlankLinesAndOtherAnswersAreSkipped) {
-  Saisie r = Saisir("\n\n5\n\n7\n8\nyes\r\n?! 42\n\rO\n0\no\n");
-  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 5, 7, 8) + Echo(1, 5, 7, 8, 1) +
-                Stade(2) + kArret + kFin,
-            r.console);
+// Blank lines at a number prompt or an answer are skipped; a line that
+// begins with anything but o/O/n/N is dropped and the question asked again.
+TEST(SaisirOeufs, AnAnswerOffTheMarkIsAskedAgain) {
+  static const struct {
+    const char* entree;
+    string console;
+    int oeufs;
+  } cas[] = {
+      {"\n\n5\n\n7\n8\nyes\r\n?! 42\n\r\nO\n0\no\n",
+       Stade(1) + kCellules + Resume(1, 5, 7, 8) + kEncore + kEncore +
+           Echo(1, 5, 7, 8, 1) + Stade(2) + kArret + kFin,
+       1},
+      {"1\n2\n3\ny\n5\nsi\nx o\no\n0\n5\no\n",
+       Stade(1) + kCellules + Resume(1, 1, 2, 3) + kEncore + kEncore + kEncore +
+           kEncore + Echo(1, 1, 2, 3, 1) + Stade(2) + kArret + kEncoreArret +
+           kFin,
+       1},
+      // A failed read drops its line first; then "y" is asked again.
+      {"1\n2x\ny\no\n0\no\n",
+       Stade(1) + kCellules + Resume(1, 1, 2, 0) + kEncore +
+           Echo(1, 1, 2, 0, 1) + Stade(2) + kArret + kFin,
+       1},
+      // The two lines are printed even when the input then ends.
+      {"1\n2\n3\nyes",
+       Stade(1) + kCellules + Resume(1, 1, 2, 3) + kEncore + kFin, 0},
+  };
+  for (const auto& c : cas) {
+    Saisie r = Saisir(c.entree);
+    EXPECT_EQ(c.console, r.console) << c.entree;
+    EXPECT_EQ(c.oeufs, r.tables.NombreOeufs) << c.entree;
+  }
 }
 
 // A whole word answers with its first letter, and the rest of the word goes
@@ -202,7 +232,8 @@ TEST(SaisirOeufs, EndOfInputEndsEntry) {
   } cas[] = {
       {"", Stade(1) + kCellules + Resume(1, 1, 0, 0) + kFin, 0},
       {"3\n", Stade(1) + kCellules + Resume(1, 3, 0, 0) + kFin, 0},
-      {"3\n4\n5\nxyz", Stade(1) + kCellules + Resume(1, 3, 4, 5) + kFin, 0},
+      {"3\n4\n5\nxyz",
+       Stade(1) + kCellules + Resume(1, 3, 4, 5) + kEncore + kFin, 0},
       {"0\n", Stade(1) + kArret + kFin, 0},
       {"3\n4\n5\no",
        Stade(1) + kCellules + Resume(1, 3, 4, 5) + Echo(1, 3, 4, 5, 1) +

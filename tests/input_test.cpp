@@ -88,13 +88,17 @@ TEST(LireReponse, TakesTheFirstAnswerLetterWithItsWord) {
       {"nOn\r\n", 'n', "\r\n"},
       {"o 4\n", 'o', " 4\n"},
       {"o\n4 1 1\n", 'o', "\n4 1 1\n"},
-      {"yes\r\nN\r\n", 'N', "\r\n"},
-      {"\n\n\t 12 -?!abcdefghijklmpqrstuvwxyz Ok\tx", 'O', "\tx"},
-      {"xyzoui7o 0", 'o', " 0"},  // the word runs on from the letter
-      {std::string("\0\xEE\xCF\xCE\x6E", 5), 'n', ""},  // only 0x6E is n
+      {"\n\n \t\r\n\v\fo7x 1", 'o', " 1"},  // the word runs on
+      // Any other first character: its line is dropped, nothing answered.
+      {"yes\r\nN\r\n", ReponseRefusee, "N\r\n"},
+      {"5\no", ReponseRefusee, "o"},
+      {"si\n", ReponseRefusee, ""},
+      {"x o\nn", ReponseRefusee, "n"},
+      {"\n\n\t 12 -?! Ok\tx", ReponseRefusee, ""},
+      {std::string("\0n\nn", 4), ReponseRefusee, "n"},
+      {std::string(100000, 'x') + "N\nO", ReponseRefusee, "O"},
       {"", -1, ""},
-      {"yes\n", -1, ""},
-      {std::string(100000, 'x') + "N" + std::string(9, 'y') + "\n", 'N', "\n"},
+      {" \r\n\t", -1, ""},
   };
   for (const auto& c : cas) {
     std::istringstream in(c.entree);
@@ -104,17 +108,22 @@ TEST(LireReponse, TakesTheFirstAnswerLetterWithItsWord) {
   }
 }
 
-// Every one of the 256 byte values at every place of an 8-byte word: only
-// the four letters are answers.
-TEST(LireReponse, EveryByteValueAtEveryPlace) {
+// Every one of the 256 byte values as the first character: only the four
+// letters answer, white space is skipped, anything else takes its line.
+TEST(LireReponse, EveryByteValueFirst) {
   for (int octet = 0; octet < 256; ++octet) {
-    bool reponse = octet == 'o' || octet == 'O' || octet == 'n' || octet == 'N';
-    for (int place = 0; place < 17; ++place) {
-      std::string entree(17, 'z');
-      entree[place] = static_cast<char>(octet);
-      std::istringstream in(entree + "o");
-      Lecteur l{&in};
-      EXPECT_EQ(reponse ? octet : 'o', LireReponse(l)) << octet << ' ' << place;
+    const bool reponse =
+        octet == 'o' || octet == 'O' || octet == 'n' || octet == 'N';
+    std::istringstream in(std::string(1, static_cast<char>(octet)) + "z\nO");
+    Lecteur l{&in};
+    const int lu = LireReponse(l);
+    if (reponse) {
+      EXPECT_EQ(octet, lu) << octet;
+      EXPECT_EQ("\nO", Reste(l)) << octet;
+    } else {
+      // A blank is skipped, then "z" takes the line.
+      EXPECT_EQ(ReponseRefusee, lu) << octet;
+      EXPECT_EQ("O", Reste(l)) << octet;
     }
   }
 }
@@ -140,13 +149,15 @@ TEST(Lecteur, EndOfInputIsFinal) {
 TEST(Lecteur, ReadsAcrossBufferRefills) {
   const size_t taille = sizeof(Lecteur::tampon);
   std::string entree = std::string(taille - 2, ' ') + "-12345 " +
-                       std::string(taille, 'x') + "o" +
-                       std::string(taille - 3, '\n') + "mot";
+                       std::string(taille, 'x') + "o\n" +
+                       std::string(taille - 3, '\n') + "oui" +
+                       std::string(taille, '\n') + "mot";
   std::istringstream in(entree);
   Lecteur l{&in};
   int32_t cible = 0;
   EXPECT_TRUE(LireEntier(l, cible));
   EXPECT_EQ(-12345, cible);
+  EXPECT_EQ(ReponseRefusee, LireReponse(l));  // the line of x's, o included
   EXPECT_EQ('o', LireReponse(l));
   std::string mot;
   EXPECT_EQ(ResultatMot::Lu, LireLigne(l, mot, 255));

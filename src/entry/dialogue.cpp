@@ -6,24 +6,10 @@ namespace {
 
 using std::to_string;
 
-enum class Reponse { Oui, Non, Fin };
-
-// The answer step keeps reading until o/O/n/N: every other character, line
-// breaks included, is dropped, and so is the rest of the answer's word.
-// After a failed number read, what that read left on its line is dropped
-// first: it never answers for the operator.
-Reponse DemanderReponse(Lecteur& in, bool lecture_ratee) {
-  if (lecture_ratee && !SauterLigne(in)) return Reponse::Fin;
-  switch (LireReponse(in)) {
-    case -1:
-      return Reponse::Fin;
-    case 'o':
-    case 'O':
-      return Reponse::Oui;
-    default:
-      return Reponse::Non;
-  }
-}
+const char kCorrect[] = " -> Est-ce correct (n pour non, o pour oui) ?  ";
+const char kArret[] =
+    " -> Souhaitez-vous VRAIMENT interrompre le\n"
+    "comptage (n pour non, o pour oui) ?  ";
 
 // Prints the prompt, makes it visible, then reads into `cible`; a failed
 // read leaves `cible` as it was. Returns false when the read failed on
@@ -36,6 +22,24 @@ bool DemanderEntier(Lecteur& in, std::ostream& out, const char* invite,
 }
 
 }  // namespace
+
+Reponse LireOuiNon(Lecteur& in, std::ostream& out, const char* question) {
+  for (;;) {
+    switch (LireReponse(in)) {
+      case -1:
+        return Reponse::Fin;
+      case ReponseRefusee:
+        out << "Repondre o pour oui ou n pour non.\n" << question;
+        out.flush();
+        break;
+      case 'o':
+      case 'O':
+        return Reponse::Oui;
+      default:
+        return Reponse::Non;
+    }
+  }
+}
 
 bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
                 SaisieCourante& saisie, TablesComptage& tables) {
@@ -50,16 +54,19 @@ bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
       out << "\nPour Oeuf no. " << to_string(n)
           << ", stade = " << to_string(saisie.Stade)
           << ", cellules AV = " << to_string(saisie.NbCellAV)
-          << ", Cellules AR = " << to_string(saisie.NbCellAR)
-          << "\n -> Est-ce correct (n pour non, o pour oui) ?  ";
+          << ", Cellules AR = " << to_string(saisie.NbCellAR) << "\n"
+          << kCorrect;
     } else {
       saisie.NbCellAV = 0;
       saisie.NbCellAR = 0;
-      out << "\n -> Souhaitez-vous VRAIMENT interrompre le\n"
-             "comptage (n pour non, o pour oui) ?  ";
+      out << "\n" << kArret;
     }
     out.flush();
-    reponse = DemanderReponse(in, !lus);
+    // What a failed number read left on its line never answers.
+    if (!lus && !SauterLigne(in))
+      reponse = Reponse::Fin;
+    else
+      reponse = LireOuiNon(in, out, saisie.Stade >= 1 ? kCorrect : kArret);
     // An input that has ended ends the egg too, like a confirmed stop.
     saisie.SaisieValidee = (reponse != Reponse::Non);
   }

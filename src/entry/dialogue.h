@@ -18,6 +18,16 @@ struct SaisieCourante {
   bool SaisieValidee = false;  ///< false whenever a new egg begins
 };
 
+enum class Reponse { Oui, Non, Fin };
+
+/// Reads the answer to a yes-or-no question already printed, `question`
+/// being its text from its " -> " on: the first o/O/n/N after blanks and
+/// line breaks, its word with it (see LireReponse). A line that begins with
+/// anything else is dropped whole, and "Repondre o pour oui ou n pour
+/// non.\n" then `question` are printed before the next line is read.
+/// Fin when the input ends first.
+Reponse LireOuiNon(Lecteur& in, std::ostream& out, const char* question);
+
 /// Leads the dialogue for egg `n` (1..NombreOeufsMax, the next free number)
 /// until the operator confirms, printing every prompt before reading.
 /// Returns true when a record was confirmed: it is stored at egg `n` and

@@ -46,27 +46,6 @@ int SauterBlancs(Lecteur& l) {
   return c;
 }
 
-// c | 0x21 is 0x6F for exactly the four answers: n, o, N and O.
-constexpr unsigned kMasqueReponse = 0x21, kReponse = 0x6F;
-
-// First answer letter in [p, fin), or fin. Looks at eight bytes at a time:
-// a word holds an answer when (w | 0x21..) ^ 0x6F.. has a zero byte.
-const char* ChercherReponse(const char* p, const char* fin) {
-  constexpr uint64_t k01 = 0x0101010101010101u;
-  constexpr uint64_t k80 = 0x80 * k01;
-  while (fin - p >= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    uint64_t x = (w | kMasqueReponse * k01) ^ kReponse * k01;
-    if ((x - k01) & ~x & k80) break;
-    p += 8;
-  }
-  while (p < fin &&
-         (static_cast<unsigned char>(*p) | kMasqueReponse) != kReponse)
-    ++p;
-  return p;
-}
-
 }  // namespace
 
 bool EntreeTerminee(const Lecteur& l) { return l.termine; }
@@ -106,20 +85,18 @@ bool LireEntier(Lecteur& l, int32_t& cible) {
 }
 
 int LireReponse(Lecteur& l) {
-  while (Regarder(l) != kFin) {
-    const char* debut = l.tampon + l.debut;
-    const char* trouve = ChercherReponse(debut, l.tampon + l.fin);
-    l.debut += static_cast<std::size_t>(trouve - debut);
-    if (l.debut < l.fin) {
-      const int reponse = static_cast<unsigned char>(l.tampon[l.debut++]);
-      // The rest of the word goes with its first letter: "oui" is one
-      // answer, and its "ui" is never read as the next one.
-      int c;
-      while ((c = Regarder(l)) != kFin && !EstBlanc(c)) Avancer(l);
-      return reponse;
-    }
+  const int c = SauterBlancs(l);
+  if (c == kFin) return kFin;
+  if (c != 'o' && c != 'O' && c != 'n' && c != 'N') {
+    SauterLigne(l);
+    return ReponseRefusee;
   }
-  return kFin;
+  // The rest of the word goes with its first letter: "oui" is one answer,
+  // and its "ui" is never read as the next one.
+  Avancer(l);
+  int suite;
+  while ((suite = Regarder(l)) != kFin && !EstBlanc(suite)) Avancer(l);
+  return c;
 }
 
 bool SauterLigne(Lecteur& l) {

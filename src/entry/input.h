@@ -42,12 +42,15 @@ bool EstBlanc(int c);
 /// outside int32_t (then the whole run of digits is consumed).
 bool LireEntier(Lecteur& lecteur, int32_t& cible);
 
-/// The answer step: takes single characters, dropping each one that is not
-/// "o", "O", "n" or "N", and returns the first of those four. The rest of
-/// its word goes with it: the characters that directly follow it, up to the
-/// next white space, which stays unread ("non" answers no whole). Returns
-/// -1, everything consumed, when the input ends first. Runs at memory speed
-/// over long pastes.
+/// LireReponse's result for a line that does not answer.
+constexpr int ReponseRefusee = 0;
+
+/// The answer step: skips and consumes white space, line breaks included.
+/// When the next character is "o", "O", "n" or "N", takes it with the rest
+/// of its word (up to the next white space, which stays unread: "non"
+/// answers no whole) and returns it. When it is any other character, drops
+/// its line, through the line break, and returns ReponseRefusee: "yes",
+/// "5" or "x o" answer nothing. Returns -1 when the input ends first.
 int LireReponse(Lecteur& lecteur);
 
 /// Drops the input up to and including the next line break ("\n"), so that

@@ -16,6 +16,23 @@ OEUFS_MAX, STADES = 100, 12
 EXEMPLE = [(1, 0, 0), (1, 4, 0), (3, 2, 6), (1, 5, 5), (3, 0, 0)]
 
 
+REFUS = "refus"  # a line that does not answer
+ENCORE = "Repondre o pour oui ou n pour non.\n"
+CORRECT = " -> Est-ce correct (n pour non, o pour oui) ?  "
+ARRET = (" -> Souhaitez-vous VRAIMENT interrompre le\n"
+         "comptage (n pour non, o pour oui) ?  ")
+
+
+def oui_non(entree, console, question):
+    """The answer to a question: True, False, or None at the end of the
+    input; a line that does not answer asks the question again."""
+    while True:
+        oui = entree.reponse()
+        if oui is not REFUS:
+            return oui
+        console.append(ENCORE + question)
+
+
 class Entree:
     def __init__(self, octets):
         self.b, self.i = octets, 0
@@ -49,16 +66,19 @@ class Entree:
         return self.i >= len(self.b)
 
     def reponse(self):
-        """The first of o/O/n/N, its word taken with it; None at the end."""
-        while self.i < len(self.b):
-            c = chr(self.b[self.i])
+        """After blanks, o/O/n/N with its word (True for yes); REFUS, its
+        line dropped, for any other character; None at the end."""
+        self.sauter_blancs()
+        if self.regarder() is None:
+            return None  # end of input
+        c = chr(self.b[self.i])
+        if c not in "oOnN":
+            self.sauter_ligne()
+            return REFUS
+        self.i += 1
+        while self.regarder() is not None and self.regarder() not in BLANCS:
             self.i += 1
-            if c in "oOnN":
-                while self.regarder() is not None and \
-                        self.regarder() not in BLANCS:
-                    self.i += 1
-                return c in "oO"
-        return None  # end of input
+        return c in "oO"
 
     def sauter_ligne(self):
         """Drops through the next line break; False when the input ends."""
@@ -112,16 +132,14 @@ def saisie(entree, console):
                 ar = ar if v is None else v
                 console.append(
                     "\nPour Oeuf no. %d, stade = %d, cellules AV = %d, "
-                    "Cellules AR = %d\n -> Est-ce correct (n pour non, o pour "
-                    "oui) ?  " % (n, stade, av, ar))
+                    "Cellules AR = %d\n" % (n, stade, av, ar) + CORRECT)
             else:
                 av = ar = 0
-                console.append("\n -> Souhaitez-vous VRAIMENT interrompre le\n"
-                               "comptage (n pour non, o pour oui) ?  ")
+                console.append("\n" + ARRET)
             # What a failed read left on its line answers nothing.
             if rate and not entree.fini():
                 entree.sauter_ligne()
-            oui = entree.reponse()
+            oui = oui_non(entree, console, CORRECT if stade >= 1 else ARRET)
             if oui is None or (oui and stade < 1):
                 console.append(FIN)
                 return oeufs

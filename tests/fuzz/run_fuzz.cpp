@@ -11,9 +11,10 @@
 //    ends with status 0 right after the one attempt that wrote a file, and
 //    with status 1 only at a prompt that found the input ended;
 //  - the dialogue is what a plain reading of its rules, one character at a
-//    time, gives (Reference below): an answer is the first o/O/n/N after
-//    its question, its whole word taken with it, and after a number read
-//    that failed on something typed, only from the lines after that one;
+//    time, gives (Reference below): an answer is the first character
+//    after its question and blanks, o/O/n/N with its whole word; any other
+//    character drops its line and asks again; after a number read that
+//    failed on something typed, only the lines after that one answer;
 //  - the recovery file, rewritten after every egg on a disk that fails at
 //    every third rewrite, is removed once the export is written; when none
 //    is, it holds the export of the eggs of its last write that went
@@ -106,16 +107,16 @@ class Reference {
           out += "\nPour Oeuf no. " + std::to_string(n) +
                  ", stade = " + std::to_string(stade) +
                  ", cellules AV = " + std::to_string(av) +
-                 ", Cellules AR = " + std::to_string(ar) +
-                 "\n -> Est-ce correct (n pour non, o pour oui) ?  ";
+                 ", Cellules AR = " + std::to_string(ar) + "\n" + kCorrect;
         } else {
           av = ar = 0;
-          out +=
-              "\n -> Souhaitez-vous VRAIMENT interrompre le\n"
-              "comptage (n pour non, o pour oui) ?  ";
+          out += std::string("\n") + kArret;
         }
         if (rate && !fin_) SauterLigne();
-        const int r = Reponse();
+        int r;
+        while ((r = Reponse()) == 0)
+          out += "Repondre o pour oui ou n pour non.\n" +
+                 std::string(stade >= 1 ? kCorrect : kArret);
         if (r < 0 || (r == 'o' && stade < 1)) return out + kFinSaisie;
         if (r == 'o') break;
       }
@@ -132,6 +133,11 @@ class Reference {
   }
 
  private:
+  static constexpr const char* kCorrect =
+      " -> Est-ce correct (n pour non, o pour oui) ?  ";
+  static constexpr const char* kArret =
+      " -> Souhaitez-vous VRAIMENT interrompre le\n"
+      "comptage (n pour non, o pour oui) ?  ";
   static constexpr const char* kFinSaisie =
       "\nFin de la saisie, le programme va afficher l'ensemble\n"
       "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
@@ -172,15 +178,18 @@ class Reference {
     while ((c = Lire()) >= 0 && c != '\n') {
     }
   }
+  // After blanks, 'o' or 'n' with its word; 0, the line dropped, for any
+  // other character; -1 at the end.
   int Reponse() {
-    int c;
-    while ((c = Lire()) >= 0) {
-      if (c == 'o' || c == 'O' || c == 'n' || c == 'N') {
-        while (Voir() >= 0 && !Blanc(Voir())) Lire();
-        return c == 'o' || c == 'O' ? 'o' : 'n';
-      }
+    while (Blanc(Voir())) Lire();
+    const int c = Lire();
+    if (c < 0) return -1;
+    if (c != 'o' && c != 'O' && c != 'n' && c != 'N') {
+      SauterLigne();
+      return 0;
     }
-    return -1;
+    while (Voir() >= 0 && !Blanc(Voir())) Lire();
+    return c == 'o' || c == 'O' ? 'o' : 'n';
   }
 
   const std::string& b_;
