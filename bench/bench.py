@@ -28,6 +28,7 @@ the other, several times; each figure is the median of the runs.
 """
 
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -37,48 +38,69 @@ import time
 RACINE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
+def passage(dossier, sans_classeur=False):
+    """A new folder below `dossier` for one run: in the same folder, a
+    second run would be asked about the first one's file. With
+    `sans_classeur`, a folder bears the workbook's name there, so that no
+    workbook is made."""
+    ici = tempfile.mkdtemp(dir=dossier)
+    if sans_classeur:
+        os.mkdir(os.path.join(ici, "cent.xlsx"))
+    return ici
+
+
 def mesurer(commande, entree, dossier):
-    """CPU seconds of one run in `dossier`, from wait4. posix_spawn starts
-    the child without copying this interpreter, so the time is the
-    program's own; it starts in this process's folder."""
-    os.chdir(dossier)
+    """CPU seconds of one run in a new folder below `dossier`, from wait4.
+    posix_spawn starts the child without copying this interpreter, so the
+    time is the program's own; it starts in this process's folder."""
+    ici = passage(dossier)
+    os.chdir(ici)
     with open(entree, "rb") as f, open(os.devnull, "wb") as nul:
         pid = os.posix_spawnp(commande[0], commande, os.environ,
                               file_actions=[(os.POSIX_SPAWN_DUP2, f.fileno(), 0),
                                             (os.POSIX_SPAWN_DUP2, nul.fileno(), 1)])
         _, statut, usage = os.wait4(pid, 0)
+    os.chdir(dossier)
+    shutil.rmtree(ici)
     if os.waitstatus_to_exitcode(statut) != 0:
         sys.exit("bench: %s failed" % commande[0])
     return usage.ru_utime + usage.ru_stime
 
 
 def memoire(commande, entree, dossier):
-    """Peak resident KiB of one run, from GNU time, whose own small process
-    is what the program replaces at exec (Python's would be counted too)."""
+    """Peak resident KiB of one run in a new folder below `dossier`, from
+    GNU time, whose own small process is what the program replaces at exec
+    (Python's would be counted too)."""
+    ici = passage(dossier)
     with open(entree, "rb") as f:
         r = subprocess.run(["/usr/bin/time", "-f", "%M"] + commande, stdin=f,
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                           cwd=dossier, check=True)
+                           cwd=ici, check=True)
+    shutil.rmtree(ici)
     return int(r.stderr.split()[-1])
 
 
-def horloge(commande, entree, dossier):
-    """Wall-clock seconds of one run in `dossier`, waits for the disk
-    included (CPU time leaves them out)."""
+def horloge(commande, entree, dossier, sans_classeur=False):
+    """Wall-clock seconds of one run in a new folder below `dossier`, waits
+    for the disk included (CPU time leaves them out)."""
+    ici = passage(dossier, sans_classeur)
     with open(entree, "rb") as f:
         debut = time.perf_counter()
         subprocess.run(commande, stdin=f, stdout=subprocess.DEVNULL,
-                       cwd=dossier, check=True)
-        return time.perf_counter() - debut
+                       cwd=ici, check=True)
+        duree = time.perf_counter() - debut
+    shutil.rmtree(ici)
+    return duree
 
 
-def horloges(programme, entree, dossier_a, dossier_b, tours=30):
+def horloges(programme, entree, dossier_a, dossier_b, tours=30,
+             sans_classeur_b=False):
     """Median wall-clock seconds of the program in two folders, run turn
     about."""
     a, b = [], []
     for _ in range(tours):
         a.append(horloge([programme], entree, dossier_a))
-        b.append(horloge([programme], entree, dossier_b))
+        b.append(horloge([programme], entree, dossier_b, sans_classeur_b))
     return statistics.median(a), statistics.median(b)
 
 
@@ -106,7 +128,10 @@ def instructions(commande, entree, dossier):
         if nom.endswith(".csv"):
             with open(os.path.join(ici, nom), "rb") as csv:
                 fichiers[nom] = csv.read()
-    return int(compte[-1].split()[-1]), r.stdout, fichiers
+    # The folder, which the last lines name, differs from run to run.
+    console = r.stdout.replace(os.fsencode(os.path.realpath(ici)), b"DOSSIER")
+    shutil.rmtree(ici)
+    return int(compte[-1].split()[-1]), console, fichiers
 
 
 def plancher(programme, cent, dossier):
@@ -137,8 +162,8 @@ def plancher(programme, cent, dossier):
     # several, turn about.
     a, b = [], []
     for _ in range(9):
-        a.append(memoire([programme], cent, tempfile.mkdtemp(dir=dossier)))
-        b.append(memoire([binaire], cent, tempfile.mkdtemp(dir=dossier)))
+        a.append(memoire([programme], cent, dossier))
+        b.append(memoire([binaire], cent, dossier))
     a, b = statistics.median(a), statistics.median(b)
     print("6. peak resident memory of a 100-egg run (median of 9): "
           "comptage %.2f MiB, "
@@ -194,10 +219,9 @@ def main():
                   "on the disk, %.1f ms in memory: the recovery file's "
                   "flush costs %.2f ms per egg" % (d * 1e3, m * 1e3,
                                                    (d - m) * 10))
-            with tempfile.TemporaryDirectory(dir="/dev/shm") as ram, \
-                    tempfile.TemporaryDirectory(dir="/dev/shm") as sans:
-                os.mkdir(os.path.join(sans, "cent.xlsx"))
-                a, b = horloges(programme, cent, ram, sans)
+            with tempfile.TemporaryDirectory(dir="/dev/shm") as ram:
+                a, b = horloges(programme, cent, ram, ram,
+                                sans_classeur_b=True)
             print("5. 100-egg session in memory, wall clock: %.1f ms with "
                   "its workbook, %.1f ms without: the workbook costs "
                   "%.1f ms" % (a * 1e3, b * 1e3, (a - b) * 1e3))

@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -41,10 +42,18 @@ static int lire_entier(int *v) {
   return 1;
 }
 
-static int lire_reponse(void) {
+/* The answer: after blanks, o/O/n/N with its word; any other character
+ * drops its line, and the question is asked again. */
+static int lire_reponse(const char *question) {
   int c, r;
-  while ((c = getchar_unlocked()) != EOF)
-    if (c == 'o' || c == 'O' || c == 'n' || c == 'N') break;
+  for (;;) {
+    while ((c = getchar_unlocked()) == ' ' || (c >= '\t' && c <= '\r'))
+      ;
+    if (c == EOF || c == 'o' || c == 'O' || c == 'n' || c == 'N') break;
+    while (c != EOF && c != '\n') c = getchar_unlocked();
+    printf("Repondre o pour oui ou n pour non.\n%s", question);
+    fflush(stdout);
+  }
   r = c;
   while ((c = getchar_unlocked()) != EOF && c != ' ' && c != '\n')
     ;
@@ -461,6 +470,13 @@ int main(void) {
   struct tm debut;
   DIR *dossier;
   struct dirent *e;
+  static const char correct[] =
+      " -> Est-ce correct (n pour non, o pour oui) ?  ";
+  static const char arret[] =
+      " -> Souhaitez-vous VRAIMENT interrompre le\ncomptage (n pour non, o "
+      "pour oui) ?  ";
+  struct stat etat;
+  char *ici;
   size_t lg;
   int n, s = 1, a = 0, b = 0, c, i;
 
@@ -493,14 +509,12 @@ int main(void) {
         fflush(stdout);
         lire_entier(&b);
         printf("\nPour Oeuf no. %d, stade = %d, cellules AV = %d, Cellules "
-               "AR = %d\n -> Est-ce correct (n pour non, o pour oui) ?  ",
-               n, s, a, b);
+               "AR = %d\n%s", n, s, a, b, correct);
       } else {
-        printf("\n -> Souhaitez-vous VRAIMENT interrompre le\ncomptage (n "
-               "pour non, o pour oui) ?  ");
+        printf("\n%s", arret);
       }
       fflush(stdout);
-      c = lire_reponse();
+      c = lire_reponse(s >= 1 ? correct : arret);
       if (c == 'o' || c == 'O' || c == EOF) break;
     }
     if (s < 1 || c == EOF) break;
@@ -524,11 +538,18 @@ int main(void) {
   fflush(stdout);
   if (scanf(" %255[^\n]", nom) != 1) strcpy(nom, "data");
   printf("\n\n");
-  ecrire_entier(nom, 0);
-  if (nombre > 0) unlink(secours);
   lg = strlen(nom);
-  if (lg >= 4 && strcmp(nom + lg - 4, ".csv") == 0) nom[lg - 4] = '\0';
-  snprintf(classeur, sizeof classeur, "%s.xlsx", nom);
+  snprintf(classeur, sizeof classeur, "%.*s.xlsx",
+           (int)(lg >= 4 && strcmp(nom + lg - 4, ".csv") == 0 ? lg - 4 : lg),
+           nom);
+  /* A file there would be asked about; the benchmark's folders are new. */
+  if (stat(nom, &etat) == 0 || stat(classeur, &etat) == 0) return 1;
+  ecrire_entier(nom, 0);
+  ici = realpath(".", NULL);
+  printf("Fichier enregistre : %s/%s\n", ici, nom);
+  if (nombre > 0) unlink(secours);
   ecrire_classeur(classeur, &debut);
+  printf("Classeur enregistre : %s/%s\n", ici, classeur);
+  free(ici);
   return 0;
 }

@@ -23,18 +23,32 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     EcrireSecours(disque, secours, t);
   });
   AfficherListeGlobale(out, tables);
-  std::string NomFichier;
-  const int statut = ExporterComptage(lecteur, out, tables, disque, NomFichier);
-  if (statut == 0) {
-    RetirerSecours(disque, secours, NomFichier);
-    // The .csv is whole: the workbook beside it is a convenience, and its
-    // failure changes neither the file nor the status.
-    const std::string classeur = NomClasseur(NomFichier);
-    const bool ecrit = ecrire_classeur
-                           ? ecrire_classeur(disque, classeur, tables, debut)
-                           : EcrireClasseur(disque, classeur, tables, debut);
-    if (!ecrit) out << MessageEchecClasseur(classeur);
+  const Enregistrement fait =
+      ExporterComptage(lecteur, out, tables, disque, secours.nom);
+  if (fait.statut == 0) {
+    out << "Fichier enregistre : " << NomAffiche(disque.CheminAbsolu(fait.nom))
+        << "\n";
+    if (fait.sur_place) {
+      // A device or a pipe keeps nothing: the recovery file stays, and no
+      // workbook is made there.
+      if (!secours.nom.empty())
+        out << "Le fichier de secours " << NomAffiche(secours.nom)
+            << " est garde.\n";
+    } else {
+      RetirerSecours(disque, secours, fait.nom);
+      // The .csv is whole: the workbook beside it is a convenience, and its
+      // failure changes neither the file nor the status.
+      const std::string classeur = NomClasseur(fait.nom);
+      const bool ecrit = ecrire_classeur
+                             ? ecrire_classeur(disque, classeur, tables, debut)
+                             : EcrireClasseur(disque, classeur, tables, debut);
+      if (ecrit)
+        out << "Classeur enregistre : "
+            << NomAffiche(disque.CheminAbsolu(classeur)) << "\n";
+      else
+        out << MessageEchecClasseur(classeur);
+    }
   }
   out.flush();
-  return statut;
+  return fait.statut;
 }

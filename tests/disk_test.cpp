@@ -182,7 +182,7 @@ TEST_F(DisqueReel, WritesReplacesListsAndRemoves) {
   EXPECT_FALSE(EcrireEntier(d, "f.csv", "trois", SiPresent::NePasEcraser));
   EXPECT_EQ("deux\r\n", Lire("f.csv"));
   std::filesystem::create_directory("sous");
-  EXPECT_EQ(NatureNom::Interdit, d.Nature("sous"));
+  EXPECT_EQ(NatureNom::Dossier, d.Nature("sous"));
   EXPECT_FALSE(EcrireEntier(d, "sous", "x", SiPresent::Remplacer));
   EXPECT_FALSE(EcrireEntier(d, "absent/f.csv", "x", SiPresent::Remplacer));
   ASSERT_TRUE(EcrireEntier(d, "sous/g.csv", "g", SiPresent::NePasEcraser));

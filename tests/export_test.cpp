@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -168,29 +169,92 @@ TEST(DemanderNomFichier, ReadsTheLineOrKeepsTheDefault) {
       {" \r\n\t", NomLu::Absent, "data"},
       {"dir/sous-dir/f.csv", NomLu::Lu, "dir/sous-dir/f.csv"},
       {string(255, 'a'), NomLu::Lu, string(255, 'a')},
-      {string(256, 'a') + "\nb", NomLu::Refuse, "data"},
-      {string(250, 'a') + " b c d", NomLu::Refuse, "data"},
-      {string("a\0b", 3), NomLu::Refuse, string("a\0b", 3)},
+      {string(256, 'a') + "\nb", NomLu::TropLong, string(255, 'a')},
+      {string(250, 'a') + " b c d", NomLu::TropLong, string(250, 'a') + " b c"},
+      {string("a\0b", 3), NomLu::Lu, string("a\0b", 3)},
   };
   for (const auto& c : cas) {
     std::istringstream in(c.entree);
     Lecteur lecteur{&in};
     std::ostringstream out;
     string nom = "data";
-    EXPECT_EQ(c.lu, DemanderNomFichier(lecteur, out, nom)) << c.entree;
+    const bool attendu = c.entree.find('\0') != string::npos;
+    bool nul = !attendu;
+    EXPECT_EQ(c.lu, DemanderNomFichier(lecteur, out, nom, nul)) << c.entree;
     EXPECT_EQ(c.nom, nom) << c.entree;
+    EXPECT_EQ(attendu, nul) << c.entree;
     EXPECT_EQ(kInviteNom, out.str());
   }
 }
 
+// A name as the messages show it: NULs out, 60 bytes at most and "...",
+// a UTF-8 character never cut in two.
+TEST(NomAffiche, SixtyBytesAtMost) {
+  string e_aigus;  // "é" thirty times: 60 bytes
+  for (int i = 0; i < 30; ++i) e_aigus += "\xC3\xA9";
+  static const struct {
+    string nom, affiche;
+  } cas[] = {
+      {"f.csv", "f.csv"},
+      {string("a\0b.csv", 7), "ab.csv"},
+      {string(60, 'a'), string(60, 'a')},
+      {string(61, 'a'), string(60, 'a') + "..."},
+      {e_aigus, e_aigus},
+      {e_aigus + "\xC3\xA9", e_aigus + "..."},
+      // The 60th byte begins the last "é": it goes whole.
+      {"a" + e_aigus, "a" + e_aigus.substr(0, 58) + "..."},
+      // Not UTF-8 (Latin-1 bytes): cut at 60 bytes.
+      {string(61, '\xE9'), string(60, '\xE9') + "..."},
+  };
+  for (const auto& c : cas) EXPECT_EQ(c.affiche, NomAffiche(c.nom)) << c.nom;
+}
+
+// What a name's form alone refuses, the first cause in this order winning.
+TEST(CauseDeForme, EachCauseAndItsPrecedence) {
+  const string secours = "comptage-secours-20261215-143012.csv";
+  static const struct {
+    string nom;
+    NomLu lu;
+    bool nul;
+    Cause cause;
+  } cas[] = {
+      {"f.csv", NomLu::Lu, false, Cause::Aucune},
+      {"data", NomLu::Lu, false, Cause::Aucune},
+      {string("a\0b", 3), NomLu::Lu, true, Cause::CaractereNul},
+      {string(255, 'a'), NomLu::Lu, false, Cause::Aucune},
+      {string(255, 'a'), NomLu::TropLong, false, Cause::TropLong},
+      {string(255, 'a'), NomLu::TropLong, true, Cause::CaractereNul},
+      {"f.xlsx", NomLu::Lu, false, Cause::Classeur},
+      {"F.XLSX", NomLu::Lu, false, Cause::Classeur},
+      {"sous/x.Xlsx", NomLu::Lu, false, Cause::Classeur},
+      {"f.xlsx.csv", NomLu::Lu, false, Cause::Aucune},
+      {"xlsx", NomLu::Lu, false, Cause::Aucune},
+      {string(250, 'a') + ".xlsx", NomLu::TropLong, false, Cause::TropLong},
+      {secours, NomLu::Lu, false, Cause::Secours},
+      {"comptage-secours-20251231-235959-2.csv", NomLu::Lu, false,
+       Cause::Secours},
+      {"COMPTAGE-SECOURS-20251231-235959.CSV", NomLu::Lu, false,
+       Cause::Secours},
+      {"sous/comptage-secours-20251231-235959.csv", NomLu::Lu, false,
+       Cause::Secours},
+      {"comptage-secours-2025.csv", NomLu::Lu, false, Cause::Aucune},
+      {"mon-comptage-secours-20251231-235959.csv", NomLu::Lu, false,
+       Cause::Aucune},
+  };
+  for (const auto& c : cas) {
+    FauxDisque d;
+    d.fichiers[secours] = "oeufs";
+    EXPECT_EQ(c.cause, CauseDeForme(d, c.nom, c.lu, c.nul, secours)) << c.nom;
+  }
+}
+
 // ExporterComptage against a disk in memory: names starting with "x" give
-// no file; every name tried is recorded.
+// no file (Windows forbids them); every name tried is recorded.
 struct Essai {
   string console;
-  int statut;
+  Enregistrement fait;
   std::vector<string> tentes;  // names handed to the disk
   FauxDisque disque;
-  string nom;  // the name written, on status 0
 };
 
 void Essayer(const string& entree, Essai& r) {
@@ -198,79 +262,182 @@ void Essayer(const string& entree, Essai& r) {
   Lecteur lecteur{&in};
   std::ostringstream out;
   TablesComptage t = Tables({{1, 2, 3}});
-  r.disque.echoue = [&r](const string& ligne) {
-    if (ligne.rfind("Nature ", 0) != 0) return false;
-    r.tentes.push_back(ligne.substr(7));
+  auto echoue = r.disque.echoue;
+  r.disque.echoue = [&r, echoue](const string& ligne) {
+    if (echoue && echoue(ligne)) return true;
+    if (ligne.rfind("Nature ", 0) != 0 || ligne.find(".xlsx") != string::npos)
+      return false;
+    const string nom = ligne.substr(7);
+    if (r.tentes.empty() || r.tentes.back() != nom) r.tentes.push_back(nom);
     return ligne[7] == 'x';
   };
-  r.statut = ExporterComptage(lecteur, out, t, r.disque, r.nom);
+  r.fait = ExporterComptage(lecteur, out, t, r.disque, "");
   r.console = out.str();
 }
 
+string Echec(const string& nom, const char* cause) {
+  return "Impossible d'ecrire " + nom + " : " + cause +
+         ".\nLe comptage n'est pas perdu : donner un autre nom.\n";
+}
+
 TEST(ExporterComptage, AsksAgainUntilANameGivesAFile) {
-  const string echec = kInviteNom + MessageEchecFichier;
+  const string interdit = "nom interdit sous Windows";
   std::vector<string> cent_noms;
-  string cent;
+  string cent, cent_echecs;
   for (int i = 0; i < 100; ++i) {
     cent_noms.push_back("x" + std::to_string(i));
     cent += cent_noms.back() + "\n";
+    cent_echecs += kInviteNom + Echec(cent_noms.back(), interdit.c_str());
   }
   cent_noms.push_back("f.csv");
+  const string long256 = string(256, 'a');
   const struct {
     string entree;
     int statut;
     std::vector<string> tentes;
-    int echecs;
+    string console;  // before the last prompt
   } cas[] = {
-      {"f.csv\nreste", 0, {"f.csv"}, 0},
-      {"", 0, {"data"}, 0},  // ended at the first prompt: "data"
+      {"f.csv\nreste", 0, {"f.csv"}, ""},
+      {"", 0, {"data"}, ""},  // ended at the first prompt: "data"
       // The second word of a line is part of the name, never the next one.
-      {"x1 f.csv", 1, {"x1 f.csv"}, 1},
-      {"x1 f.csv\ng h.csv", 0, {"x1 f.csv", "g h.csv"}, 1},
-      {"x1\nx2\r\nx3\n\n g.csv\n", 0, {"x1", "x2", "x3", "g.csv"}, 3},
-      {string(256, 'a') + " f.csv\nf.csv", 0, {"f.csv"}, 1},  // refused unseen
-      {string("a\0b f\nf", 7), 0, {"f"}, 1},
-      {"x1\n", 1, {"x1"}, 1},  // ended at a later prompt: "data" not tried
-      {string(300, 'a'), 1, {}, 1},
-      {cent + "f.csv", 0, cent_noms, 100},  // the loop never gives up
+      {"x1 f.csv",
+       1,
+       {"x1 f.csv"},
+       kInviteNom + Echec("x1 f.csv", interdit.c_str())},
+      {"x1\nx2\r\n\n g.csv\n",
+       0,
+       {"x1", "x2", "g.csv"},
+       kInviteNom + Echec("x1", interdit.c_str()) + kInviteNom +
+           Echec("x2", interdit.c_str())},
+      // Refused for their form before the disk is asked.
+      {long256 + " f.csv\nf.csv",
+       0,
+       {"f.csv"},
+       kInviteNom + Echec(string(60, 'a') + "...", "nom trop long")},
+      {string("a\0b f\nf", 7),
+       0,
+       {"f"},
+       kInviteNom + Echec("ab f", "le nom contient un caractere nul")},
+      {"f.XLSX\nf",
+       0,
+       {"f"},
+       kInviteNom + Echec("f.XLSX", "un nom en .xlsx est reserve au classeur")},
+      {"x1\n", 1, {"x1"}, kInviteNom + Echec("x1", interdit.c_str())},
+      {cent + "f.csv", 0, cent_noms, cent_echecs},  // never gives up
   };
   for (const auto& c : cas) {
     Essai r;
     Essayer(c.entree, r);
-    EXPECT_EQ(c.statut, r.statut) << c.entree;
+    EXPECT_EQ(c.statut, r.fait.statut) << c.entree;
     EXPECT_EQ(c.tentes, r.tentes) << c.entree;
-    string attendu;
-    for (int i = 0; i < c.echecs; ++i) attendu += echec;
-    EXPECT_EQ(attendu + kInviteNom, r.console) << c.entree;
+    EXPECT_EQ(c.console + kInviteNom, r.console) << c.entree;
     if (c.statut == 0) {
-      EXPECT_EQ(c.tentes.back(), r.nom);
-      EXPECT_EQ(
-          (std::map<string, string>{{r.nom, TexteExport(Tables({{1, 2, 3}}))}}),
-          r.disque.fichiers);
+      EXPECT_EQ(c.tentes.back(), r.fait.nom);
+      EXPECT_EQ((std::map<string, string>{
+                    {r.fait.nom, TexteExport(Tables({{1, 2, 3}}))}}),
+                r.disque.fichiers);
     }
   }
 }
 
-// A name whose file cannot be closed (the disk full at the last moment)
-// gives no file: the earlier file stays, and the next name is asked.
-TEST(ExporterComptage, AFailedCloseIsAFailure) {
-  Essai r;
-  r.disque.fichiers["veille.csv"] = "hier";
-  bool une_fois = true;
-  r.disque.echoue = [&une_fois](const string& ligne) {
-    const bool rate = une_fois && ligne.rfind("Fermer", 0) == 0;
-    if (rate) une_fois = false;
-    return rate;
+// What is there, and the write itself, say why a name gave no file.
+TEST(ExporterComptage, SaysWhatIsThereAndWhyTheWriteFailed) {
+  // The first call of a kind fails, for the first name only.
+  auto une_fois = [](const char* appel) {
+    return [appel, fait = false](const string& l) mutable {
+      const bool rate = !fait && l.rfind(appel, 0) == 0;
+      fait = fait || rate;
+      return rate;
+    };
   };
-  std::istringstream in("veille.csv\nautre.csv\n");
-  Lecteur lecteur{&in};
-  std::ostringstream out;
-  EXPECT_EQ(
-      0, ExporterComptage(lecteur, out, Tables({{1, 2, 3}}), r.disque, r.nom));
-  EXPECT_EQ(kInviteNom + MessageEchecFichier + kInviteNom, out.str());
-  EXPECT_EQ("hier", r.disque.fichiers["veille.csv"]);
-  EXPECT_EQ("autre.csv", r.nom);
-  EXPECT_EQ(2u, r.disque.fichiers.size());
+  const struct {
+    const char* cause;
+    std::function<void(FauxDisque&)> preparer;
+  } cas[] = {
+      {"c'est un dossier", [](FauxDisque& d) { d.interdits = {"f.csv"}; }},
+      {"disque plein",
+       [&](FauxDisque& d) {
+         d.echec = Echec::DisquePlein;
+         d.echoue = une_fois("Ecrire ");
+       }},
+      {"acces refuse",
+       [&](FauxDisque& d) {
+         d.echec = Echec::AccesRefuse;
+         d.echoue = une_fois("Remplacer ");
+       }},
+      // A close that fails: the disk full at the last moment.
+      {"erreur d'ecriture",
+       [&](FauxDisque& d) { d.echoue = une_fois("Fermer "); }},
+  };
+  for (const auto& c : cas) {
+    Essai r;
+    c.preparer(r.disque);
+    if (!r.disque.interdits.empty()) r.disque.fichiers["veille.csv"] = "hier";
+    Essayer("f.csv\ng.csv\n", r);
+    EXPECT_EQ(0, r.fait.statut) << c.cause;
+    EXPECT_EQ(kInviteNom + Echec("f.csv", c.cause) + kInviteNom, r.console)
+        << c.cause;
+    EXPECT_EQ("g.csv", r.fait.nom) << c.cause;
+    EXPECT_EQ(0u, r.disque.fichiers.count("f.csv")) << c.cause;
+  }
+}
+
+// A file already there (the .csv, the workbook beside it) is replaced only
+// once the operator says so; the answer takes its whole line.
+TEST(ExporterComptage, AsksBeforeReplacing) {
+  const string le = " -> Le remplacer (n pour non, o pour oui) ?  ";
+  const string les = " -> Les remplacer (n pour non, o pour oui) ?  ";
+  const string encore = "Repondre o pour oui ou n pour non.\n";
+  const string existe = "Le fichier f.csv existe deja.\n";
+  const string existe_classeur = "Le fichier f.xlsx existe deja.\n";
+  const struct {
+    std::vector<string> deja;  // files there before
+    string entree;
+    int statut;
+    string console;
+    string nom;  // written, with status 0
+  } cas[] = {
+      {{"f.csv"}, "f.csv\no\n", 0, kInviteNom + existe + le + "\n", "f.csv"},
+      {{"f.csv"},
+       "f.csv\noui merci\n",
+       0,
+       kInviteNom + existe + le + "\n",
+       "f.csv"},
+      {{"f.csv"},
+       "f.csv\nnon merci\ng.csv\n",
+       0,
+       kInviteNom + existe + le + "\n" + kInviteNom,
+       "g.csv"},
+      {{"f.xlsx"},
+       "f.csv\nsi\n\n5 o\nO\n",
+       0,
+       kInviteNom + existe_classeur + le + encore + le + encore + le + "\n",
+       "f.csv"},
+      {{"f.csv", "f.xlsx"},
+       "f.csv\no\n",
+       0,
+       kInviteNom + existe + existe_classeur + les + "\n",
+       "f.csv"},
+      // The input ends at the question: nothing is replaced.
+      {{"f.csv"}, "f.csv\n", 1, kInviteNom + existe + le + "\n", ""},
+      {{"f.csv"},
+       "f.csv\nyes",
+       1,
+       kInviteNom + existe + le + encore + le + "\n",
+       ""},
+  };
+  for (const auto& c : cas) {
+    Essai r;
+    for (const string& f : c.deja) r.disque.fichiers[f] = "hier";
+    Essayer(c.entree, r);
+    EXPECT_EQ(c.statut, r.fait.statut) << c.entree;
+    EXPECT_EQ(c.console, r.console) << c.entree;
+    EXPECT_EQ(c.nom, r.fait.nom) << c.entree;
+    for (const string& f : c.deja)
+      EXPECT_EQ(f == c.nom ? TexteExport(Tables({{1, 2, 3}})) : "hier",
+                r.disque.fichiers[f])
+          << c.entree << ' ' << f;
+  }
 }
 
 TEST(AfficherListeGlobale, ListsEveryEggUnpadded) {

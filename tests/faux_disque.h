@@ -26,11 +26,12 @@ class FauxDisque : public Disque {
   /// Calls whose journal line this says true to fail, whenever they come.
   std::function<bool(const std::string& ligne)> echoue;
   std::vector<std::string> autres;     ///< names of devices (Autre)
-  std::vector<std::string> interdits;  ///< names that are Interdit
+  std::vector<std::string> interdits;  ///< names of folders (Dossier)
+  Echec echec = Echec::Autre;          ///< why a failing call failed
 
   NatureNom Nature(const std::string& nom) override {
-    if (!Noter("Nature " + nom) || Contient(interdits, nom))
-      return NatureNom::Interdit;
+    if (!Noter("Nature " + nom)) return NatureNom::Interdit;
+    if (Contient(interdits, nom)) return NatureNom::Dossier;
     if (Contient(autres, nom)) return NatureNom::Autre;
     return fichiers.count(nom) ? NatureNom::Fichier : NatureNom::Absent;
   }
@@ -107,6 +108,10 @@ class FauxDisque : public Disque {
     return noms;
   }
   unsigned long Processus() override { return 42; }
+  Echec DernierEchec() override { return echec; }
+  std::string CheminAbsolu(const std::string& nom) override {
+    return "/faux/" + nom;
+  }
 
   /// Names of open files: none once a write is done.
   std::map<Poignee, std::string> ouverts;

@@ -171,7 +171,7 @@ TEST(LireLigne, ReadsTheRestOfTheLine) {
   static const struct {
     std::string entree;
     ResultatMot resultat;
-    std::string mot;  // starts as "data"
+    std::string mot;  // starts as "data"; too long: its beginning
     std::string reste;
   } cas[] = {
       {"f.csv\nx", ResultatMot::Lu, "f.csv", "x"},
@@ -184,18 +184,25 @@ TEST(LireLigne, ReadsTheRestOfTheLine) {
       {"abcde", ResultatMot::Lu, "abcde", ""},
       {"a\\b\tc", ResultatMot::Lu, "a\\b\tc", ""},
       {"a b c" + std::string(1000, ' ') + "\n", ResultatMot::Lu, "a b c", ""},
-      {string(17, 'a') + "\nok", ResultatMot::TropLong, "data", "ok"},
-      {"abcdefghijklm   d\nok", ResultatMot::TropLong, "data", "ok"},
+      {string(17, 'a') + "\nok", ResultatMot::TropLong, string(16, 'a'), "ok"},
+      {"abcdefghijklm   d\nok", ResultatMot::TropLong, "abcdefghijklm", "ok"},
       {"abcd" + std::string(100000, 'x') + "\nok", ResultatMot::TropLong,
-       "data", "ok"},
+       "abcd" + string(12, 'x'), "ok"},
+      {string("a\0b\n", 4), ResultatMot::Lu, string("a\0b", 3), ""},
+      {string(20, 'a') + string("\0\n", 2), ResultatMot::TropLong,
+       string(16, 'a'), ""},  // a NUL past the kept part is seen
   };
   for (const auto& c : cas) {
     std::istringstream in(c.entree);
     Lecteur l{&in};
     std::string mot = "data";
-    EXPECT_EQ(c.resultat, LireLigne(l, mot, 16)) << '"' << c.entree << '"';
+    const bool attendu = c.entree.find('\0') != string::npos;
+    bool nul = !attendu;
+    EXPECT_EQ(c.resultat, LireLigne(l, mot, 16, &nul))
+        << '"' << c.entree << '"';
     EXPECT_EQ(c.mot, mot) << '"' << c.entree << '"';
     EXPECT_EQ(c.reste, Reste(l)) << '"' << c.entree << '"';
+    EXPECT_EQ(attendu, nul) << '"' << c.entree << '"';
   }
 }
 
@@ -208,7 +215,7 @@ TEST(LireLigne, LongestNameBoundary) {
     EXPECT_EQ(longueur <= 255 ? ResultatMot::Lu : ResultatMot::TropLong,
               LireLigne(l, mot, 255))
         << longueur;
-    EXPECT_EQ(longueur <= 255 ? longueur : 0, mot.size());
+    EXPECT_EQ(longueur <= 255 ? longueur : 255, mot.size());
   }
 }
 

@@ -163,16 +163,23 @@ TEST(ExecuterComptage, NoEggNoRecoveryFile) {
             Ligne(r.disque.journal, "Nature comptage-secours"));
 }
 
-// The operator names the export after the recovery file: it is the export
-// now, and stays.
-TEST(ExecuterComptage, AnExportNamedLikeTheRecoveryFileIsKept) {
+// The operator types the recovery file's name: refused, its eggs kept;
+// then a good name, and the recovery file goes.
+TEST(ExecuterComptage, TheRecoveryFilesNameIsRefused) {
   Passage r;
   Executer("1\n2\n3\no\n0\no\n" + kNom + "\n", r);
-  EXPECT_EQ(0, r.statut);
+  EXPECT_EQ(1, r.statut);
+  EXPECT_NE(string::npos,
+            r.console.find("Impossible d'ecrire " + kNom +
+                           " : c'est le nom d'un fichier de secours.\n"));
   TablesComptage un{};
   StockerOeuf(un, 1, 1, 2, 3);
-  EXPECT_EQ(TexteExport(un), r.disque.fichiers[kNom]);
-  EXPECT_EQ(2u, r.disque.fichiers.size());  // and its workbook
+  EXPECT_EQ((std::map<string, string>{{kNom, TexteExport(un)}}),
+            r.disque.fichiers);
+  Passage s;
+  Executer("1\n2\n3\no\n0\no\n" + kNom + "\nf.csv\n", s);
+  EXPECT_EQ(0, s.statut);
+  EXPECT_EQ((std::vector<string>{"f.xlsx", "f.csv"}), s.disque.Lister());
 }
 
 // The console and the status never depend on the recovery file.

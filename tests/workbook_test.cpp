@@ -71,7 +71,12 @@ TEST(ExecuterComptage, AWorkbookThatCannotBeWrittenIsSaidOnly) {
   std::ostringstream out1, out2;
   EXPECT_EQ(0, ExecuterComptage(in1, out1, bon, kDebut));
   EXPECT_EQ(0, ExecuterComptage(in2, out2, mauvais, kDebut));
-  EXPECT_EQ(out1.str() +
+  const string fin = "Fichier enregistre : /faux/f.csv\n";
+  const size_t ici = out1.str().rfind(fin);
+  ASSERT_NE(string::npos, ici);
+  EXPECT_EQ(fin + "Classeur enregistre : /faux/f.xlsx\n",
+            out1.str().substr(ici));
+  EXPECT_EQ(out1.str().substr(0, ici) + fin +
                 "Le classeur f.xlsx n'a pas pu etre ecrit ; le fichier .csv "
                 "est complet.\n",
             out2.str());

@@ -113,7 +113,9 @@ bool SauterLigne(Lecteur& l) {
   return false;
 }
 
-ResultatMot LireLigne(Lecteur& l, std::string& mot, std::size_t longueur_max) {
+ResultatMot LireLigne(Lecteur& l, std::string& mot, std::size_t longueur_max,
+                      bool* nul) {
+  if (nul != nullptr) *nul = false;
   int c = SauterBlancs(l);
   if (c == kFin) return ResultatMot::Fin;
   // `lu` holds the text up to its last non-blank character, `blancs` the
@@ -122,6 +124,7 @@ ResultatMot LireLigne(Lecteur& l, std::string& mot, std::size_t longueur_max) {
   std::string lu, blancs;
   bool trop_long = false;
   for (; c != kFin && c != '\n'; Avancer(l), c = Regarder(l)) {
+    if (c == '\0' && nul != nullptr) *nul = true;
     if (trop_long) continue;
     if (EstBlanc(c)) {
       if (lu.size() + blancs.size() <= longueur_max)
@@ -137,7 +140,6 @@ ResultatMot LireLigne(Lecteur& l, std::string& mot, std::size_t longueur_max) {
     lu.push_back(static_cast<char>(c));
   }
   if (c == '\n') Avancer(l);
-  if (trop_long) return ResultatMot::TropLong;
   mot = lu;
-  return ResultatMot::Lu;
+  return trop_long ? ResultatMot::TropLong : ResultatMot::Lu;
 }

@@ -60,7 +60,8 @@ bool SauterLigne(Lecteur& lecteur);
 
 enum class ResultatMot {
   Lu,        ///< a text of at most `longueur_max` characters is in `mot`
-  TropLong,  ///< the text was longer; it was consumed, `mot` is unchanged
+  TropLong,  ///< the text was longer; it was consumed, and `mot` holds its
+             ///< beginning, at most `longueur_max` characters
   Fin,       ///< the input ended before a text began; `mot` is unchanged
 };
 
@@ -70,8 +71,9 @@ enum class ResultatMot {
 /// the end of the line (a CR among it) is not part of the text. Too long
 /// means more than `longueur_max` characters once that end is cut; the whole
 /// line is consumed all the same. Memory stays bounded by `longueur_max`
-/// however long the typed line is.
+/// however long the typed line is. `nul`, when given, tells whether a NUL
+/// byte lies anywhere in the text, kept or not.
 ResultatMot LireLigne(Lecteur& lecteur, std::string& mot,
-                      std::size_t longueur_max);
+                      std::size_t longueur_max, bool* nul = nullptr);
 
 #endif  // COMPTAGE_ENTRY_INPUT_H_

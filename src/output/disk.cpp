@@ -52,9 +52,29 @@ bool NomInterditSousWindows(const string& nom) {
 
 namespace {
 
+// Keeps why the first step of a write that failed failed, asking the disk
+// right after that step, before anything is cleaned up.
+class Suivi {
+ public:
+  explicit Suivi(Disque& disque) : disque_(disque) {}
+  bool operator()(bool fait) {
+    if (!fait && echec_ == Echec::Aucun) echec_ = disque_.DernierEchec();
+    return fait;
+  }
+  void Noter(Echec echec) {
+    if (echec_ == Echec::Aucun) echec_ = echec;
+  }
+  Echec echec() const { return echec_ == Echec::Aucun ? Echec::Autre : echec_; }
+
+ private:
+  Disque& disque_;
+  Echec echec_ = Echec::Aucun;
+};
+
 // Creates a temporary file beside `nom` under a name no other run uses (one
 // left by a crash is passed over); its name in `temporaire`.
-Poignee CreerTemporaire(Disque& disque, const string& nom, string& temporaire) {
+Poignee CreerTemporaire(Disque& disque, const string& nom, string& temporaire,
+                        Suivi& suivi) {
   const string prefixe = DossierDe(nom) + kPrefixeTemporaire +
                          std::to_string(disque.Processus()) + "-";
   Poignee f = Disque::kAucune;
@@ -62,49 +82,87 @@ Poignee CreerTemporaire(Disque& disque, const string& nom, string& temporaire) {
     temporaire = prefixe + std::to_string(k) + kSuffixeTemporaire;
     f = disque.Creer(temporaire);
   }
+  suivi(f != Disque::kAucune);
   return f;
 }
 
 // Whether a whole write to a name of this nature goes through a temporary
 // file: a new name, or a file on a disk when it may be replaced. (A device
-// or a pipe, which EcrireEntier writes in place, and a forbidden name never
-// do.)
+// or a pipe, which EcrireEntier writes in place, and a name that is never
+// written never do.)
 bool ParTemporaire(NatureNom nature, bool remplacer) {
   return nature == NatureNom::Absent ||
          (nature == NatureNom::Fichier && remplacer);
+}
+
+// Why a name of this nature is not written (Echec::Aucun: it is).
+Echec Refus(NatureNom nature, bool remplacer) {
+  if (ParTemporaire(nature, remplacer) ||
+      (nature == NatureNom::Autre && remplacer))
+    return Echec::Aucun;
+  const Echec echec = EchecDeNature(nature);
+  return echec == Echec::Aucun ? Echec::Autre : echec;
 }
 
 // The end of every whole write: the temporary file, open as `f` and holding
 // the whole content when `ecrit`, is flushed to the disk, closed and renamed
 // over `nom`; on any failure it is removed instead.
 bool Achever(Disque& disque, Poignee f, bool ecrit, const string& temporaire,
-             const string& nom, bool remplacer) {
-  ecrit = ecrit && disque.Synchroniser(f);
-  ecrit = disque.Fermer(f) && ecrit;
-  ecrit = ecrit && disque.Renommer(temporaire, nom, remplacer);
+             const string& nom, bool remplacer, Suivi& suivi) {
+  ecrit = ecrit && suivi(disque.Synchroniser(f));
+  ecrit = suivi(disque.Fermer(f)) && ecrit;
+  ecrit = ecrit && suivi(disque.Renommer(temporaire, nom, remplacer));
   if (!ecrit) disque.Supprimer(temporaire);
   return ecrit;
 }
 
 }  // namespace
 
+Echec EchecDeNature(NatureNom nature) {
+  switch (nature) {
+    case NatureNom::Dossier:
+      return Echec::Dossier;
+    case NatureNom::SansDossier:
+      return Echec::SansDossier;
+    case NatureNom::Protege:
+      return Echec::AccesRefuse;
+    case NatureNom::PasUnFichier:
+      return Echec::PasUnFichier;
+    case NatureNom::Interdit:
+      return Echec::NomInterdit;
+    case NatureNom::Absent:
+    case NatureNom::Fichier:
+    case NatureNom::Autre:
+      break;
+  }
+  return Echec::Aucun;
+}
+
 bool EcrireEntier(Disque& disque, const string& nom, const string& contenu,
-                  SiPresent si_present) {
+                  SiPresent si_present, Echec* echec) {
   const bool remplacer = si_present == SiPresent::Remplacer;
+  Suivi suivi(disque);
   const NatureNom nature = disque.Nature(nom);
-  if (nature == NatureNom::Autre && remplacer) {
+  bool ecrit = false;
+  if (Refus(nature, remplacer) != Echec::Aucun) {
+    suivi.Noter(Refus(nature, remplacer));
+  } else if (nature == NatureNom::Autre) {
     // A device or a pipe has nothing to keep: a script asked for it.
     const Poignee f = disque.OuvrirSurPlace(nom);
-    if (f == Disque::kAucune) return false;
-    const bool ecrit = disque.Ecrire(f, contenu);
-    return disque.Fermer(f) && ecrit;
+    if (suivi(f != Disque::kAucune)) {
+      ecrit = suivi(disque.Ecrire(f, contenu));
+      ecrit = suivi(disque.Fermer(f)) && ecrit;
+    }
+  } else {
+    string temporaire;
+    const Poignee f = CreerTemporaire(disque, nom, temporaire, suivi);
+    if (f != Disque::kAucune) {
+      ecrit = suivi(disque.Ecrire(f, contenu));
+      ecrit = Achever(disque, f, ecrit, temporaire, nom, remplacer, suivi);
+    }
   }
-  if (!ParTemporaire(nature, remplacer)) return false;
-  string temporaire;
-  const Poignee f = CreerTemporaire(disque, nom, temporaire);
-  if (f == Disque::kAucune) return false;
-  const bool ecrit = disque.Ecrire(f, contenu);
-  return Achever(disque, f, ecrit, temporaire, nom, remplacer);
+  if (!ecrit && echec != nullptr) *echec = suivi.echec();
+  return ecrit;
 }
 
 bool EcrireEntierPar(Disque& disque, const string& nom,
@@ -113,8 +171,9 @@ bool EcrireEntierPar(Disque& disque, const string& nom,
   const bool remplacer = si_present == SiPresent::Remplacer;
   if (!ParTemporaire(disque.Nature(nom), remplacer)) return false;
   // The name is taken by creating the file; the library then rewrites it.
+  Suivi suivi(disque);
   string temporaire;
-  Poignee f = CreerTemporaire(disque, nom, temporaire);
+  Poignee f = CreerTemporaire(disque, nom, temporaire, suivi);
   if (f == Disque::kAucune) return false;
   const string chemin = disque.NomPourFopen(temporaire);
   bool ecrit = disque.Fermer(f) && !chemin.empty() && produire(chemin);
@@ -123,5 +182,5 @@ bool EcrireEntierPar(Disque& disque, const string& nom,
     disque.Supprimer(temporaire);
     return false;
   }
-  return Achever(disque, f, ecrit, temporaire, nom, remplacer);
+  return Achever(disque, f, ecrit, temporaire, nom, remplacer, suivi);
 }

@@ -16,14 +16,35 @@
 #include <string>
 #include <vector>
 
-/// What a name stands for, before it is written.
+/// What a name stands for, before it is written. The last five are never
+/// written.
 enum class NatureNom {
-  Absent,    ///< nothing bears the name (yet)
-  Fichier,   ///< a regular file on a disk
-  Autre,     ///< something else the system writes to: a device, a pipe
-  Interdit,  ///< never written: a folder; on Windows a device name, a colon
-             ///< outside a drive, or anything but a file on a disk
+  Absent,        ///< nothing bears the name (yet), in a folder that exists
+  Fichier,       ///< a regular file on a disk (or a link to one)
+  Autre,         ///< something else the system writes to: a device, a pipe
+  Dossier,       ///< a folder
+  SansDossier,   ///< its folder does not exist
+  Protege,       ///< a file marked read-only, or one this user may not write
+  PasUnFichier,  ///< on Windows, anything but a file on a disk
+  Interdit,      ///< on Windows a device name, a colon outside a drive, a
+                 ///< character Windows refuses
 };
+
+/// Why a name gave no file, as the system tells it.
+enum class Echec {
+  Aucun,
+  SansDossier,   ///< a folder on the way does not exist
+  Dossier,       ///< the name is a folder
+  AccesRefuse,   ///< no permission, a read-only file or file system
+  DisquePlein,   ///< no space left
+  PasUnFichier,  ///< a pipe with no reader; on Windows no disk file
+  NomInterdit,   ///< a name the system refuses (Windows)
+  TropLong,      ///< a name or path longer than the system takes
+  Autre,         ///< anything else
+};
+
+/// Why a name of this nature gives no file (Echec::Aucun: it may).
+Echec EchecDeNature(NatureNom nature);
 
 /// An open file of a Disque; Disque::kAucune is none.
 using Poignee = std::intptr_t;
@@ -65,6 +86,12 @@ class Disque {
   /// given it: on Windows in the ANSI code page, whatever page it was
   /// typed in; "" when it cannot be written so.
   virtual std::string NomPourFopen(const std::string& nom) = 0;
+  /// Why the call that last failed failed; asked right after it.
+  virtual Echec DernierEchec() = 0;
+  /// Where `nom` lies, as the system resolves it: its folder's absolute
+  /// path, links followed, then its last part; in the bytes names are
+  /// typed in. `nom` itself when the system cannot tell.
+  virtual std::string CheminAbsolu(const std::string& nom) = 0;
 };
 
 /// The real disk of the machine the program runs on.
@@ -89,10 +116,12 @@ enum class SiPresent {
 /// Writes `contenu` under `nom`, whole or not at all: into a temporary file
 /// beside it ("comptage-temporaire-<process>-<k>.tmp"), flushed to the
 /// disk, then renamed over `nom`. On any failure the temporary file is
-/// removed and whatever bore the name before is as it was. A name that is a
-/// device or a pipe is written in place instead (with Remplacer only).
+/// removed and whatever bore the name before is as it was; `echec`, when
+/// given, then says why. A name that is a device or a pipe is written in
+/// place instead (with Remplacer only).
 bool EcrireEntier(Disque& disque, const std::string& nom,
-                  const std::string& contenu, SiPresent si_present);
+                  const std::string& contenu, SiPresent si_present,
+                  Echec* echec = nullptr);
 
 /// Like EcrireEntier, for a content that a library writes itself by file
 /// name: `produire` is handed the temporary file's name (as NomPourFopen

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,22 +32,68 @@ void SynchroniserDossier(const string& nom) {
   close(d);
 }
 
+// What an errno says of a name that gave no file.
+Echec EchecDErrno(int erreur) {
+  switch (erreur) {
+    case ENOENT:
+    case ENOTDIR:
+      return Echec::SansDossier;
+    case EISDIR:
+      return Echec::Dossier;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return Echec::AccesRefuse;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Echec::DisquePlein;
+    case ENXIO:
+      return Echec::PasUnFichier;
+    case ENAMETOOLONG:
+      return Echec::TropLong;
+    default:
+      return Echec::Autre;
+  }
+}
+
 class DisquePosix : public Disque {
  public:
   NatureNom Nature(const string& nom) override {
     struct stat etat;
-    if (stat(nom.c_str(), &etat) != 0) return NatureNom::Absent;
-    if (S_ISREG(etat.st_mode)) return NatureNom::Fichier;
-    if (S_ISDIR(etat.st_mode)) return NatureNom::Interdit;
-    return NatureNom::Autre;
+    if (stat(nom.c_str(), &etat) != 0) {
+      if (errno == EACCES) return NatureNom::Protege;
+      if (errno == ENOTDIR) return NatureNom::SansDossier;
+      if (errno != ENOENT) return NatureNom::Absent;  // the write will say
+      struct stat dossier;
+      if (stat(DossierOuPoint(nom).c_str(), &dossier) != 0 ||
+          !S_ISDIR(dossier.st_mode))
+        return NatureNom::SansDossier;
+      return NatureNom::Absent;
+    }
+    if (S_ISDIR(etat.st_mode)) return NatureNom::Dossier;
+    if (!S_ISREG(etat.st_mode)) return NatureNom::Autre;
+    // A file with no write permission bit at all is marked read-only: it
+    // is not replaced, whoever runs the program (root included).
+    if ((etat.st_mode & 0222) == 0 || access(nom.c_str(), W_OK) != 0)
+      return NatureNom::Protege;
+    return NatureNom::Fichier;
   }
 
   Poignee Creer(const string& nom) override {
     return Ouvrir(nom, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
   }
 
+  // A pipe with no reader is refused at once (ENXIO) instead of waiting
+  // for one; the writes that follow then wait as usual.
   Poignee OuvrirSurPlace(const string& nom) override {
-    return Ouvrir(nom, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const Poignee f = Ouvrir(nom, O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (f != kAucune) {
+      const int d = static_cast<int>(f);
+      fcntl(d, F_SETFL, fcntl(d, F_GETFL) & ~O_NONBLOCK);
+    }
+    return f;
   }
 
   Poignee Rouvrir(const string& nom) override {
@@ -111,6 +158,19 @@ class DisquePosix : public Disque {
   }
 
   string NomPourFopen(const string& nom) override { return nom; }
+
+  Echec DernierEchec() override { return EchecDErrno(errno); }
+
+  string CheminAbsolu(const string& nom) override {
+    const size_t fin = nom.rfind('/');
+    const string dernier = fin == string::npos ? nom : nom.substr(fin + 1);
+    char* dossier = realpath(DossierOuPoint(nom).c_str(), nullptr);
+    if (dossier == nullptr) return nom;
+    string chemin = dossier;
+    free(dossier);
+    if (chemin != "/") chemin += '/';
+    return chemin + dernier;
+  }
 
  private:
   static Poignee Ouvrir(const string& nom, int drapeaux) {

@@ -19,19 +19,61 @@ namespace {
 // is turned into UTF-16 from the console's page; from a pipe or a file the
 // bytes keep the ANSI reading that scripts rely on. Empty when the system
 // cannot convert them.
-std::wstring Large(const string& nom) {
-  UINT page = CP_ACP;
+UINT PageDesNoms() {
   HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode_console;
   if (GetFileType(entree) == FILE_TYPE_CHAR &&
       GetConsoleMode(entree, &mode_console))
-    page = GetConsoleCP();
+    return GetConsoleCP();
+  return CP_ACP;
+}
+
+std::wstring Large(const string& nom) {
+  const UINT page = PageDesNoms();
   const int taille = static_cast<int>(nom.size());
   const int n = MultiByteToWideChar(page, 0, nom.data(), taille, nullptr, 0);
   if (n <= 0) return std::wstring();
   std::wstring large(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(page, 0, nom.data(), taille, &large[0], n);
   return large;
+}
+
+// A name back in the bytes names are typed in; "" when it cannot be.
+string Etroit(const std::wstring& large) {
+  const UINT page = PageDesNoms();
+  const int taille = static_cast<int>(large.size());
+  const int n = WideCharToMultiByte(page, 0, large.data(), taille, nullptr, 0,
+                                    nullptr, nullptr);
+  if (n <= 0) return string();
+  string etroit(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(page, 0, large.data(), taille, &etroit[0], n, nullptr,
+                      nullptr);
+  return etroit;
+}
+
+// What GetLastError says of a name that gave no file.
+Echec EchecDErreur(DWORD erreur) {
+  switch (erreur) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return Echec::SansDossier;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Echec::AccesRefuse;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Echec::DisquePlein;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return Echec::NomInterdit;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return Echec::TropLong;
+    default:
+      return Echec::Autre;
+  }
 }
 
 // Opens `nom` only to ask what it is (no read, no write).
@@ -54,14 +96,30 @@ class DisqueWindows : public Disque {
     const std::wstring large = Large(nom);
     if (large.empty() || NomInterditSousWindows(nom))
       return NatureNom::Interdit;
+    // A drive letter with no volume behind it: no folder to write in.
+    if (large.size() >= 2 && large[1] == L':') {
+      const wchar_t racine[] = {large[0], L':', L'\\', L'\0'};
+      if (GetDriveTypeW(racine) == DRIVE_NO_ROOT_DIR)
+        return NatureNom::SansDossier;
+    }
     const DWORD attributs = GetFileAttributesW(large.c_str());
-    if (attributs == INVALID_FILE_ATTRIBUTES) return NatureNom::Absent;
-    if (attributs & FILE_ATTRIBUTE_DIRECTORY) return NatureNom::Interdit;
+    if (attributs == INVALID_FILE_ATTRIBUTES) {
+      switch (EchecDErreur(GetLastError())) {
+        case Echec::SansDossier:
+          return NatureNom::SansDossier;
+        case Echec::NomInterdit:
+          return NatureNom::Interdit;
+        default:
+          return NatureNom::Absent;  // the write will say
+      }
+    }
+    if (attributs & FILE_ATTRIBUTE_DIRECTORY) return NatureNom::Dossier;
+    if (attributs & FILE_ATTRIBUTE_READONLY) return NatureNom::Protege;
     HANDLE h = OuvrirPourQuestion(large);
-    if (h == INVALID_HANDLE_VALUE) return NatureNom::Interdit;
+    if (h == INVALID_HANDLE_VALUE) return NatureNom::PasUnFichier;
     const bool disque = GetFileType(h) == FILE_TYPE_DISK;
     CloseHandle(h);
-    return disque ? NatureNom::Fichier : NatureNom::Interdit;
+    return disque ? NatureNom::Fichier : NatureNom::PasUnFichier;
   }
 
   Poignee Creer(const string& nom) override {
@@ -146,6 +204,21 @@ class DisqueWindows : public Disque {
   }
 
   unsigned long Processus() override { return GetCurrentProcessId(); }
+
+  Echec DernierEchec() override { return EchecDErreur(GetLastError()); }
+
+  string CheminAbsolu(const string& nom) override {
+    const std::wstring large = Large(nom);
+    if (large.empty()) return nom;
+    const DWORD n = GetFullPathNameW(large.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return nom;
+    std::wstring chemin(n, L'\0');
+    const DWORD ecrit = GetFullPathNameW(large.c_str(), n, &chemin[0], nullptr);
+    if (ecrit == 0 || ecrit >= n) return nom;
+    chemin.resize(ecrit);
+    const string etroit = Etroit(chemin);
+    return etroit.empty() ? nom : etroit;
+  }
 
   // The C library opens a narrow name in the ANSI code page.
   string NomPourFopen(const string& nom) override {

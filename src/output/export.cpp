@@ -1,40 +1,199 @@
 #include "output/export.h"
 
+#include "entry/dialogue.h"
 #include "output/csv.h"
+#include "output/recovery.h"
+#include "output/workbook.h"
 
 using std::string;
 
-const char MessageEchecFichier[] =
-    "Impossible d'ecrire ce fichier : nom trop long ou interdit, dossier "
-    "absent,\n"
-    "acces refuse ou disque plein.\n"
-    "Le comptage n'est pas perdu : donner un autre nom.\n";
+namespace {
 
-NomLu DemanderNomFichier(Lecteur& in, std::ostream& out, string& NomFichier) {
+// Most bytes of a name shown before "...".
+constexpr size_t kNomAfficheMax = 60;
+
+bool EstUtf8(const string& texte) {
+  for (size_t i = 0; i < texte.size();) {
+    const unsigned char c = static_cast<unsigned char>(texte[i]);
+    const size_t n = c < 0x80             ? 1
+                     : (c & 0xE0) == 0xC0 ? 2
+                     : (c & 0xF0) == 0xE0 ? 3
+                     : (c & 0xF8) == 0xF0 ? 4
+                                          : 0;
+    if (n == 0 || i + n > texte.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(texte[i + k]) & 0xC0) != 0x80)
+        return false;
+    i += n;
+  }
+  return true;
+}
+
+Cause CauseDEchec(Echec echec) {
+  switch (echec) {
+    case Echec::SansDossier:
+      return Cause::SansDossier;
+    case Echec::Dossier:
+      return Cause::Dossier;
+    case Echec::AccesRefuse:
+      return Cause::AccesRefuse;
+    case Echec::DisquePlein:
+      return Cause::DisquePlein;
+    case Echec::PasUnFichier:
+      return Cause::PasUnFichier;
+    case Echec::NomInterdit:
+      return Cause::InterditWindows;
+    case Echec::TropLong:
+      return Cause::TropLong;
+    case Echec::Aucun:
+      return Cause::Aucune;
+    case Echec::Autre:
+      break;
+  }
+  return Cause::Erreur;
+}
+
+bool FinitPar(const string& nom, const char* fin) {
+  const size_t n = std::char_traits<char>::length(fin);
+  if (nom.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = nom[nom.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != fin[i]) return false;
+  }
+  return true;
+}
+
+// Asks before a file already there is replaced: the .csv, then the
+// workbook beside it. Oui when there is nothing to ask; the answer takes
+// its whole line.
+Reponse DemanderRemplacer(Lecteur& in, std::ostream& out, Disque& disque,
+                          const string& nom, NatureNom nature) {
+  const string classeur = NomClasseur(nom);
+  int existants = 0;
+  if (nature == NatureNom::Fichier) {
+    out << "Le fichier " << NomAffiche(nom) << " existe deja.\n";
+    ++existants;
+  }
+  if (disque.Nature(classeur) == NatureNom::Fichier) {
+    out << "Le fichier " << NomAffiche(classeur) << " existe deja.\n";
+    ++existants;
+  }
+  if (existants == 0) return Reponse::Oui;
+  const char* question = existants == 1
+                             ? " -> Le remplacer (n pour non, o pour oui) ?  "
+                             : " -> Les remplacer (n pour non, o pour oui) ?  ";
+  out << question;
+  out.flush();
+  const Reponse reponse = LireOuiNon(in, out, question);
+  if (reponse != Reponse::Fin) SauterLigne(in);
+  out << "\n";
+  return reponse;
+}
+
+}  // namespace
+
+const char* TexteCause(Cause cause) {
+  switch (cause) {
+    case Cause::CaractereNul:
+      return "le nom contient un caractere nul";
+    case Cause::TropLong:
+      return "nom trop long";
+    case Cause::Classeur:
+      return "un nom en .xlsx est reserve au classeur";
+    case Cause::Secours:
+      return "c'est le nom d'un fichier de secours";
+    case Cause::InterditWindows:
+      return "nom interdit sous Windows";
+    case Cause::SansDossier:
+      return "le dossier n'existe pas";
+    case Cause::Dossier:
+      return "c'est un dossier";
+    case Cause::AccesRefuse:
+      return "acces refuse";
+    case Cause::DisquePlein:
+      return "disque plein";
+    case Cause::PasUnFichier:
+      return "ce n'est pas un fichier";
+    case Cause::Aucune:
+    case Cause::Erreur:
+      break;
+  }
+  return "erreur d'ecriture";
+}
+
+string NomAffiche(const string& nom) {
+  string sans_nul;
+  for (char c : nom)
+    if (c != '\0') sans_nul.push_back(c);
+  if (sans_nul.size() <= kNomAfficheMax) return sans_nul;
+  size_t fin = kNomAfficheMax;
+  // A character of several bytes is not cut in two.
+  if (EstUtf8(sans_nul))
+    while (fin > 0 && (static_cast<unsigned char>(sans_nul[fin]) >> 6) == 2)
+      --fin;
+  return sans_nul.substr(0, fin) + "...";
+}
+
+string MessageEchecFichier(const string& nom, Cause cause) {
+  return "Impossible d'ecrire " + NomAffiche(nom) + " : " + TexteCause(cause) +
+         ".\nLe comptage n'est pas perdu : donner un autre nom.\n";
+}
+
+NomLu DemanderNomFichier(Lecteur& in, std::ostream& out, string& NomFichier,
+                         bool& nul) {
   out << "\nDonner le nom du fichier (avec extension .csv)\n"
          "pour enregistrement du comptage : ";
   out.flush();
-  ResultatMot lu = LireLigne(in, NomFichier, LongueurNomMax);
+  const ResultatMot lu = LireLigne(in, NomFichier, LongueurNomMax, &nul);
   out << "\n\n";
   if (lu == ResultatMot::Fin) return NomLu::Absent;
-  if (lu == ResultatMot::TropLong) return NomLu::Refuse;
-  // The system would cut the name at a NUL and write elsewhere.
-  return NomFichier.find('\0') == string::npos ? NomLu::Lu : NomLu::Refuse;
+  return lu == ResultatMot::TropLong ? NomLu::TropLong : NomLu::Lu;
 }
 
-int ExporterComptage(Lecteur& in, std::ostream& out,
-                     const TablesComptage& tables, Disque& disque,
-                     string& NomFichier) {
+Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
+                   const string& secours) {
+  if (nul) return Cause::CaractereNul;
+  if (lu == NomLu::TropLong) return Cause::TropLong;
+  if (FinitPar(nom, ".xlsx")) return Cause::Classeur;
+  string dernier = nom.substr(DossierDe(nom).size());
+  for (char& c : dernier)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (EstNomSecours(dernier) ||
+      (!secours.empty() && disque.MemeFichier(nom, secours)))
+    return Cause::Secours;
+  return Cause::Aucune;
+}
+
+Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
+                                const TablesComptage& tables, Disque& disque,
+                                const string& secours) {
   const string texte = TexteExport(tables);
-  NomFichier = "data";
+  Enregistrement r;
+  string nom = "data";
   for (bool premiere = true;; premiere = false) {
-    const NomLu lu = DemanderNomFichier(in, out, NomFichier);
+    bool nul = false;
+    const NomLu lu = DemanderNomFichier(in, out, nom, nul);
     out.flush();
     // "data" stands for a name only at the first prompt.
-    if (lu == NomLu::Absent && !premiere) return 1;
-    if (lu != NomLu::Refuse &&
-        EcrireEntier(disque, NomFichier, texte, SiPresent::Remplacer))
-      return 0;
-    out << MessageEchecFichier;
+    if (lu == NomLu::Absent && !premiere) return r;
+    Cause cause = CauseDeForme(disque, nom, lu, nul, secours);
+    const NatureNom nature =
+        cause == Cause::Aucune ? disque.Nature(nom) : NatureNom::Absent;
+    if (cause == Cause::Aucune) cause = CauseDEchec(EchecDeNature(nature));
+    if (cause == Cause::Aucune) {
+      const Reponse remplacer = DemanderRemplacer(in, out, disque, nom, nature);
+      if (remplacer == Reponse::Fin) return r;
+      if (remplacer == Reponse::Non) continue;
+      Echec echec = Echec::Aucun;
+      if (EcrireEntier(disque, nom, texte, SiPresent::Remplacer, &echec)) {
+        r.statut = 0;
+        r.nom = nom;
+        r.sur_place = nature == NatureNom::Autre;
+        return r;
+      }
+      cause = CauseDEchec(echec);
+    }
+    out << MessageEchecFichier(nom, cause);
   }
 }

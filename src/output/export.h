@@ -12,34 +12,72 @@
 #include "entry/input.h"
 #include "output/disk.h"
 
-/// Longest file name accepted: the name buffer holds 255 characters.
+/// Longest file name accepted, in bytes as typed.
 constexpr std::size_t LongueurNomMax = 255;
 
-/// Printed when a name gave no file; the name prompt follows it again.
-extern const char MessageEchecFichier[];
+/// Why a name gives no file, in the order they are looked for: first the
+/// name's form, then what is there, then the write itself.
+enum class Cause {
+  Aucune,
+  CaractereNul,     ///< a NUL byte: the system would cut the name there
+  TropLong,         ///< more than LongueurNomMax bytes
+  Classeur,         ///< ends in .xlsx, the workbook's own ending
+  Secours,          ///< a recovery file's name, or this run's one
+  InterditWindows,  ///< a name Windows gives no disk file
+  SansDossier,
+  Dossier,
+  AccesRefuse,
+  DisquePlein,
+  PasUnFichier,
+  Erreur,
+};
+
+/// What the operator reads of a cause.
+const char* TexteCause(Cause cause);
+
+/// A name as the console shows it: the bytes typed, NULs left out; a name
+/// of more than 60 bytes shows its first 60, cut back to a whole character
+/// when it is UTF-8, and "...".
+std::string NomAffiche(const std::string& nom);
+
+/// Printed when the name `nom` gave no file; the name prompt follows.
+std::string MessageEchecFichier(const std::string& nom, Cause cause);
 
 enum class NomLu {
-  Lu,      ///< a name is in `NomFichier`
-  Refuse,  ///< the line can never name a file: longer than LongueurNomMax
-           ///< (the whole line is consumed) or holding a NUL byte
-  Absent,  ///< the input has ended: `NomFichier` is unchanged
+  Lu,        ///< a name is in `NomFichier`
+  TropLong,  ///< longer than LongueurNomMax; its beginning is in NomFichier
+  Absent,    ///< the input has ended: `NomFichier` is unchanged
 };
 
 /// Prints the file-name prompt, reads the line typed into `NomFichier` (see
 /// LireLigne: spaces inside are kept) and prints "\n\n" after the read.
+/// `nul` tells whether the line holds a NUL byte.
 NomLu DemanderNomFichier(Lecteur& in, std::ostream& out,
-                         std::string& NomFichier);
+                         std::string& NomFichier, bool& nul);
+
+/// What a name is refused for by its form alone, before anything on the
+/// disk is looked at; `secours` is this run's recovery file ("" for none),
+/// which no other path or link may name either.
+Cause CauseDeForme(Disque& disque, const std::string& nom, NomLu lu, bool nul,
+                   const std::string& secours);
+
+/// How the export ended.
+struct Enregistrement {
+  int statut = 1;          ///< 0 once a file is written whole; 1 otherwise
+  std::string nom;         ///< the name written, with status 0
+  bool sur_place = false;  ///< it is a device or a pipe, written in place
+};
 
 /// Asks a file name and writes the export under it, whole or not at all
 /// (EcrireEntier): a file it replaces is kept as it was until the new one
-/// is complete on the disk. While a name gives no file, prints
-/// MessageEchecFichier and asks again, so the counting is not lost to a
-/// typo. At the first prompt an input that has ended leaves the name
-/// "data". Returns the exit status: 0 once a file is written whole, its
-/// name then in `NomFichier`; 1 when the input ends at a later prompt
-/// (nothing is printed after that prompt's "\n\n").
-int ExporterComptage(Lecteur& in, std::ostream& out,
-                     const TablesComptage& tables, Disque& disque,
-                     std::string& NomFichier);
+/// is complete on the disk. A name that gives no file is said with its
+/// cause and the name asked again, so the counting is not lost to a typo.
+/// Before a file already there is replaced (the .csv or the workbook beside
+/// it), the operator is asked; "n" asks the name again. At the first prompt
+/// an input that has ended leaves the name "data". Status 1 when the input
+/// ends at a later prompt or at the question (nothing replaced).
+Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
+                                const TablesComptage& tables, Disque& disque,
+                                const std::string& secours);
 
 #endif  // COMPTAGE_OUTPUT_EXPORT_H_

@@ -10,7 +10,6 @@ dots and spaces dropped).
 """
 
 import datetime
-import functools
 import os
 import random
 import re
@@ -93,30 +92,73 @@ def interdit_windows(texte):
     return dernier.split(".")[0].rstrip(" ").upper() in PERIPHERIQUES
 
 
-def sans_fichier(dossier, nom):
-    """True when the system gives no file for the name `nom` (bytes) typed
-    in `dossier`: a folder on the way is missing, the name is a folder or
-    a device whose writes fail, or Windows forbids it. Under wine only the
-    drive Z: is used, which wine maps to /."""
-    if WINDOWS:
-        texte = nom_windows(nom)
-        if interdit_windows(texte):
-            return True
-        if any(c in '<>"|?*' or ord(c) < 32 for c in texte):
-            return True
-        if texte[1:2] == ":":
-            if texte[0] not in "zZ" or texte[2:3] not in ("\\", "/"):
-                return True  # no other drive in the test's wine prefix
-            texte = texte[2:]
-        nom = texte.replace("\\", "/").rstrip(". ").encode("utf-8")
-        if not nom or nom.endswith(b"/"):
-            return True
-    elif nom == b"/dev/full":
-        return True
-    chemin = os.path.join(os.fsencode(dossier), nom)
-    return (not os.path.isdir(os.path.dirname(chemin))
-            or os.path.isdir(chemin)
-            or len(os.path.basename(chemin)) > 255)  # a name's longest part
+class Dossier(modele.Disque):
+    """The folder a run writes in, as the program finds it: the files there
+    are those of when it is made, before the run. Under wine only the drive
+    Z: is used, which wine maps to /. `pleins` are names whose write fills
+    the disk."""
+
+    def __init__(self, dossier, pleins=(), racine=None):
+        self.dossier = dossier
+        self.pleins = pleins
+        self.fichiers = set()
+        for racine, _, noms in os.walk(os.fsencode(racine or dossier)):
+            self.fichiers |= {os.path.join(racine, n) for n in noms
+                              if os.path.isfile(os.path.join(racine, n))}
+
+    def unix(self, nom):
+        """The path of `nom` (bytes) on this side; None for a name Windows
+        gives no file, a cause string for a drive the prefix lacks."""
+        if WINDOWS:
+            texte = nom_windows(nom)
+            if interdit_windows(texte) or any(c in '<>"|?*' or ord(c) < 32
+                                              for c in texte):
+                return None
+            if texte[1:2] == ":":
+                if texte[0] not in "zZ" or texte[2:3] not in ("\\", "/"):
+                    return "le dossier n'existe pas"
+                texte = texte[2:]
+            nom = texte.replace("\\", "/").rstrip(". ").encode("utf-8")
+        return os.path.normpath(os.path.join(os.fsencode(self.dossier), nom))
+
+    def cause(self, nom):
+        chemin = self.unix(nom)
+        if chemin is None:
+            return "nom interdit sous Windows"
+        if isinstance(chemin, str):
+            return chemin
+        if not os.path.isdir(os.path.dirname(chemin)):
+            return "le dossier n'existe pas"
+        if os.path.isdir(chemin) or nom.endswith(b"/"):
+            return "c'est un dossier"
+        return None
+
+    def cause_ecriture(self, nom):
+        if nom in self.pleins or (not WINDOWS and nom == b"/dev/full"):
+            return "disque plein"
+        chemin = self.unix(nom)
+        if len(os.path.basename(chemin)) > 255:  # a name's longest part
+            return "nom trop long"
+        return None
+
+    def existe(self, nom):
+        chemin = self.unix(nom)
+        return isinstance(chemin, bytes) and (
+            chemin in self.fichiers or (os.path.isfile(chemin) and not
+                                        chemin.startswith(b"/dev/shm/")))
+
+    def sur_place(self, nom):
+        chemin = self.unix(nom)
+        return (isinstance(chemin, bytes) and os.path.exists(chemin)
+                and not os.path.isfile(chemin))
+
+    def chemin(self, nom):
+        if WINDOWS:  # GetFullPathNameW, in the ANSI code page
+            chemin = self.unix(nom).decode("utf-8").replace("/", "\\")
+            return ("Z:" + chemin).encode("cp1252", "replace")
+        chemin = os.path.join(os.fsencode(self.dossier), nom)
+        return os.path.join(os.path.realpath(os.path.dirname(chemin)),
+                            os.path.basename(chemin))
 
 
 def tape(entree):
@@ -140,22 +182,22 @@ class Cas(unittest.TestCase):
         self.fin = datetime.datetime.now()
         return Execution(dossier, proc)
 
-    def verifier(self, entree, dossier=None, echoue=None):
+    def verifier(self, entree, dossier=None, disque=None):
         """Runs `entree` and checks everything against the model: the
         console, the status, the file, and the recovery file, which stays
-        only when no file was written and then holds every egg. That
-        recovery file is then removed."""
+        only when no file was written (or it went to a device) and then
+        holds every egg. That recovery file is then removed."""
         dossier = dossier or self.dossier
+        disque = disque or Dossier(dossier)
         deja = os.listdir(dossier)
         avant = [f for f in deja if SECOURS.match(f)]
         r = self.lancer(entree, dossier)
-        console, oeufs, nom = modele.executer(
-            tape(entree), echoue or functools.partial(sans_fichier, dossier),
-            avant)
-        self.assertEqual(console, r.console, entree)
         nouveaux = [f for f in r.secours() if f not in avant]
-        if nom is None:
-            self.assertEqual(1, r.statut, entree)
+        console, oeufs, nom = modele.executer(
+            tape(entree), disque, avant, nouveaux[0] if nouveaux else None)
+        self.assertEqual(console, r.console, entree)
+        if nom is None or disque.sur_place(nom):
+            self.assertEqual(1 if nom is None else 0, r.statut, entree)
             self.assertEqual(1 if oeufs else 0, len(nouveaux), entree)
             for f in nouveaux:
                 with open(os.path.join(dossier, f), "rb") as lu:
@@ -167,7 +209,7 @@ class Cas(unittest.TestCase):
                              r.lire(nom), entree)
             self.assertEqual([], nouveaux, entree)
             xlsx = modele.nom_classeur(nom)
-            if not (echoue or functools.partial(sans_fichier, dossier))(xlsx):
+            if not (disque.cause(xlsx) or disque.cause_ecriture(xlsx)):
                 self.verifier_classeur(r.chemin(xlsx), oeufs)
         self.assertEqual([], [f for f in r.fichiers() if f not in deja and
                               f.startswith("comptage-temporaire-")])
@@ -263,9 +305,10 @@ class Sessions(Cas):
         r, stockes = self.verifier(modele.session(oeufs, "cent.csv", False))
         self.assertEqual(oeufs, stockes)
         self.assertNotIn("Fin de la saisie", r.console)
-        self.assertTrue(r.console.endswith(
+        self.assertIn(
             "100,\t11,\t300,\t-100\n\nDonner le nom du fichier (avec "
-            "extension .csv)\npour enregistrement du comptage : \n\n"))
+            "extension .csv)\npour enregistrement du comptage : \n\n"
+            "Fichier enregistre : ", r.console)
 
 
 class Robustesse(Cas):
@@ -293,7 +336,7 @@ class Fichiers(Cas):
     def test_existing_file_is_replaced(self):
         with open(os.path.join(self.dossier, "f.csv"), "wb") as f:
             f.write(b"x" * 100000)
-        r, _ = self.verifier(modele.session([(2, 1, 1)], "f.csv"))
+        r, _ = self.verifier(modele.session([(2, 1, 1)], "f.csv\no"))
         self.assertEqual(modele.octets_fichier([(2, 1, 1)]), r.lire("f.csv"))
 
     def test_name_with_a_path(self):
@@ -303,7 +346,8 @@ class Fichiers(Cas):
 
     def test_a_name_that_gives_no_file_is_asked_again(self):
         os.mkdir(os.path.join(self.dossier, "dossier"))
-        mauvais = ["absent/f.csv", "dossier", "n" * 256, "a\0b"]
+        mauvais = ["absent/f.csv", "dossier", "n" * 256, "a\0b", "f.XLSX",
+                   "comptage-secours-20261215-143012.csv"]
         mauvais += ["a:b.csv", "x?.csv"] if WINDOWS else ["/dev/full"]
         cas = [[nom] for nom in mauvais] + [mauvais[:3]]
         for noms in cas:
@@ -318,6 +362,39 @@ class Fichiers(Cas):
                 os.remove(os.path.join(self.dossier, "f.csv"))
                 os.remove(os.path.join(self.dossier, "f.xlsx"))
 
+    def test_replacing_asks_first(self):
+        """A file there under the name or its workbook's: "n" keeps both
+        and asks the name again, "o" replaces, the end of the input keeps
+        both and the recovery file."""
+        hier = {"f.csv": b"hier csv", "f.xlsx": b"hier xlsx"}
+        cas = [
+            ("f.csv\nn\ng.csv", ["g.csv", "g.xlsx"], True),
+            ("f.csv\nnon merci\nf.csv\nsi\noui", ["f.csv", "f.xlsx"], False),
+            ("f.csv", [], True),  # then the input ends
+        ]
+        for noms, ecrits, garde in cas:
+            for deja in (["f.csv"], ["f.xlsx"], ["f.csv", "f.xlsx"]):
+                with self.subTest(noms=noms, deja=deja):
+                    for f in deja:
+                        with open(os.path.join(self.dossier, f), "wb") as e:
+                            e.write(hier[f])
+                    r, _ = self.verifier(modele.session(EXEMPLE, noms))
+                    self.assertEqual(sorted(set(ecrits) | set(deja)),
+                                     r.fichiers())
+                    for f in deja:
+                        self.assertEqual(garde, r.lire(f) == hier[f], f)
+                    for f in r.fichiers():
+                        os.remove(os.path.join(self.dossier, f))
+
+    def test_a_device_keeps_the_recovery_file(self):
+        if WINDOWS:
+            self.skipTest("Windows has no device a file name writes to")
+        r, _ = self.verifier(modele.session(EXEMPLE, "/dev/null"))
+        self.assertEqual(0, r.statut)
+        self.assertIn("Fichier enregistre : /dev/null\nLe fichier de secours "
+                      "comptage-secours-", r.console)
+        self.assertEqual([], r.fichiers())  # the recovery file, checked
+
     def test_windows_device_names_and_colons(self):
         """Windows has no file for a device name or a colon outside a
         drive (a hidden stream): the message, then the next name. Linux
@@ -331,7 +408,11 @@ class Fichiers(Cas):
                 self.assertEqual(0, r.statut)
                 if WINDOWS:
                     self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
-                    self.assertIn(modele.ECHEC, r.console)
+                    # Drive A: has no volume in the test's wine prefix.
+                    self.assertIn(" : le dossier n'existe pas.\n"
+                                  if nom == "a:b.csv" else
+                                  " : nom interdit sous Windows.\n",
+                                  r.console)
                 else:
                     self.assertEqual(sorted([nom, modele.nom_classeur(
                         nom.encode()).decode()]), r.fichiers())
@@ -348,7 +429,9 @@ class Fichiers(Cas):
         r, _ = self.verifier(modele.session(EXEMPLE, "f.csv"))
         self.assertEqual(0, r.statut)
         self.assertTrue(r.console.endswith(
-            modele.INVITE_NOM + "\n\n" + modele.echec_classeur(b"f.xlsx")))
+            modele.INVITE_NOM + "\n\nFichier enregistre : %s\n"
+            % modele.affiche(Dossier(self.dossier).chemin(b"f.csv"))
+            + modele.echec_classeur(b"f.xlsx")))
         self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
         self.assertEqual([], os.listdir(r.chemin("f.xlsx")))
 
@@ -369,11 +452,12 @@ class Fichiers(Cas):
             with open(os.path.join(petit, "veille.csv"), "wb") as f:
                 f.write(hier)
             oeufs = [(n % 12 + 1, n, n) for n in range(1, 101)]
-            entree = modele.session(oeufs, "veille.csv\n../autre/f.csv",
+            entree = modele.session(oeufs, "veille.csv\no\n../autre/f.csv",
                                     False)
             r, _ = self.verifier(entree, petit,
-                                 lambda nom: nom == b"veille.csv")
-            self.assertEqual(1, r.console.count(modele.ECHEC))
+                                 Dossier(petit, pleins=[b"veille.csv"],
+                                         racine=self.dossier))
+            self.assertEqual(1, r.console.count(modele.PERDU))
             self.assertEqual(["veille.csv"], r.fichiers())
             self.assertEqual(hier, r.lire("veille.csv"))
             self.assertEqual(modele.octets_fichier(oeufs),
@@ -524,10 +608,11 @@ class Secours(Cas):
             commande = ["setpriv", "--reuid=65534", "--regid=65534",
                         "--clear-groups", programme]
         entree = modele.session(EXEMPLE, "ecrire/f.csv")
+        dossier = Dossier(self.dossier)
         proc = subprocess.run(commande, input=entree, cwd=self.dossier,
                               capture_output=True, timeout=60)
         os.chmod(self.dossier, 0o755)
-        console, oeufs, _ = modele.executer(entree)
+        console, oeufs, _ = modele.executer(entree, dossier)
         self.assertEqual(console, proc.stdout.decode("latin-1"))
         self.assertEqual(0, proc.returncode)
         self.assertEqual(["ecrire"], sorted(os.listdir(self.dossier)))
@@ -540,18 +625,29 @@ class Coupures(Cas):
     records confirmed before the cut; status 1, and no file, only when the
     input ends at a prompt that follows a name that gave no file."""
 
-    def couper(self, entree):
-        echoue = functools.partial(sans_fichier, self.dossier)
+    def couper(self, entree, deja=None):
+        """`deja`: files put in the folder before each run."""
+        deja = deja or {}
+        for nom, octets in deja.items():
+            with open(os.path.join(self.dossier, nom), "wb") as f:
+                f.write(octets)
+        disque = Dossier(self.dossier)
         for i in range(len(entree) + 1):
             prefixe = entree[:i]
+            for nom, octets in deja.items():
+                with open(os.path.join(self.dossier, nom), "wb") as f:
+                    f.write(octets)
             r = self.lancer(prefixe)
-            _, oeufs, nom = modele.executer(prefixe, echoue)
+            _, oeufs, nom = modele.executer(prefixe, disque)
             # On a failure, say what the program showed and what wine said.
             prefixe = (prefixe, r.statut, r.console[-300:], r.erreurs[-2000:])
             if nom is None:
                 # No file: the recovery file keeps every egg.
                 self.assertEqual(1, r.statut, prefixe)
-                self.assertEqual(r.secours(), r.fichiers(), prefixe)
+                self.assertEqual(sorted(r.secours() + list(deja)),
+                                 r.fichiers(), prefixe)
+                for nom, octets in deja.items():
+                    self.assertEqual(octets, r.lire(nom), prefixe)
                 self.assertEqual(1 if oeufs else 0, len(r.secours()), prefixe)
                 for f in r.secours():
                     with open(os.path.join(self.dossier, f), "rb") as lu:
@@ -562,8 +658,8 @@ class Coupures(Cas):
                 self.assertEqual(modele.octets_fichier(oeufs),
                                  r.lire(nom), prefixe)
                 self.assertEqual(sorted(
-                    os.fsdecode(os.path.basename(r.chemin(n)))
-                    for n in (nom, modele.nom_classeur(nom))),
+                    set(os.fsdecode(os.path.basename(r.chemin(n)))
+                        for n in (nom, modele.nom_classeur(nom))) | set(deja)),
                     r.fichiers(), prefixe)
             for f in os.listdir(self.dossier):
                 os.remove(os.path.join(self.dossier, f))
@@ -577,6 +673,10 @@ class Coupures(Cas):
         # Names that give no file before a good one.
         self.couper(b"2\n1\n1\no\n0\no\nabsent/f.csv\na\0b\n\n"
                     b"absent/g\ng.csv\n")
+        # Refused names, a file there kept, then replaced.
+        self.couper(b"2\n1\n1\no\n0\no\nf.xlsx\nveille.csv\nnon\n"
+                    b"comptage-secours-20261215-143012.csv\nveille.csv\ny\n"
+                    b"o\n", {"veille.csv": b"hier"})
 
     def test_every_cut_of_a_hundred_egg_session(self):
         oeufs = [(n % 13 + 1, n, n % 4) for n in range(1, 101)]

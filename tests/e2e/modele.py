@@ -6,6 +6,7 @@ tests compare the real binary with it.
 """
 
 import math
+import re
 
 BLANCS = b" \t\n\v\f\r"
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
@@ -210,9 +211,69 @@ def octets_fichier(oeufs):
 
 INVITE_NOM = ("\nDonner le nom du fichier (avec extension .csv)\n"
               "pour enregistrement du comptage : ")
-ECHEC = ("Impossible d'ecrire ce fichier : nom trop long ou interdit, "
-         "dossier absent,\nacces refuse ou disque plein.\n"
-         "Le comptage n'est pas perdu : donner un autre nom.\n")
+PERDU = "Le comptage n'est pas perdu : donner un autre nom.\n"
+
+
+def affiche(nom):
+    """A name as the console shows it: NULs out; past 60 bytes, its first
+    60 (a UTF-8 character not cut) and "..." (bytes in, str out)."""
+    nom = nom.replace(b"\0", b"")
+    if len(nom) > 60:
+        fin = 60
+        try:
+            nom.decode("utf-8")
+            while fin > 0 and nom[fin] & 0xC0 == 0x80:
+                fin -= 1
+        except UnicodeDecodeError:
+            pass
+        nom = nom[:fin] + b"..."
+    return nom.decode("latin-1")
+
+
+def echec(nom, cause):
+    return "Impossible d'ecrire %s : %s.\n" % (affiche(nom), cause) + PERDU
+
+
+SECOURS_FORME = re.compile(rb"comptage-secours-[0-9]{8}-[0-9]{6}(-[1-9][0-9]*)?"
+                           rb"\.csv$")
+
+
+def cause_de_forme(nom, trop_long):
+    """Why the form of a name refuses it, or None."""
+    if b"\0" in nom:
+        return "le nom contient un caractere nul"
+    if trop_long:
+        return "nom trop long"
+    if nom.lower().endswith(b".xlsx"):
+        return "un nom en .xlsx est reserve au classeur"
+    if SECOURS_FORME.match(re.split(rb"[/\\]", nom)[-1].lower()):
+        return "c'est le nom d'un fichier de secours"
+    return None
+
+
+class Disque:
+    """What the model asks of the folder a run writes in; the tests give
+    one that looks at the real folder."""
+
+    def cause(self, nom):
+        """Why what bears the name `nom` (bytes) gives no file, or None."""
+        return None
+
+    def cause_ecriture(self, nom):
+        """Why the write itself fails, or None."""
+        return None
+
+    def existe(self, nom):
+        """Whether a regular file bears the name."""
+        return False
+
+    def chemin(self, nom):
+        """The absolute path the program shows for `nom` (bytes)."""
+        return nom
+
+    def sur_place(self, nom):
+        """Whether `nom` is a device the system writes in place."""
+        return False
 
 
 def nom_classeur(nom):
@@ -235,31 +296,69 @@ def annonce(secours):
                    for nom in sorted(secours)) + "\n"
 
 
-def executer(octets, echoue=lambda nom: False, secours=()):
+def executer(octets, disque=None, secours=(), nom_secours=None):
     """(console text, records, name of the file written or None).
 
-    `echoue(nom)` tells whether the system gives no file for a name that the
-    program does not refuse itself (asked of the workbook's name as well,
-    once the file is written); None as the name means status 1. `secours`
-    names the recovery files found in the folder at start."""
+    `disque` (a Disque) tells what the folder holds and why a name gives no
+    file (asked of the workbook's name as well, once the file is written);
+    None as the name means status 1. `secours` names the recovery files
+    found in the folder at start, `nom_secours` this run's, kept when the
+    export goes to a device."""
+    disque = disque or Disque()
     entree, console = Entree(octets), [accueil(), annonce(secours)]
     oeufs = saisie(entree, console)
     console.append(liste(oeufs))
     premiere = True
     while True:
         console.append(INVITE_NOM)
-        nom = entree.ligne()
+        texte = entree.ligne()
         console.append("\n\n")
-        if nom is None:
+        if texte is None:
             if not premiere:
                 return "".join(console), oeufs, None
-            nom = b"data"
-        if len(nom) <= 255 and b"\0" not in nom and not echoue(nom):
-            if echoue(nom_classeur(nom)):
-                console.append(echec_classeur(nom_classeur(nom)))
-            return "".join(console), oeufs, nom
-        console.append(ECHEC)
+            texte = b"data"
         premiere = False
+        # What the program keeps of a line too long: its first 255 bytes,
+        # blanks at their end cut.
+        trop_long = len(texte) > 255
+        nom = texte[:255].rstrip(BLANCS) if trop_long else texte
+        cause = cause_de_forme(texte if b"\0" in texte else nom, trop_long)
+        if cause is None:
+            cause = disque.cause(nom)
+        if cause is None:
+            existants = [n for n in (nom, nom_classeur(nom))
+                         if disque.existe(n)]
+            if existants:
+                question = (" -> Le remplacer (n pour non, o pour oui) ?  "
+                            if len(existants) == 1 else
+                            " -> Les remplacer (n pour non, o pour oui) ?  ")
+                console.append("".join("Le fichier %s existe deja.\n"
+                                       % affiche(n) for n in existants))
+                console.append(question)
+                oui = oui_non(entree, console, question)
+                if oui is not None:
+                    entree.sauter_ligne()
+                console.append("\n")
+                if oui is None:
+                    return "".join(console), oeufs, None
+                if not oui:
+                    continue
+            cause = disque.cause_ecriture(nom)
+        if cause is None:
+            console.append("Fichier enregistre : %s\n"
+                           % affiche(disque.chemin(nom)))
+            classeur = nom_classeur(nom)
+            if disque.sur_place(nom):
+                if oeufs:
+                    console.append("Le fichier de secours %s est garde.\n"
+                                   % nom_secours)
+            elif disque.cause(classeur) or disque.cause_ecriture(classeur):
+                console.append(echec_classeur(classeur))
+            else:
+                console.append("Classeur enregistre : %s\n"
+                               % affiche(disque.chemin(classeur)))
+            return "".join(console), oeufs, nom
+        console.append(echec(nom, cause))
 
 
 def session(oeufs, nom="comptage.csv", arret=True):

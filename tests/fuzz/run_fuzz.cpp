@@ -219,8 +219,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return (Commence(l, "Renommer ") || Commence(l, "Remplacer ")) &&
              ++renommages % 3 == 0;
     if (!Commence(l, "Nature ")) return false;
-    Exiger(!t.ecrit, "no attempt after a file is written");
     const std::string nom = l.substr(7);
+    // The workbook's name is looked at before a replace; a typed .xlsx name
+    // never reaches the disk. The write looks at its name once more.
+    const size_t n = nom.size();
+    if (n >= 5 && nom.compare(n - 5, 5, ".xlsx") == 0) return false;
+    if (!t.noms.empty() && t.noms.back() == nom) return !t.ecrit;
+    Exiger(!t.ecrit, "no attempt after a file is written");
     t.noms.push_back(nom);
     t.ecrit = (static_cast<unsigned char>(nom[0]) & 1) == 0;
     return !t.ecrit;
@@ -265,21 +270,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Exiger(tout.compare(debut_liste, liste_attendue.size(), liste_attendue) == 0,
          "console list");
 
-  // The console after the list: (prompt, message) once per failed attempt,
-  // then the last prompt.
-  const std::string echec = invite + MessageEchecFichier;
+  // The console after the list: a prompt, then a message for each name
+  // that gave no file and the prompt again; after the last prompt, with
+  // status 0, where the files went.
   const std::string fin =
       tout.substr(debut_liste + liste_attendue.size() - invite.size());
   const std::string nom_ecrit = t.ecrit ? t.noms.back() : "";
-  Exiger(fin.size() >= invite.size() &&
-             (fin.size() - invite.size()) % echec.size() == 0,
-         "export console length");
-  const size_t echecs = (fin.size() - invite.size()) / echec.size();
-  for (size_t i = 0; i < echecs; ++i)
-    Exiger(fin.compare(i * echec.size(), echec.size(), echec) == 0,
-           "prompt again only right after the message");
-  Exiger(fin.compare(echecs * echec.size(), invite.size(), invite) == 0,
-         "last prompt");
+  const std::string message_debut = "Impossible d'ecrire ";
+  const std::string message_fin =
+      ".\nLe comptage n'est pas perdu : donner un autre nom.\n";
+  size_t echecs = 0, pos = 0;
+  for (;;) {
+    Exiger(fin.compare(pos, invite.size(), invite) == 0,
+           "a prompt first, and again only right after a message");
+    pos += invite.size();
+    if (fin.compare(pos, message_debut.size(), message_debut) != 0) break;
+    const size_t bout = fin.find(message_fin, pos);
+    Exiger(bout != std::string::npos, "a whole message");
+    pos = bout + message_fin.size();
+    ++echecs;
+  }
+  const std::string ou =
+      statut != 0 ? ""
+                  : "Fichier enregistre : " + NomAffiche("/faux/" + nom_ecrit) +
+                        "\nClasseur enregistre : " +
+                        NomAffiche("/faux/" + NomClasseur(nom_ecrit)) + "\n";
+  Exiger(fin.compare(pos, std::string::npos, ou) == 0,
+         "where the files went, after the last prompt");
   // Every message follows a failed attempt: a name tried without a file,
   // or one refused before trying (too long, a NUL byte).
   const size_t rates = t.noms.size() - (t.ecrit ? 1 : 0);
