@@ -29,8 +29,9 @@ Reponse LireOuiNon(Lecteur& in, std::ostream& out, const char* question) {
       case -1:
         return Reponse::Fin;
       case ReponseRefusee:
+        // Flushed before the next read waits (the reader's tie), not here:
+        // a long paste is asked again at the speed of its reading.
         out << "Repondre o pour oui ou n pour non.\n" << question;
-        out.flush();
         break;
       case 'o':
       case 'O':

@@ -13,6 +13,11 @@ constexpr int kFin = -1;
 // as many as fit. Returns false, for good, once the input has ended.
 bool Remplir(Lecteur& l) {
   if (l.termine) return false;
+  // What was printed is on the screen before the program waits for the
+  // operator: the output tied to the input (std::cout to std::cin) is
+  // flushed first. Between two refills nothing needs flushing, so a long
+  // paste is answered in large writes.
+  if (std::ostream* lie = l.in->tie()) lie->flush();
   std::streambuf* sb = l.in->rdbuf();
   std::streamsize n = 0;
   if (l.in->good() && sb != nullptr &&

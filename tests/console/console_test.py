@@ -131,13 +131,17 @@ OEUFS = [(3, 2, 6), (1, 5, 0)]
 
 
 def dialogue(nom):
-    """(prompt, answer) pairs of the session: two eggs, the stop, a name."""
+    """(prompt, answer) pairs of the session: two eggs, the first answered
+    "yes" before "o" (the question asked again must be on the screen
+    before the program waits), the stop, a name."""
     pas = []
     for n, (stade, av, ar) in enumerate(OEUFS, 1):
         pas += [("Oeuf: %d, Stade = " % n, str(stade)),
                 (">>> Cellules AV: ", str(av)),
-                (">>> Cellules AR: ", str(ar)),
-                ("(n pour non, o pour oui) ?  ", "o")]
+                (">>> Cellules AR: ", str(ar))]
+        if n == 1:
+            pas.append(("(n pour non, o pour oui) ?  ", "yes"))
+        pas.append(("(n pour non, o pour oui) ?  ", "o"))
     pas += [("Oeuf: %d, Stade = " % (len(OEUFS) + 1), "0"),
             ("(n pour non, o pour oui) ?  ", "o"),
             ("pour enregistrement du comptage : ", nom)]
@@ -223,7 +227,7 @@ class Console(unittest.TestCase):
         dossier = tempfile.mkdtemp(prefix="comptage-console-")
         terminal = Terminal(dossier)
         try:
-            for invite, reponse in dialogue("x")[:len(OEUFS) * 4]:
+            for invite, reponse in dialogue("x")[:len(OEUFS) * 4 + 1]:
                 terminal.attendre(invite)
                 terminal.taper(reponse)
             terminal.attendre("Oeuf: %d, Stade = " % (len(OEUFS) + 1))
