@@ -246,6 +246,14 @@ TEST(CauseDeForme, EachCauseAndItsPrecedence) {
     d.fichiers[secours] = "oeufs";
     EXPECT_EQ(c.cause, CauseDeForme(d, c.nom, c.lu, c.nul, secours)) << c.nom;
   }
+  // This run's recovery file under another name (a link, another path).
+  FauxDisque d;
+  d.fichiers[secours] = "oeufs";
+  d.liens["lien.csv"] = secours;
+  EXPECT_EQ(Cause::Secours,
+            CauseDeForme(d, "lien.csv", NomLu::Lu, false, secours));
+  EXPECT_EQ(Cause::Aucune,
+            CauseDeForme(d, "lien.csv", NomLu::Lu, false, ""));  // no file yet
 }
 
 // ExporterComptage against a disk in memory: names starting with "x" give

@@ -27,7 +27,9 @@ class FauxDisque : public Disque {
   std::function<bool(const std::string& ligne)> echoue;
   std::vector<std::string> autres;     ///< names of devices (Autre)
   std::vector<std::string> interdits;  ///< names of folders (Dossier)
-  Echec echec = Echec::Autre;          ///< why a failing call failed
+  /// Other names of a file (a link, another path): name -> the file's.
+  std::map<std::string, std::string> liens;
+  Echec echec = Echec::Autre;  ///< why a failing call failed
 
   NatureNom Nature(const std::string& nom) override {
     if (!Noter("Nature " + nom)) return NatureNom::Interdit;
@@ -99,7 +101,9 @@ class FauxDisque : public Disque {
     return Noter("Supprimer " + nom) && fichiers.erase(nom) == 1;
   }
   bool MemeFichier(const std::string& a, const std::string& b) override {
-    return a == b && fichiers.count(a);
+    const std::string& fa = liens.count(a) ? liens.at(a) : a;
+    const std::string& fb = liens.count(b) ? liens.at(b) : b;
+    return fa == fb && fichiers.count(fa);
   }
   std::vector<std::string> Lister() override {
     std::vector<std::string> noms;
