@@ -39,10 +39,7 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
       // The .csv is whole: the workbook beside it is a convenience, and its
       // failure changes neither the file nor the status.
       const std::string classeur = NomClasseur(fait.nom);
-      const bool ecrit = ecrire_classeur
-                             ? ecrire_classeur(disque, classeur, tables, debut)
-                             : EcrireClasseur(disque, classeur, tables, debut);
-      if (ecrit)
+      if (ecrire_classeur(disque, classeur, tables, debut))
         out << "Classeur enregistre : "
             << NomAffiche(disque.CheminAbsolu(classeur)) << "\n";
       else

@@ -12,6 +12,7 @@
 #include "entry/count_tables.h"
 #include "output/date.h"
 #include "output/disk.h"
+#include "output/workbook.h"
 
 /// Writes the workbook `nom` of a counting started at `debut`; true when it
 /// is whole on the disk. The program's is EcrireClasseur; the fuzzer hands
@@ -24,11 +25,10 @@ using EcrivainClasseur =
 /// earlier runs), entry with the recovery file rewritten after every
 /// confirmed egg, the list of all eggs, then the export file named by the
 /// operator, after which the recovery file goes and the workbook is written
-/// beside the export (by EcrireClasseur unless `ecrire_classeur` is
-/// given). Returns the exit status the export left (0 or 1). All
-/// output has been flushed on return.
+/// beside the export by `ecrire_classeur`. Returns the exit status the export
+/// left (0 or 1). All output has been flushed on return.
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,
-                     const EcrivainClasseur& ecrire_classeur = nullptr);
+                     const EcrivainClasseur& ecrire_classeur = EcrireClasseur);
 
 #endif  // COMPTAGE_RUN_H_

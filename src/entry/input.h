@@ -5,9 +5,9 @@
 // Every read of a run goes through one Lecteur, which takes the stream's
 // bytes into a buffer of its own: as many as the stream already holds, and
 // never waits for more than one read of the console. Before it reads the
-// stream, it flushes the output tied to it (std::cout, for std::cin). Once the input has
-// ended, every later read finds the end at once, so a console whose end was
-// typed is never waited on again.
+// stream, it flushes the output tied to it (std::cout, for std::cin). Once the
+// input has ended, every later read finds the end at once, so a console whose
+// end was typed is never waited on again.
 
 #ifndef COMPTAGE_ENTRY_INPUT_H_
 #define COMPTAGE_ENTRY_INPUT_H_

@@ -53,17 +53,6 @@ Cause CauseDEchec(Echec echec) {
   return Cause::Erreur;
 }
 
-bool FinitPar(const string& nom, const char* fin) {
-  const size_t n = std::char_traits<char>::length(fin);
-  if (nom.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = nom[nom.size() - n + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != fin[i]) return false;
-  }
-  return true;
-}
-
 // Asks before a file already there is replaced: the .csv, then the
 // workbook beside it. Oui when there is nothing to ask; the answer takes
 // its whole line.
@@ -155,11 +144,16 @@ Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
                    const string& secours) {
   if (nul) return Cause::CaractereNul;
   if (lu == NomLu::TropLong) return Cause::TropLong;
-  if (FinitPar(nom, ".xlsx")) return Cause::Classeur;
-  string dernier = nom.substr(DossierDe(nom).size());
-  for (char& c : dernier)
+  // The endings and the recovery files' form, in any case.
+  string minuscules = nom;
+  for (char& c : minuscules)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (EstNomSecours(dernier) ||
+  const string xlsx = ".xlsx";
+  if (minuscules.size() >= xlsx.size() &&
+      minuscules.compare(minuscules.size() - xlsx.size(), xlsx.size(), xlsx) ==
+          0)
+    return Cause::Classeur;
+  if (EstNomSecours(minuscules.substr(DossierDe(nom).size())) ||
       (!secours.empty() && disque.MemeFichier(nom, secours)))
     return Cause::Secours;
   return Cause::Aucune;

@@ -332,28 +332,26 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
       const char bloc_col = static_cast<char>('B' + p);  // on the block
       const Zone cellules = Plage(static_cast<char>('C' + p), 5, 4 + n, true);
       Style style = figure >= 2 ? Style::Decimales : Style::Normal;
+      // Over the egg table: the cells at the pole of every egg, or of the
+      // eggs whose stage is the row's.
+      auto sur_table = [&](Fonction sur_tous, Fonction sur_stade,
+                           double valeur) {
+        if (tous) return Calcul(sur_tous, cellules, valeur);
+        Formule g = Calcul(sur_stade, stades, valeur);
+        g.b = cellules;
+        g.cle = cle;
+        return g;
+      };
       switch (figure) {
         case 0:  // eggs with cells at the pole
-          if (bloc) {
-            f = Renvoi(bloc_col, s.ligne_nombres, s.poles[p]);
-          } else if (tous) {
-            f = Calcul(Fonction::NbNonNul, cellules, s.poles[p]);
-          } else {
-            f = Calcul(Fonction::NonNulsStade, stades, s.poles[p]);
-            f.b = cellules;
-            f.cle = cle;
-          }
+          f = bloc ? Renvoi(bloc_col, s.ligne_nombres, s.poles[p])
+                   : sur_table(Fonction::NbNonNul, Fonction::NonNulsStade,
+                               s.poles[p]);
           break;
         case 1:  // sums
-          if (bloc) {
-            f = Renvoi(bloc_col, s.ligne_sommes, s.sommes[p]);
-          } else if (tous) {
-            f = Calcul(Fonction::Somme, cellules, s.sommes[p]);
-          } else {
-            f = Calcul(Fonction::SommeStade, stades, s.sommes[p]);
-            f.b = cellules;
-            f.cle = cle;
-          }
+          f = bloc ? Renvoi(bloc_col, s.ligne_sommes, s.sommes[p])
+                   : sur_table(Fonction::Somme, Fonction::SommeStade,
+                               static_cast<double>(s.sommes[p]));
           break;
         case 2: {  // means over the eggs with cells
           const Formule q =
@@ -365,17 +363,11 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
         }
         default:  // standard deviations, with two eggs with cells or more
           if (s.poles[p] < 2) continue;
-          if (bloc) {
-            f = Calcul(Fonction::EcartType,
-                       Plage(bloc_col, s.premiere, s.derniere, true),
-                       s.ecarts[p]);
-          } else if (tous) {
-            f = Calcul(Fonction::EcartType, cellules, s.ecarts[p]);
-          } else {
-            f = Calcul(Fonction::EcartTypeStade, stades, s.ecarts[p]);
-            f.b = cellules;
-            f.cle = cle;
-          }
+          f = bloc ? Calcul(Fonction::EcartType,
+                            Plage(bloc_col, s.premiere, s.derniere, true),
+                            s.ecarts[p])
+                   : sur_table(Fonction::EcartType, Fonction::EcartTypeStade,
+                               s.ecarts[p]);
           break;
       }
       e.Calcul(col, f, style, Rendu::ClasseurSeul);
