@@ -20,7 +20,7 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
   Accueillir(out, tables);
   AnnoncerSecours(out, disque);
   SaisirOeufs(lecteur, out, tables, [&](const TablesComptage& t) {
-    EcrireSecours(disque, secours, t);
+    EcrireSecours(disque, secours, t, out);
   });
   AfficherListeGlobale(out, tables);
   const Enregistrement fait =

@@ -5,6 +5,10 @@
 #include "output/disk.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -77,13 +81,53 @@ TEST(EcrireEntier, WritesWholeThenRenames) {
     FauxDisque d;
     if (present) d.fichiers["f.csv"] = "hier";
     ASSERT_TRUE(EcrireEntier(d, "f.csv", "abc", SiPresent::Remplacer));
-    EXPECT_EQ((Journal{"Nature f.csv", "Creer " + kTemporaire,
-                       "Ecrire " + kTemporaire, "Synchroniser " + kTemporaire,
-                       "Fermer " + kTemporaire,
-                       "Remplacer " + kTemporaire + " f.csv"}),
-              d.journal);
+    Journal attendu = {"Nature f.csv", "Creer " + kTemporaire,
+                       "Ecrire " + kTemporaire};
+    // A file replaced passes its permission bits and group on.
+    if (present) attendu.push_back("CopierDroits f.csv " + kTemporaire);
+    for (const string& l :
+         {"Synchroniser " + kTemporaire, "Fermer " + kTemporaire,
+          "Remplacer " + kTemporaire + " f.csv",
+          string("SynchroniserDossier f.csv")})
+      attendu.push_back(l);
+    EXPECT_EQ(attendu, d.journal);
     EXPECT_EQ((std::map<string, string>{{"f.csv", "abc"}}), d.fichiers);
   }
+}
+
+// What bears the name decides what is replaced: a symbolic link is kept
+// and its target replaced (created when the link leads to nothing); a file
+// with several names is written in place, so that every name shows it.
+TEST(EcrireEntier, ALinkIsKeptAndItsTargetReplaced) {
+  static const struct {
+    const char* cas;
+    const char* ecrit;     // the name whose content becomes "abc"
+    const char* derniere;  // the journal's last line
+  } cas[] = {
+      {"lien", "partage/f.csv", "SynchroniserDossier partage/f.csv"},
+      {"lien vers rien", "partage/f.csv", "SynchroniserDossier partage/f.csv"},
+      {"liens durs", "f.csv", "Fermer f.csv"},
+  };
+  for (const auto& c : cas) {
+    const string nom = c.cas;
+    FauxDisque d;
+    if (nom == "lien") d.fichiers["partage/f.csv"] = "hier";
+    if (nom != "liens durs") {
+      d.symboliques["f.csv"] = "partage/f.csv";
+    } else {
+      d.fichiers["f.csv"] = "hier";
+      d.noms["f.csv"] = 2;
+    }
+    ASSERT_TRUE(EcrireEntier(d, "f.csv", "abc", SiPresent::Remplacer)) << nom;
+    EXPECT_EQ((std::map<string, string>{{c.ecrit, "abc"}}), d.fichiers) << nom;
+    EXPECT_EQ(c.derniere, d.journal.back()) << nom;
+    EXPECT_EQ(nom != "liens durs", d.symboliques.count("f.csv") == 1) << nom;
+  }
+  // A recovery file's first write never goes through a link.
+  FauxDisque d;
+  d.symboliques["f.csv"] = "partage/f.csv";
+  EXPECT_FALSE(EcrireEntier(d, "f.csv", "abc", SiPresent::NePasEcraser));
+  EXPECT_TRUE(d.fichiers.empty());
 }
 
 TEST(EcrireEntier, TheTemporaryFileLiesBesideTheName) {
@@ -94,7 +138,8 @@ TEST(EcrireEntier, TheTemporaryFileLiesBesideTheName) {
   EXPECT_EQ(
       "Remplacer sous/dossier/comptage-temporaire-42-2.tmp "
       "sous/dossier/f.csv",
-      d.journal.back());
+      d.journal[d.journal.size() - 2]);
+  EXPECT_EQ("SynchroniserDossier sous/dossier/f.csv", d.journal.back());
   EXPECT_EQ("un crash",
             d.fichiers["sous/dossier/comptage-temporaire-42-1.tmp"]);
 }
@@ -102,7 +147,7 @@ TEST(EcrireEntier, TheTemporaryFileLiesBesideTheName) {
 // Whichever step fails, the file that was there is as it was, no
 // temporary file is left and nothing stays open.
 TEST(EcrireEntier, AFailureAtAnyStepKeepsTheEarlierFile) {
-  for (int etape = 1; etape <= 6; ++etape) {
+  for (int etape = 1; etape <= 7; ++etape) {
     FauxDisque d;
     d.fichiers["veille.csv"] = "hier";
     d.echec_a = etape;
@@ -197,5 +242,88 @@ TEST_F(DisqueReel, WritesReplacesListsAndRemoves) {
   EXPECT_TRUE(d.Supprimer("f.csv"));
   EXPECT_EQ(NatureNom::Absent, d.Nature("f.csv"));
 }
+
+#ifndef _WIN32
+// What a replaced file was stays: its permission bits and group, its link,
+// its other names; a file marked read-only is not replaced, even by root.
+TEST_F(DisqueReel, AReplacedFileStaysWhatItWas) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  const auto ecrire = [](const string& nom, const string& octets) {
+    std::ofstream(nom, std::ios::binary) << octets;
+  };
+  fs::create_directory("partage");
+
+  ecrire("protege.csv", "hier");
+  fs::permissions("protege.csv", fs::perms(0444));
+  EXPECT_EQ(NatureNom::Protege, d.Nature("protege.csv"));
+  EXPECT_FALSE(EcrireEntier(d, "protege.csv", "x", SiPresent::Remplacer));
+  EXPECT_EQ("hier", Lire("protege.csv"));
+
+  ecrire("partage.csv", "hier");
+  fs::permissions("partage.csv", fs::perms(0664));
+  struct stat avant;
+  ASSERT_EQ(0, stat("partage.csv", &avant));
+  if (geteuid() == 0) {
+    ASSERT_EQ(0, chown("partage.csv", 0, 65534));  // nogroup
+    avant.st_gid = 65534;
+  }
+  ASSERT_TRUE(EcrireEntier(d, "partage.csv", "abc", SiPresent::Remplacer));
+  struct stat apres;
+  ASSERT_EQ(0, stat("partage.csv", &apres));
+  EXPECT_EQ(0664u, apres.st_mode & 07777);
+  EXPECT_EQ(avant.st_gid, apres.st_gid);
+  EXPECT_NE(avant.st_ino, apres.st_ino);  // whole, through a rename
+
+  ecrire("partage/resultats.csv", "hier");
+  fs::create_symlink("partage/resultats.csv", "lien.csv");
+  fs::create_symlink("../partage/nouveau.csv", "partage/vers-rien.csv");
+  fs::create_symlink("partage/vers-rien.csv", "lien2.csv");
+  ASSERT_TRUE(EcrireEntier(d, "lien.csv", "abc", SiPresent::Remplacer));
+  ASSERT_TRUE(EcrireEntier(d, "lien2.csv", "def", SiPresent::Remplacer));
+  EXPECT_TRUE(fs::is_symlink("lien.csv"));
+  EXPECT_EQ("abc", Lire("partage/resultats.csv"));
+  EXPECT_TRUE(fs::is_symlink("lien2.csv"));
+  EXPECT_EQ("def", Lire("partage/nouveau.csv"));
+  // A link to nothing is a name taken: never written through by a write
+  // that must not replace.
+  fs::create_symlink("nulle-part.csv", "pendant.csv");
+  EXPECT_TRUE(d.Existe("pendant.csv"));
+  EXPECT_FALSE(EcrireEntier(d, "pendant.csv", "x", SiPresent::NePasEcraser));
+  EXPECT_FALSE(fs::exists("nulle-part.csv"));
+
+  ecrire("un.csv", "hier");
+  fs::create_hard_link("un.csv", "autre-nom.csv");
+  EXPECT_EQ(2, d.NombreDeNoms("un.csv"));
+  ASSERT_TRUE(EcrireEntier(d, "un.csv", "abc", SiPresent::Remplacer));
+  EXPECT_EQ("abc", Lire("autre-nom.csv"));
+
+  // A link at the temporary file's name is passed over, never written
+  // through.
+  ecrire("autre.txt", "a moi");
+  fs::create_symlink("autre.txt", "comptage-temporaire-" +
+                                      std::to_string(d.Processus()) + "-1.tmp");
+  ASSERT_TRUE(EcrireEntier(d, "f.csv", "abc", SiPresent::Remplacer));
+  EXPECT_EQ("a moi", Lire("autre.txt"));
+  EXPECT_EQ("abc", Lire("f.csv"));
+
+  // The library's folder: private, beside the name, removed after.
+  const string prive = d.CreerDossierPrive("partage/f.xlsx");
+  ASSERT_EQ(0u, prive.rfind("partage/comptage-temporaire-", 0)) << prive;
+  EXPECT_EQ(fs::perms(0700), fs::status(prive).permissions() & fs::perms::all);
+  EXPECT_TRUE(d.SupprimerDossier(prive));
+  EXPECT_TRUE(d.SynchroniserDossier("partage/f.csv"));
+}
+
+// A pipe with no reader is refused at once, never waited on.
+TEST_F(DisqueReel, APipeWithNoReaderIsRefusedAtOnce) {
+  ASSERT_EQ(0, mkfifo("tube", 0600));
+  Disque& d = DisqueSysteme();
+  EXPECT_EQ(NatureNom::Autre, d.Nature("tube"));
+  Echec echec = Echec::Aucun;
+  EXPECT_FALSE(EcrireEntier(d, "tube", "x", SiPresent::Remplacer, &echec));
+  EXPECT_EQ(Echec::PasUnFichier, echec);
+}
+#endif
 
 }  // namespace

@@ -29,16 +29,34 @@ class FauxDisque : public Disque {
   std::vector<std::string> interdits;  ///< names of folders (Dossier)
   /// Other names of a file (a link, another path): name -> the file's.
   std::map<std::string, std::string> liens;
+  /// Symbolic links: name -> what it points to (maybe nothing).
+  std::map<std::string, std::string> symboliques;
+  /// Files with several hard links: name -> how many.
+  std::map<std::string, int> noms;
+  /// Permission bits of files, as CopierDroits passes them on.
+  std::map<std::string, int> droits;
   Echec echec = Echec::Autre;  ///< why a failing call failed
 
   NatureNom Nature(const std::string& nom) override {
     if (!Noter("Nature " + nom)) return NatureNom::Interdit;
     if (Contient(interdits, nom)) return NatureNom::Dossier;
     if (Contient(autres, nom)) return NatureNom::Autre;
-    return fichiers.count(nom) ? NatureNom::Fichier : NatureNom::Absent;
+    return fichiers.count(Cible(nom)) ? NatureNom::Fichier : NatureNom::Absent;
+  }
+  bool Existe(const std::string& nom) override {
+    return fichiers.count(nom) || symboliques.count(nom) ||
+           Contient(interdits, nom) || Contient(autres, nom);
+  }
+  std::string Cible(const std::string& nom) override {
+    std::string c = nom;
+    while (symboliques.count(c)) c = symboliques.at(c);
+    return c;
+  }
+  int NombreDeNoms(const std::string& nom) override {
+    return noms.count(nom) ? noms.at(nom) : 1;
   }
   Poignee Creer(const std::string& nom) override {
-    if (!Noter("Creer " + nom) || fichiers.count(nom)) return kAucune;
+    if (!Noter("Creer " + nom) || Existe(nom)) return kAucune;
     fichiers[nom];
     return Ouvrir(nom);
   }
@@ -48,23 +66,21 @@ class FauxDisque : public Disque {
     return Ouvrir(nom);
   }
   Poignee Rouvrir(const std::string& nom) override {
-    if (reels_.count(nom)) {
-      std::ifstream reel(reels_[nom], std::ios::binary);
-      std::ostringstream octets;
-      octets << reel.rdbuf();
-      fichiers[nom] = octets.str();
-      reel.close();
-      std::remove(reels_[nom].c_str());
-      reels_.erase(nom);
-    }
+    Rapatrier(nom);
     if (!Noter("Rouvrir " + nom) || !fichiers.count(nom)) return kAucune;
     return Ouvrir(nom);
+  }
+  bool Lire(const std::string& nom, std::string& octets) override {
+    Rapatrier(nom);
+    if (!Noter("Lire " + nom) || !fichiers.count(nom)) return false;
+    octets = fichiers.at(nom);
+    return true;
   }
   // A library writes by name on the real disk: it is handed a real file
   // in the system's temporary folder, whose bytes come into the memory
   // disk (and the real file goes) when the file is opened again.
-  std::string NomPourFopen(const std::string& nom) override {
-    if (!Noter("NomPourFopen " + nom)) return std::string();
+  std::string NomUtf8(const std::string& nom) override {
+    if (!Noter("NomUtf8 " + nom)) return std::string();
     const std::string reel =
         (std::filesystem::temp_directory_path() /
          ("comptage-faux-disque-" +
@@ -73,6 +89,15 @@ class FauxDisque : public Disque {
             .string();
     reels_[nom] = reel;
     return reel;
+  }
+  bool SansMessages(const std::function<bool()>& travail) override {
+    Noter("SansMessages");
+    return travail();
+  }
+  bool CopierDroits(const std::string& modele, Poignee f) override {
+    if (!Noter("CopierDroits " + modele + " " + ouverts.at(f))) return false;
+    if (droits.count(modele)) droits[ouverts.at(f)] = droits.at(modele);
+    return true;
   }
   bool Ecrire(Poignee f, const std::string& octets) override {
     if (!Noter("Ecrire " + ouverts.at(f))) return false;
@@ -90,15 +115,32 @@ class FauxDisque : public Disque {
   bool Renommer(const std::string& de, const std::string& vers,
                 bool remplacer) override {
     if (!Noter((remplacer ? "Remplacer " : "Renommer ") + de + " " + vers) ||
-        !fichiers.count(de) || (!remplacer && fichiers.count(vers)))
+        !fichiers.count(de) || (!remplacer && Existe(vers)))
       return false;
     if (de == vers) return true;  // as rename(2): nothing changes
     fichiers[vers] = fichiers[de];
     fichiers.erase(de);
+    droits.erase(vers);
+    if (droits.count(de)) {
+      droits[vers] = droits.at(de);
+      droits.erase(de);
+    }
     return true;
+  }
+  bool SynchroniserDossier(const std::string& nom) override {
+    return Noter("SynchroniserDossier " + nom);
   }
   bool Supprimer(const std::string& nom) override {
     return Noter("Supprimer " + nom) && fichiers.erase(nom) == 1;
+  }
+  std::string CreerDossierPrive(const std::string& nom) override {
+    const std::string dossier =
+        nom.substr(0, nom.find_last_of('/') + 1) + "prive";
+    if (!Noter("CreerDossierPrive " + dossier)) return std::string();
+    return dossier;
+  }
+  bool SupprimerDossier(const std::string& nom) override {
+    return Noter("SupprimerDossier " + nom);
   }
   bool MemeFichier(const std::string& a, const std::string& b) override {
     const std::string& fa = liens.count(a) ? liens.at(a) : a;
@@ -125,6 +167,17 @@ class FauxDisque : public Disque {
   Poignee suivante_ = 3;
   std::map<std::string, std::string> reels_;  // name -> real file
 
+  // The bytes a library wrote to the real file behind `nom`, brought in.
+  void Rapatrier(const std::string& nom) {
+    if (!reels_.count(nom)) return;
+    std::ifstream reel(reels_[nom], std::ios::binary);
+    std::ostringstream octets;
+    octets << reel.rdbuf();
+    fichiers[nom] = octets.str();
+    reel.close();
+    std::remove(reels_[nom].c_str());
+    reels_.erase(nom);
+  }
   static bool Contient(const std::vector<std::string>& v,
                        const std::string& nom) {
     return std::find(v.begin(), v.end(), nom) != v.end();

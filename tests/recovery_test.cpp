@@ -77,28 +77,92 @@ TablesComptage Tables(int n) {
   return t;
 }
 
+const char kAttention[] =
+    "Attention : le fichier de secours n'a pas pu etre ecrit ; en cas "
+    "d'interruption, les oeufs saisis seraient perdus.\n";
+const char kAJour[] = "Le fichier de secours est de nouveau a jour.\n";
+
 TEST(EcrireSecours, TakesAFreeNameAndKeepsItForTheRun) {
   FauxDisque d;
   d.fichiers[kNom] = "autre run";
+  // A link to nothing takes a name too.
+  d.symboliques["comptage-secours-20261215-143012-2.csv"] = "parti.csv";
   Secours s{kDebut};
-  EcrireSecours(d, s, Tables(1));
-  EXPECT_EQ("comptage-secours-20261215-143012-2.csv", s.nom);
-  EcrireSecours(d, s, Tables(2));
+  std::ostringstream out;
+  EcrireSecours(d, s, Tables(1), out);
+  EXPECT_EQ("comptage-secours-20261215-143012-3.csv", s.nom);
+  EcrireSecours(d, s, Tables(2), out);
   EXPECT_EQ("autre run", d.fichiers[kNom]);
   EXPECT_EQ(TexteExport(Tables(2)), d.fichiers[s.nom]);
   EXPECT_EQ(2u, d.fichiers.size());
+  EXPECT_FALSE(d.fichiers.count("parti.csv"));
+  EXPECT_EQ("", out.str());
 }
 
-TEST(EcrireSecours, AFailureIsQuietAndTheNextEggTriesAgain) {
+// Eggs 2 and 3 cannot be written at all: the operator is told once, and
+// once more when egg 4 is safe again.
+TEST(EcrireSecours, SaysWhenTheFileIsMissingAndWhenItIsBack) {
+  for (const char* etape : {"Creer", "Ecrire", "Synchroniser"}) {
+    FauxDisque d;
+    Secours s{kDebut};
+    std::ostringstream out;
+    std::vector<string> apres;
+    for (int oeuf = 1; oeuf <= 5; ++oeuf) {
+      d.echoue = [&](const string& l) {
+        return (oeuf == 2 || oeuf == 3) && l.rfind(etape, 0) == 0;
+      };
+      EcrireSecours(d, s, Tables(oeuf), out);
+      apres.push_back(out.str());
+    }
+    EXPECT_EQ((std::vector<string>{"", kAttention, kAttention,
+                                   string(kAttention) + kAJour,
+                                   string(kAttention) + kAJour}),
+              apres)
+        << etape;
+    // Every egg in one file of this run, and no other left.
+    ASSERT_EQ(1u, d.fichiers.size()) << etape;
+    EXPECT_EQ(TexteExport(Tables(5)), d.fichiers[s.nom]) << etape;
+  }
+}
+
+// A spreadsheet holding the file open: it cannot be replaced, so the next
+// rank takes every egg, and the held one goes once it is let go.
+TEST(EcrireSecours, AFileHeldOpenGivesWayToTheNextRank) {
+  FauxDisque d;
+  Secours s{kDebut};
+  std::ostringstream out;
+  EcrireSecours(d, s, Tables(1), out);
+  d.echoue = [](const string& l) {
+    return l == "Remplacer comptage-temporaire-42-1.tmp " + kNom ||
+           l == "Supprimer " + kNom;
+  };
+  EcrireSecours(d, s, Tables(2), out);
+  const string rang2 = "comptage-secours-20261215-143012-2.csv";
+  EXPECT_EQ(rang2, s.nom);
+  EXPECT_EQ(TexteExport(Tables(2)), d.fichiers[rang2]);
+  EXPECT_EQ(TexteExport(Tables(1)), d.fichiers[kNom]);
+  EXPECT_EQ("", out.str());
+  d.echoue = nullptr;
+  EcrireSecours(d, s, Tables(3), out);
+  EXPECT_EQ((std::map<string, string>{{rang2, TexteExport(Tables(3))}}),
+            d.fichiers);
+  EXPECT_TRUE(s.anciens.empty());
+}
+
+// Nothing can be written in the folder: each egg tries two names, not a
+// thousand, and the warning is said once.
+TEST(EcrireSecours, AFolderThatCannotBeWrittenCostsTwoTries) {
   FauxDisque d;
   d.echoue = [](const string& l) { return l.rfind("Creer", 0) == 0; };
   Secours s{kDebut};
-  EcrireSecours(d, s, Tables(1));
-  EXPECT_TRUE(d.fichiers.empty());
-  d.echoue = nullptr;
-  EcrireSecours(d, s, Tables(2));
-  EXPECT_EQ(kNom, s.nom);
-  EXPECT_EQ(TexteExport(Tables(2)), d.fichiers[kNom]);
+  std::ostringstream out;
+  for (int oeuf = 1; oeuf <= 3; ++oeuf) EcrireSecours(d, s, Tables(oeuf), out);
+  EXPECT_EQ(
+      6, std::count_if(d.journal.begin(), d.journal.end(), [](const string& l) {
+        return l.rfind("Nature", 0) == 0;
+      }));
+  EXPECT_EQ(kAttention, out.str());
+  EXPECT_TRUE(s.nom.empty());
 }
 
 // A whole run on a disk in memory.
@@ -182,17 +246,21 @@ TEST(ExecuterComptage, TheRecoveryFilesNameIsRefused) {
   EXPECT_EQ((std::vector<string>{"f.xlsx", "f.csv"}), s.disque.Lister());
 }
 
-// The console and the status never depend on the recovery file.
-TEST(ExecuterComptage, AFailingRecoveryChangesNothingOnTheConsole) {
+// A recovery file that cannot be written is said once, after the echo of
+// the egg it failed for; the rest of the run is as usual.
+TEST(ExecuterComptage, AFailingRecoveryIsSaidOnceAndChangesNothingElse) {
   const string entree = "1\n2\n3\no\n4\n5\n6\no\n0\no\nf.csv\n";
   Passage bon, mauvais;
   Executer(entree, bon);
-  // Every rename to the recovery file fails, at every egg.
+  // Every rename to a recovery file fails, at every egg.
   mauvais.disque.echoue = [](const string& l) {
     return l.rfind("Renommer", 0) == 0;
   };
   Executer(entree, mauvais);
-  EXPECT_EQ(bon.console, mauvais.console);
+  string attendu = bon.console;
+  const string echo = "NombreStade[1]=1\n";
+  attendu.insert(attendu.find(echo) + echo.size(), kAttention);
+  EXPECT_EQ(attendu, mauvais.console);
   EXPECT_EQ(bon.statut, mauvais.statut);
   EXPECT_EQ((std::vector<string>{"f.xlsx", "f.csv"}), mauvais.disque.Lister());
 }

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "faux_disque.h"
 #include "output/export.h"
@@ -42,23 +46,91 @@ TEST(EcrireClasseur, WholeThenRenamedOrNothing) {
   TablesComptage t{};
   StockerOeuf(t, 1, 3, 2, 6);
   FauxDisque d;
-  ASSERT_TRUE(EcrireClasseur(d, "f.xlsx", t, kDebut));
+  d.fichiers["sous/f.xlsx"] = "hier";
+  d.droits["sous/f.xlsx"] = 0664;
+  ASSERT_TRUE(EcrireClasseur(d, "sous/f.xlsx", t, kDebut));
   ASSERT_EQ(1u, d.fichiers.size());
-  EXPECT_EQ("PK", d.fichiers["f.xlsx"].substr(0, 2));  // a ZIP
-  const string tmp = "comptage-temporaire-42-1.tmp";
-  EXPECT_EQ("Remplacer " + tmp + " f.xlsx", d.journal.back());
+  EXPECT_EQ("PK", d.fichiers["sous/f.xlsx"].substr(0, 2));  // a ZIP
+  EXPECT_EQ(0664, d.droits["sous/f.xlsx"]);
+  // Written by the library in a folder of its own beside the name, its
+  // messages silenced; then flushed, renamed out, and the folder goes.
+  const string tmp = "sous/prive/classeur.tmp";
+  EXPECT_EQ(
+      (std::vector<string>{
+          "Nature sous/f.xlsx", "CreerDossierPrive sous/prive",
+          "NomUtf8 " + tmp, "SansMessages", "Rouvrir " + tmp,
+          "CopierDroits sous/f.xlsx " + tmp, "Synchroniser " + tmp,
+          "Fermer " + tmp, "Remplacer " + tmp + " sous/f.xlsx",
+          "SynchroniserDossier sous/f.xlsx", "SupprimerDossier sous/prive"}),
+      d.journal);
 
   // A folder bears the name: nothing is written, nothing left behind.
   FauxDisque e;
   e.interdits = {"f.xlsx"};
   EXPECT_FALSE(EcrireClasseur(e, "f.xlsx", t, kDebut));
   EXPECT_TRUE(e.fichiers.empty());
-  // The flush fails: the earlier workbook stays.
-  FauxDisque g;
-  g.fichiers["f.xlsx"] = "hier";
-  g.echoue = [](const string& l) { return l.rfind("Synchroniser", 0) == 0; };
-  EXPECT_FALSE(EcrireClasseur(g, "f.xlsx", t, kDebut));
-  EXPECT_EQ((std::map<string, string>{{"f.xlsx", "hier"}}), g.fichiers);
+}
+
+// Whatever fails, yesterday's workbook stays, and neither the library's
+// file nor its folder is left.
+TEST(EcrireEntierPar, AFailureKeepsTheEarlierFile) {
+  const auto moitie = [](const string& chemin) {
+    std::FILE* f = std::fopen(chemin.c_str(), "wb");
+    std::fputs("PK moiti", f);
+    std::fclose(f);
+    return false;  // the library gave up half-way
+  };
+  const auto entier = [](const string& chemin) {
+    std::FILE* f = std::fopen(chemin.c_str(), "wb");
+    std::fputs("PK entier", f);
+    return std::fclose(f) == 0;
+  };
+  static const struct {
+    const char* etape;  // the call that fails; "" for the producer
+  } cas[] = {{""},        {"CreerDossierPrive"}, {"NomUtf8"},
+             {"Rouvrir"}, {"CopierDroits"},      {"Synchroniser "},
+             {"Fermer"},  {"Remplacer"},         {"SynchroniserDossier"}};
+  for (const auto& c : cas) {
+    const string etape = c.etape;
+    FauxDisque d;
+    d.fichiers["f.xlsx"] = "hier";
+    d.echoue = [&](const string& l) {
+      return !etape.empty() && l.rfind(etape, 0) == 0;
+    };
+    EXPECT_FALSE(EcrireEntierPar(d, "f.xlsx", etape.empty() ? moitie : entier,
+                                 SiPresent::Remplacer))
+        << etape;
+    if (etape == "SynchroniserDossier") {
+      // Renamed already, but not known to last: said as a failure.
+      EXPECT_EQ("PK entier", d.fichiers["f.xlsx"]);
+    } else {
+      EXPECT_EQ((std::map<string, string>{{"f.xlsx", "hier"}}), d.fichiers)
+          << etape;
+    }
+    EXPECT_TRUE(d.ouverts.empty()) << etape;
+    if (etape != "CreerDossierPrive") {
+      EXPECT_EQ("SupprimerDossier prive", d.journal.back()) << etape;
+    }
+  }
+}
+
+// A workbook with two names (hard links) is rewritten in place, so both
+// show the new one.
+TEST(EcrireEntierPar, AFileWithSeveralNamesIsWrittenInPlace) {
+  FauxDisque d;
+  d.fichiers["f.xlsx"] = "hier";
+  d.noms["f.xlsx"] = 2;
+  ASSERT_TRUE(EcrireEntierPar(
+      d, "f.xlsx",
+      [](const string& chemin) {
+        std::FILE* f = std::fopen(chemin.c_str(), "wb");
+        std::fputs("PK", f);
+        return std::fclose(f) == 0;
+      },
+      SiPresent::Remplacer));
+  EXPECT_EQ((std::map<string, string>{{"f.xlsx", "PK"}}), d.fichiers);
+  EXPECT_NE(d.journal.end(), std::find(d.journal.begin(), d.journal.end(),
+                                       "OuvrirSurPlace f.xlsx"));
 }
 
 // The .csv is the program's file: a workbook that cannot be written is

@@ -104,16 +104,35 @@ Echec Refus(NatureNom nature, bool remplacer) {
   return echec == Echec::Aucun ? Echec::Autre : echec;
 }
 
+// Writes `contenu` into the existing `nom` itself: a device, a pipe, or a
+// file whose several names a rename would part.
+bool EcrireSurPlace(Disque& disque, const string& nom, const string& contenu,
+                    bool fichier, Suivi& suivi) {
+  const Poignee f = disque.OuvrirSurPlace(nom);
+  if (!suivi(f != Disque::kAucune)) return false;
+  bool ecrit = suivi(disque.Ecrire(f, contenu));
+  if (fichier) ecrit = ecrit && suivi(disque.Synchroniser(f));
+  return suivi(disque.Fermer(f)) && ecrit;
+}
+
 // The end of every whole write: the temporary file, open as `f` and holding
-// the whole content when `ecrit`, is flushed to the disk, closed and renamed
-// over `nom`; on any failure it is removed instead.
-bool Achever(Disque& disque, Poignee f, bool ecrit, const string& temporaire,
-             const string& nom, bool remplacer, Suivi& suivi) {
+// the whole content when `ecrit`, takes the permission bits of the file it
+// replaces (when `modele`), is flushed to the disk, closed and renamed over
+// `nom`, and the folder is flushed; on a failure before the rename it is
+// removed instead.
+bool Achever(Disque& disque, Poignee f, bool ecrit, bool modele,
+             const string& temporaire, const string& nom, bool remplacer,
+             Suivi& suivi) {
+  ecrit = ecrit && (!modele || suivi(disque.CopierDroits(nom, f)));
   ecrit = ecrit && suivi(disque.Synchroniser(f));
   ecrit = suivi(disque.Fermer(f)) && ecrit;
   ecrit = ecrit && suivi(disque.Renommer(temporaire, nom, remplacer));
-  if (!ecrit) disque.Supprimer(temporaire);
-  return ecrit;
+  if (!ecrit) {
+    disque.Supprimer(temporaire);
+    return false;
+  }
+  // Renamed, but not known to last: said as a failure.
+  return suivi(disque.SynchroniserDossier(nom));
 }
 
 }  // namespace
@@ -143,22 +162,23 @@ bool EcrireEntier(Disque& disque, const string& nom, const string& contenu,
   const bool remplacer = si_present == SiPresent::Remplacer;
   Suivi suivi(disque);
   const NatureNom nature = disque.Nature(nom);
+  const string cible = remplacer ? disque.Cible(nom) : nom;
+  const bool present = nature == NatureNom::Fichier;
   bool ecrit = false;
   if (Refus(nature, remplacer) != Echec::Aucun) {
     suivi.Noter(Refus(nature, remplacer));
   } else if (nature == NatureNom::Autre) {
     // A device or a pipe has nothing to keep: a script asked for it.
-    const Poignee f = disque.OuvrirSurPlace(nom);
-    if (suivi(f != Disque::kAucune)) {
-      ecrit = suivi(disque.Ecrire(f, contenu));
-      ecrit = suivi(disque.Fermer(f)) && ecrit;
-    }
+    ecrit = EcrireSurPlace(disque, nom, contenu, false, suivi);
+  } else if (present && disque.NombreDeNoms(cible) > 1) {
+    ecrit = EcrireSurPlace(disque, cible, contenu, true, suivi);
   } else {
     string temporaire;
-    const Poignee f = CreerTemporaire(disque, nom, temporaire, suivi);
+    const Poignee f = CreerTemporaire(disque, cible, temporaire, suivi);
     if (f != Disque::kAucune) {
       ecrit = suivi(disque.Ecrire(f, contenu));
-      ecrit = Achever(disque, f, ecrit, temporaire, nom, remplacer, suivi);
+      ecrit = Achever(disque, f, ecrit, present, temporaire, cible, remplacer,
+                      suivi);
     }
   }
   if (!ecrit && echec != nullptr) *echec = suivi.echec();
@@ -169,18 +189,33 @@ bool EcrireEntierPar(Disque& disque, const string& nom,
                      const std::function<bool(const string& chemin)>& produire,
                      SiPresent si_present) {
   const bool remplacer = si_present == SiPresent::Remplacer;
-  if (!ParTemporaire(disque.Nature(nom), remplacer)) return false;
-  // The name is taken by creating the file; the library then rewrites it.
+  const NatureNom nature = disque.Nature(nom);
+  if (!ParTemporaire(nature, remplacer)) return false;
+  const string cible = remplacer ? disque.Cible(nom) : nom;
+  const bool present = nature == NatureNom::Fichier;
+  // Nobody else can put a name in this folder while the library writes.
+  const string dossier = disque.CreerDossierPrive(cible);
+  if (dossier.empty()) return false;
+  const string temporaire = dossier + "/classeur.tmp";
+  const string chemin = disque.NomUtf8(temporaire);
+  bool ecrit =
+      !chemin.empty() && disque.SansMessages([&] { return produire(chemin); });
   Suivi suivi(disque);
-  string temporaire;
-  Poignee f = CreerTemporaire(disque, nom, temporaire, suivi);
-  if (f == Disque::kAucune) return false;
-  const string chemin = disque.NomPourFopen(temporaire);
-  bool ecrit = disque.Fermer(f) && !chemin.empty() && produire(chemin);
-  f = disque.Rouvrir(temporaire);
-  if (f == Disque::kAucune) {
+  if (present && disque.NombreDeNoms(cible) > 1) {
+    string octets;
+    ecrit = ecrit && disque.Lire(temporaire, octets) &&
+            EcrireSurPlace(disque, cible, octets, true, suivi);
     disque.Supprimer(temporaire);
-    return false;
+  } else {
+    const Poignee f = ecrit ? disque.Rouvrir(temporaire) : Disque::kAucune;
+    if (f == Disque::kAucune) {
+      disque.Supprimer(temporaire);
+      ecrit = false;
+    } else {
+      ecrit = Achever(disque, f, true, present, temporaire, cible, remplacer,
+                      suivi);
+    }
   }
-  return Achever(disque, f, ecrit, temporaire, nom, remplacer, suivi);
+  disque.SupprimerDossier(dossier);
+  return ecrit;
 }

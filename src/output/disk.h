@@ -4,9 +4,21 @@
 // records every step and fails at any of them.
 //
 // A file that matters is never written in place: its whole content goes to
-// a temporary file beside it, which is flushed to the disk and then renamed
-// over the name. At every instant the name holds the old content or the new
-// one, whole, even after a power cut.
+// a temporary file beside it, which is flushed to the disk, renamed over
+// the name, and the folder flushed in turn. What that promises after a
+// power cut:
+// - Linux (ext4, xfs, btrfs...): the name holds the old content or the new
+//   one, whole; once the write has returned true, the new one.
+// - Windows, NTFS: the same; the file is flushed (FlushFileBuffers) before
+//   the rename, which is written through (MOVEFILE_WRITE_THROUGH) and
+//   journaled by NTFS.
+// - Windows, FAT and exFAT (USB keys): no journal. The content is flushed
+//   before the rename, but a power cut during the rename itself can leave
+//   the folder for CHKDSK to mend, with the name lost or holding the old
+//   content; the temporary file then holds the new one.
+// Two cases are written in place instead, not whole-or-nothing: a device or
+// a pipe (there is nothing to keep), and on Linux a file with several hard
+// links (a rename would part its names): truncated, written and flushed.
 
 #ifndef COMPTAGE_OUTPUT_DISK_H_
 #define COMPTAGE_OUTPUT_DISK_H_
@@ -25,7 +37,8 @@ enum class NatureNom {
   Dossier,       ///< a folder
   SansDossier,   ///< its folder does not exist
   Protege,       ///< a file marked read-only, or one this user may not write
-  PasUnFichier,  ///< on Windows, anything but a file on a disk
+  PasUnFichier,  ///< on Windows, anything but a file on a disk; a loop of
+                 ///< symbolic links
   Interdit,      ///< on Windows a device name, a colon outside a drive, a
                  ///< character Windows refuses
 };
@@ -56,36 +69,63 @@ class Disque {
   static constexpr Poignee kAucune = -1;
   virtual ~Disque() = default;
 
+  /// What `nom` stands for; a symbolic link is followed to its target.
   virtual NatureNom Nature(const std::string& nom) = 0;
+  /// True when anything bears the name itself: a file, a folder, a link,
+  /// a link to nothing.
+  virtual bool Existe(const std::string& nom) = 0;
+  /// The name a write to `nom` replaces: symbolic links followed to the
+  /// last one's target (relative targets read from the link's folder);
+  /// `nom` itself when it is no link.
+  virtual std::string Cible(const std::string& nom) = 0;
+  /// How many names (hard links) the file `nom` has; 1 when not a file.
+  virtual int NombreDeNoms(const std::string& nom) = 0;
   /// Creates a new file `nom` for writing, with the usual permissions of a
   /// new file; fails when the name exists.
   virtual Poignee Creer(const std::string& nom) = 0;
-  /// Opens an existing name for writing in place (a device or a pipe).
+  /// Opens an existing name for writing in place, emptied (a device, a
+  /// pipe, a file with several names); a pipe with no reader fails.
   virtual Poignee OuvrirSurPlace(const std::string& nom) = 0;
   /// Opens an existing file for writing without changing it, to flush it.
   virtual Poignee Rouvrir(const std::string& nom) = 0;
+  /// Reads the whole file `nom` into `octets`; false on any error.
+  virtual bool Lire(const std::string& nom, std::string& octets) = 0;
   /// Writes all of `octets`; false on any error.
   virtual bool Ecrire(Poignee f, const std::string& octets) = 0;
+  /// Gives `f` the permission bits of the file `modele`, and its group
+  /// where the user may; false when the bits could not be set.
+  virtual bool CopierDroits(const std::string& modele, Poignee f) = 0;
   /// Flushes what was written to the disk itself (fsync, FlushFileBuffers).
   virtual bool Synchroniser(Poignee f) = 0;
   /// Closes `f`; true when the close reported no error.
   virtual bool Fermer(Poignee f) = 0;
-  /// Renames `de` to `vers` and makes the rename durable. With `remplacer`
-  /// a file named `vers` is replaced in one step; without it the rename
-  /// fails when `vers` exists.
+  /// Renames `de` to `vers`. With `remplacer` a file named `vers` is
+  /// replaced in one step; without it the rename fails when anything
+  /// bears the name `vers`, a link to nothing included.
   virtual bool Renommer(const std::string& de, const std::string& vers,
                         bool remplacer) = 0;
+  /// Makes the names of the folder holding `nom` durable after a rename;
+  /// true too where the file system cannot flush a folder.
+  virtual bool SynchroniserDossier(const std::string& nom) = 0;
   virtual bool Supprimer(const std::string& nom) = 0;
+  /// Creates a new folder beside `nom` (in the folder that holds it) that
+  /// only this user may enter; its name, or "" on failure.
+  virtual std::string CreerDossierPrive(const std::string& nom) = 0;
+  /// Removes an empty folder.
+  virtual bool SupprimerDossier(const std::string& nom) = 0;
   /// True when both names are one existing file.
   virtual bool MemeFichier(const std::string& a, const std::string& b) = 0;
   /// The names in the current folder, in no particular order.
   virtual std::vector<std::string> Lister() = 0;
   /// A number that differs between runs at the same time (the process id).
   virtual unsigned long Processus() = 0;
-  /// `nom` as a library that opens files by narrow name (fopen) must be
-  /// given it: on Windows in the ANSI code page, whatever page it was
-  /// typed in; "" when it cannot be written so.
-  virtual std::string NomPourFopen(const std::string& nom) = 0;
+  /// `nom` as a library that opens files by a name in UTF-8 must be given
+  /// it (on Windows names are typed in a code page); "" when it cannot be.
+  virtual std::string NomUtf8(const std::string& nom) = 0;
+  /// Runs `travail` with the process's error output sent nowhere: a
+  /// library's own English messages never reach the operator's console,
+  /// where the program says in French what failed.
+  virtual bool SansMessages(const std::function<bool()>& travail) = 0;
   /// Why the call that last failed failed; asked right after it.
   virtual Echec DernierEchec() = 0;
   /// Where `nom` lies, as the system resolves it: its folder's absolute
@@ -109,25 +149,29 @@ bool NomInterditSousWindows(const std::string& nom);
 
 /// How EcrireEntier treats a file already bearing the name.
 enum class SiPresent {
-  Remplacer,     ///< replaced whole; a device or pipe is written in place
-  NePasEcraser,  ///< left alone: the write fails
+  Remplacer,     ///< replaced (see the head of this file)
+  NePasEcraser,  ///< left alone, whatever it is: the write fails
 };
 
 /// Writes `contenu` under `nom`, whole or not at all: into a temporary file
 /// beside it ("comptage-temporaire-<process>-<k>.tmp"), flushed to the
-/// disk, then renamed over `nom`. On any failure the temporary file is
-/// removed and whatever bore the name before is as it was; `echec`, when
-/// given, then says why. A name that is a device or a pipe is written in
-/// place instead (with Remplacer only).
+/// disk, then renamed over `nom`, then the folder flushed. On any failure
+/// the temporary file is removed and whatever bore the name before is as
+/// it was; `echec`, when given, then says why.
+/// With Remplacer, a symbolic link is kept: the file replaced is its
+/// target, and the new one gets the old one's permission bits and group.
+/// A device, a pipe or a file with several names is written in place.
 bool EcrireEntier(Disque& disque, const std::string& nom,
                   const std::string& contenu, SiPresent si_present,
                   Echec* echec = nullptr);
 
 /// Like EcrireEntier, for a content that a library writes itself by file
-/// name: `produire` is handed the temporary file's name (as NomPourFopen
-/// gives it), replaces its content and says whether it succeeded; the file
-/// is then flushed to the disk and renamed over `nom`. Only a file on a disk
-/// or a new one is written.
+/// name: `produire` is handed a name (in UTF-8) in a folder made for it
+/// beside `nom`'s target, that only this user may enter, writes the whole
+/// file there and says whether it succeeded; its messages go nowhere. The
+/// file is then flushed and renamed over `nom` (or copied into a file with
+/// several names), and the folder removed. Only a file on a disk or a new
+/// one is written.
 bool EcrireEntierPar(
     Disque& disque, const std::string& nom,
     const std::function<bool(const std::string& chemin)>& produire,

@@ -4,8 +4,10 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <string>
@@ -23,13 +25,23 @@ string DossierOuPoint(const string& nom) {
   return dossier.empty() ? "." : dossier;
 }
 
-// Makes the folder's list of names durable after a rename. Some file
-// systems refuse to sync a folder; the file itself is whole either way.
-void SynchroniserDossier(const string& nom) {
-  const int d = open(DossierOuPoint(nom).c_str(), O_RDONLY | O_CLOEXEC);
-  if (d < 0) return;
-  fsync(d);
-  close(d);
+// Most symbolic links followed in a row before a name counts as a loop
+// (Linux's own limit).
+constexpr int kLiensMax = 40;
+
+// Renames without replacing anything, in one step where the kernel and the
+// file system can (renameat2 with RENAME_NOREPLACE, vfat included); -1 with
+// errno EINVAL or ENOSYS where they cannot.
+int RenommerSansRemplacer(const char* de, const char* vers) {
+#if defined(SYS_renameat2)
+  constexpr unsigned kSansRemplacer = 1;  // RENAME_NOREPLACE
+  return static_cast<int>(
+      syscall(SYS_renameat2, AT_FDCWD, de, AT_FDCWD, vers, kSansRemplacer));
+#else
+  (void)de, (void)vers;
+  errno = ENOSYS;
+  return -1;
+#endif
 }
 
 // What an errno says of a name that gave no file.
@@ -65,9 +77,11 @@ class DisquePosix : public Disque {
     if (stat(nom.c_str(), &etat) != 0) {
       if (errno == EACCES) return NatureNom::Protege;
       if (errno == ENOTDIR) return NatureNom::SansDossier;
+      if (errno == ELOOP) return NatureNom::PasUnFichier;
       if (errno != ENOENT) return NatureNom::Absent;  // the write will say
+      // Nothing there, or a link to nothing: its target's folder must be.
       struct stat dossier;
-      if (stat(DossierOuPoint(nom).c_str(), &dossier) != 0 ||
+      if (stat(DossierOuPoint(Cible(nom)).c_str(), &dossier) != 0 ||
           !S_ISDIR(dossier.st_mode))
         return NatureNom::SansDossier;
       return NatureNom::Absent;
@@ -81,12 +95,39 @@ class DisquePosix : public Disque {
     return NatureNom::Fichier;
   }
 
+  bool Existe(const string& nom) override {
+    struct stat etat;
+    return lstat(nom.c_str(), &etat) == 0;
+  }
+
+  string Cible(const string& nom) override {
+    string chemin = nom;
+    for (int i = 0; i < kLiensMax; ++i) {
+      struct stat etat;
+      if (lstat(chemin.c_str(), &etat) != 0 || !S_ISLNK(etat.st_mode))
+        return chemin;
+      string lien(static_cast<size_t>(etat.st_size) + 1, '\0');
+      const ssize_t n = readlink(chemin.c_str(), &lien[0], lien.size());
+      if (n <= 0 || static_cast<size_t>(n) >= lien.size()) return chemin;
+      lien.resize(static_cast<size_t>(n));
+      chemin = lien[0] == '/' ? lien : DossierDe(chemin) + lien;
+    }
+    return chemin;  // a loop: Nature says so
+  }
+
+  int NombreDeNoms(const string& nom) override {
+    struct stat etat;
+    if (stat(nom.c_str(), &etat) != 0 || !S_ISREG(etat.st_mode)) return 1;
+    return static_cast<int>(etat.st_nlink);
+  }
+
   Poignee Creer(const string& nom) override {
     return Ouvrir(nom, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
   }
 
   // A pipe with no reader is refused at once (ENXIO) instead of waiting
-  // for one; the writes that follow then wait as usual.
+  // for one; the writes that follow then wait as usual. The name is
+  // emptied only once it is open.
   Poignee OuvrirSurPlace(const string& nom) override {
     const Poignee f = Ouvrir(nom, O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
     if (f != kAucune) {
@@ -98,6 +139,20 @@ class DisquePosix : public Disque {
 
   Poignee Rouvrir(const string& nom) override {
     return Ouvrir(nom, O_WRONLY | O_CLOEXEC);
+  }
+
+  bool Lire(const string& nom, string& octets) override {
+    const Poignee f = Ouvrir(nom, O_RDONLY | O_CLOEXEC);
+    if (f == kAucune) return false;
+    octets.clear();
+    char morceau[1 << 16];
+    ssize_t n;
+    while ((n = read(static_cast<int>(f), morceau, sizeof morceau)) != 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      octets.append(morceau, static_cast<size_t>(n));
+    }
+    return close(static_cast<int>(f)) == 0 && n == 0;
   }
 
   bool Ecrire(Poignee f, const string& octets) override {
@@ -112,6 +167,18 @@ class DisquePosix : public Disque {
     return true;
   }
 
+  bool CopierDroits(const string& modele, Poignee f) override {
+    struct stat etat;
+    if (stat(modele.c_str(), &etat) != 0) return false;
+    const int d = static_cast<int>(f);
+    // The group first: changing it may clear bits that fchmod then sets.
+    // A user outside the file's group cannot give it: the new file keeps
+    // the user's.
+    if (fchown(d, static_cast<uid_t>(-1), etat.st_gid) != 0 && errno != EPERM)
+      return false;
+    return fchmod(d, etat.st_mode & 0777) == 0;
+  }
+
   bool Synchroniser(Poignee f) override {
     return fsync(static_cast<int>(f)) == 0;
   }
@@ -119,23 +186,44 @@ class DisquePosix : public Disque {
   bool Fermer(Poignee f) override { return close(static_cast<int>(f)) == 0; }
 
   bool Renommer(const string& de, const string& vers, bool remplacer) override {
-    if (remplacer) {
-      if (rename(de.c_str(), vers.c_str()) != 0) return false;
-    } else if (link(de.c_str(), vers.c_str()) == 0) {
+    if (remplacer) return rename(de.c_str(), vers.c_str()) == 0;
+    if (RenommerSansRemplacer(de.c_str(), vers.c_str()) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (link(de.c_str(), vers.c_str()) == 0) {
       // A second name made only where none existed; then the first goes.
       unlink(de.c_str());
-    } else {
-      // Some file systems (FAT) have no links: look, then rename.
-      struct stat etat;
-      if (errno == EEXIST || lstat(vers.c_str(), &etat) == 0) return false;
-      if (rename(de.c_str(), vers.c_str()) != 0) return false;
+      return true;
     }
-    SynchroniserDossier(vers);
-    return true;
+    // Some file systems (FAT) have no links: look, then rename.
+    struct stat etat;
+    if (errno == EEXIST || lstat(vers.c_str(), &etat) == 0) return false;
+    return rename(de.c_str(), vers.c_str()) == 0;
+  }
+
+  // Some file systems cannot flush a folder (EINVAL): the file itself is
+  // whole either way.
+  bool SynchroniserDossier(const string& nom) override {
+    const int d =
+        open(DossierOuPoint(nom).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return false;
+    const bool fait = fsync(d) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int erreur = errno;
+    close(d);
+    errno = erreur;
+    return fait;
   }
 
   bool Supprimer(const string& nom) override {
     return unlink(nom.c_str()) == 0;
+  }
+
+  string CreerDossierPrive(const string& nom) override {
+    string modele = DossierDe(nom) + "comptage-temporaire-XXXXXX";
+    return mkdtemp(&modele[0]) == nullptr ? string() : modele;  // mode 0700
+  }
+
+  bool SupprimerDossier(const string& nom) override {
+    return rmdir(nom.c_str()) == 0;
   }
 
   bool MemeFichier(const string& a, const string& b) override {
@@ -157,7 +245,22 @@ class DisquePosix : public Disque {
     return static_cast<unsigned long>(getpid());
   }
 
-  string NomPourFopen(const string& nom) override { return nom; }
+  string NomUtf8(const string& nom) override { return nom; }
+
+  bool SansMessages(const std::function<bool()>& travail) override {
+    fflush(stderr);
+    const int garde = dup(STDERR_FILENO);
+    const int nulle = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (garde >= 0 && nulle >= 0) dup2(nulle, STDERR_FILENO);
+    if (nulle >= 0) close(nulle);
+    const bool fait = travail();
+    fflush(stderr);
+    if (garde >= 0) {
+      dup2(garde, STDERR_FILENO);
+      close(garde);
+    }
+    return fait;
+  }
 
   Echec DernierEchec() override { return EchecDErrno(errno); }
 

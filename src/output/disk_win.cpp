@@ -1,9 +1,12 @@
 // The disk of a Windows machine: the Disque interface over Windows' own
 // calls, names handed to them in UTF-16.
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,18 @@ string Etroit(const std::wstring& large) {
   string etroit(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(page, 0, large.data(), taille, &etroit[0], n, nullptr,
                       nullptr);
+  return etroit;
+}
+
+// `large` in UTF-8; "" when it cannot be converted.
+string Utf8(const std::wstring& large) {
+  const int taille = static_cast<int>(large.size());
+  const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, large.data(),
+                                    taille, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return string();
+  string etroit(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, large.data(), taille,
+                      &etroit[0], n, nullptr, nullptr);
   return etroit;
 }
 
@@ -122,6 +137,20 @@ class DisqueWindows : public Disque {
     return disque ? NatureNom::Fichier : NatureNom::PasUnFichier;
   }
 
+  bool Existe(const string& nom) override {
+    const std::wstring large = Large(nom);
+    return !large.empty() &&
+           GetFileAttributesW(large.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  // Windows' own links are replaced as they are: a file is written under
+  // the name itself.
+  string Cible(const string& nom) override { return nom; }
+
+  // A rename over a file with several names (NTFS hard links, rare on
+  // Windows) replaces only this one.
+  int NombreDeNoms(const string&) override { return 1; }
+
   Poignee Creer(const string& nom) override {
     const std::wstring large = Large(nom);
     if (large.empty()) return kAucune;
@@ -146,6 +175,24 @@ class DisqueWindows : public Disque {
                                    nullptr));
   }
 
+  bool Lire(const string& nom, string& octets) override {
+    const std::wstring large = Large(nom);
+    if (large.empty()) return false;
+    HANDLE h =
+        CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    octets.clear();
+    char morceau[1 << 16];
+    DWORD lus = 0;
+    bool fait;
+    while ((fait = ReadFile(h, morceau, sizeof morceau, &lus, nullptr) != 0) &&
+           lus > 0)
+      octets.append(morceau, lus);
+    CloseHandle(h);
+    return fait;
+  }
+
   bool Ecrire(Poignee f, const string& octets) override {
     size_t fait = 0;
     while (fait < octets.size()) {
@@ -161,6 +208,9 @@ class DisqueWindows : public Disque {
     return true;
   }
 
+  // A new file takes its folder's permissions, as the one it replaces did.
+  bool CopierDroits(const string&, Poignee) override { return true; }
+
   bool Synchroniser(Poignee f) override {
     return FlushFileBuffers(VersHandle(f)) != 0;
   }
@@ -175,9 +225,32 @@ class DisqueWindows : public Disque {
     return MoveFileExW(a.c_str(), b.c_str(), drapeaux) != 0;
   }
 
+  // The rename itself is written through (MOVEFILE_WRITE_THROUGH).
+  bool SynchroniserDossier(const string&) override { return true; }
+
   bool Supprimer(const string& nom) override {
     const std::wstring large = Large(nom);
     return !large.empty() && DeleteFileW(large.c_str()) != 0;
+  }
+
+  // A name no other run uses; the folder takes the permissions of the one
+  // that holds it.
+  string CreerDossierPrive(const string& nom) override {
+    const string prefixe = DossierDe(nom) + "comptage-temporaire-" +
+                           std::to_string(GetCurrentProcessId()) + "-d";
+    for (int k = 1; k <= 8; ++k) {
+      const string dossier = prefixe + std::to_string(k);
+      const std::wstring large = Large(dossier);
+      if (large.empty()) return string();
+      if (CreateDirectoryW(large.c_str(), nullptr)) return dossier;
+      if (GetLastError() != ERROR_ALREADY_EXISTS) return string();
+    }
+    return string();
+  }
+
+  bool SupprimerDossier(const string& nom) override {
+    const std::wstring large = Large(nom);
+    return !large.empty() && RemoveDirectoryW(large.c_str()) != 0;
   }
 
   bool MemeFichier(const string& a, const string& b) override {
@@ -220,20 +293,23 @@ class DisqueWindows : public Disque {
     return etroit.empty() ? nom : etroit;
   }
 
-  // The C library opens a narrow name in the ANSI code page.
-  string NomPourFopen(const string& nom) override {
-    const std::wstring large = Large(nom);
-    if (large.empty()) return string();
-    BOOL perdu = FALSE;
-    const int n =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, large.c_str(), -1,
-                            nullptr, 0, nullptr, &perdu);
-    if (n <= 0 || perdu) return string();
-    string etroit(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, large.c_str(), -1,
-                        &etroit[0], n, nullptr, &perdu);
-    etroit.resize(static_cast<size_t>(n - 1));
-    return etroit;
+  // libxlsxwriter turns a UTF-8 name into UTF-16 and opens that: every
+  // name opens, whatever the system's code page.
+  string NomUtf8(const string& nom) override { return Utf8(Large(nom)); }
+
+  bool SansMessages(const std::function<bool()>& travail) override {
+    fflush(stderr);
+    const int garde = _dup(2);
+    const int nulle = _open("NUL", _O_WRONLY);
+    if (garde >= 0 && nulle >= 0) _dup2(nulle, 2);
+    if (nulle >= 0) _close(nulle);
+    const bool fait = travail();
+    fflush(stderr);
+    if (garde >= 0) {
+      _dup2(garde, 2);
+      _close(garde);
+    }
+    return fait;
   }
 
  private:

@@ -15,6 +15,10 @@ const char kSuffixe[] = ".csv";
 // Highest rang tried for a name; far more runs than start in one second.
 constexpr int kRangMax = 1000;
 
+// New names tried after a failed write, each egg: a second one in case the
+// first fails for a reason of its own.
+constexpr int kEssaisParOeuf = 2;
+
 bool Chiffres(const string& s, size_t debut, size_t n) {
   if (debut + n > s.size()) return false;
   for (size_t i = debut; i < debut + n; ++i)
@@ -59,24 +63,56 @@ void AnnoncerSecours(std::ostream& out, Disque& disque) {
   out << "\n";
 }
 
-void EcrireSecours(Disque& disque, Secours& secours,
-                   const TablesComptage& tables) {
-  const string texte = TexteExport(tables);
-  if (!secours.nom.empty()) {
-    EcrireEntier(disque, secours.nom, texte, SiPresent::Remplacer);
-    return;
-  }
-  // The first write: a name that no file bears, never one of another run.
-  for (int rang = 1; rang <= kRangMax; ++rang) {
+namespace {
+
+// Writes `texte` under the next free name of this run; the file written
+// before, if any, becomes an old one.
+bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
+                          const string& texte) {
+  int essais = 0;
+  for (int rang = 1; rang <= kRangMax && essais < kEssaisParOeuf; ++rang) {
     const string nom = NomSecours(secours.debut, rang);
-    if (disque.Nature(nom) != NatureNom::Absent) continue;
-    if (EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser))
+    if (disque.Existe(nom)) continue;
+    ++essais;
+    if (EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser)) {
+      if (!secours.nom.empty()) secours.anciens.push_back(secours.nom);
       secours.nom = nom;
-    return;
+      return true;
+    }
+  }
+  return false;
+}
+
+void RetirerAnciens(Disque& disque, Secours& secours, const string& NomExport) {
+  std::vector<string> restent;
+  for (const string& nom : secours.anciens)
+    if (!disque.MemeFichier(nom, NomExport) && !disque.Supprimer(nom) &&
+        disque.Existe(nom))
+      restent.push_back(nom);
+  secours.anciens.swap(restent);
+}
+
+}  // namespace
+
+void EcrireSecours(Disque& disque, Secours& secours,
+                   const TablesComptage& tables, std::ostream& out) {
+  const string texte = TexteExport(tables);
+  const bool ecrit =
+      (!secours.nom.empty() &&
+       EcrireEntier(disque, secours.nom, texte, SiPresent::Remplacer)) ||
+      EcrireSousNouveauNom(disque, secours, texte);
+  if (ecrit && !secours.anciens.empty()) RetirerAnciens(disque, secours, "");
+  if (ecrit == secours.en_defaut) {
+    out << (ecrit ? "Le fichier de secours est de nouveau a jour.\n"
+                  : "Attention : le fichier de secours n'a pas pu etre ecrit "
+                    "; en cas d'interruption, les oeufs saisis seraient "
+                    "perdus.\n");
+    secours.en_defaut = !ecrit;
   }
 }
 
 void RetirerSecours(Disque& disque, Secours& secours, const string& NomExport) {
+  RetirerAnciens(disque, secours, NomExport);
   if (secours.nom.empty()) return;
   if (!disque.MemeFichier(secours.nom, NomExport))
     disque.Supprimer(secours.nom);

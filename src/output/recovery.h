@@ -18,7 +18,11 @@
 struct Secours {
   explicit Secours(const DateHeure& d) : debut(d) {}
   DateHeure debut;  ///< when the run started: it names the file
-  std::string nom;  ///< the file's name, once this run has created it
+  std::string nom;  ///< the file holding the counting, once there is one
+  /// Earlier files of this run, left for a later rank when they could not
+  /// be written (held open by another program); removed once they can be.
+  std::vector<std::string> anciens;
+  bool en_defaut = false;  ///< the operator was told the last write failed
 };
 
 /// "comptage-secours-AAAAMMJJ-HHMMSS.csv" for rang 1, with "-<rang>" before
@@ -34,14 +38,16 @@ bool EstNomSecours(const std::string& nom);
 void AnnoncerSecours(std::ostream& out, Disque& disque);
 
 /// Writes the export of the eggs confirmed so far to the recovery file,
-/// whole or not at all. The first write takes the first name of this run's
-/// date that no file bears, and never replaces one. Failure is quiet: the
-/// next egg tries again.
+/// whole or not at all. When that fails (and at the first egg) the next
+/// free name of this run's date is taken: a name is free when nothing at
+/// all bears it, and another run's file is never replaced. When no file
+/// could be written, a warning goes to `out`; when one is written again
+/// after that, a line says so; each once per change.
 void EcrireSecours(Disque& disque, Secours& secours,
-                   const TablesComptage& tables);
+                   const TablesComptage& tables, std::ostream& out);
 
 /// Once the export `NomExport` is written whole, removes this run's
-/// recovery file (unless the operator named the export after it).
+/// recovery files (unless the operator named the export after one).
 void RetirerSecours(Disque& disque, Secours& secours,
                     const std::string& NomExport);
 

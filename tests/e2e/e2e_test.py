@@ -98,9 +98,15 @@ class Dossier(modele.Disque):
     Z: is used, which wine maps to /. `pleins` are names whose write fills
     the disk."""
 
-    def __init__(self, dossier, pleins=(), racine=None):
+    def __init__(self, dossier, pleins=(), racine=None, lecture_seule=False,
+                 pages_libres=None):
+        """`lecture_seule`: no recovery file can be written there;
+        `pages_libres`: the pages of 4 KiB the disk has free for it."""
         self.dossier = dossier
         self.pleins = pleins
+        self.lecture_seule = lecture_seule
+        self.pages_libres = pages_libres
+        self.pages_secours = 0  # what this run's recovery file takes
         self.fichiers = set()
         for racine, _, noms in os.walk(os.fsencode(racine or dossier)):
             self.fichiers |= {os.path.join(racine, n) for n in noms
@@ -146,6 +152,18 @@ class Dossier(modele.Disque):
         return isinstance(chemin, bytes) and (
             chemin in self.fichiers or (os.path.isfile(chemin) and not
                                         chemin.startswith(b"/dev/shm/")))
+
+    def ecrire_secours(self, octets):
+        if self.lecture_seule:
+            return False
+        if self.pages_libres is None:
+            return True
+        # The new file is whole beside the old one before it replaces it.
+        pages = -(-len(octets) // 4096)
+        if self.pages_secours + pages > self.pages_libres:
+            return False
+        self.pages_secours = pages
+        return True
 
     def sur_place(self, nom):
         chemin = self.unix(nom)
@@ -454,9 +472,12 @@ class Fichiers(Cas):
             oeufs = [(n % 12 + 1, n, n) for n in range(1, 101)]
             entree = modele.session(oeufs, "veille.csv\no\n../autre/f.csv",
                                     False)
+            # Two pages, yesterday's file in one: the recovery file of
+            # egg 1 fits in the other, no later one beside it.
             r, _ = self.verifier(entree, petit,
                                  Dossier(petit, pleins=[b"veille.csv"],
-                                         racine=self.dossier))
+                                         racine=self.dossier, pages_libres=1))
+            self.assertEqual(1, r.console.count(modele.ATTENTION))
             self.assertEqual(1, r.console.count(modele.PERDU))
             self.assertEqual(["veille.csv"], r.fichiers())
             self.assertEqual(hier, r.lire("veille.csv"))
@@ -589,7 +610,7 @@ class Secours(Cas):
             with open(os.path.join(self.dossier, nom), "rb") as f:
                 self.assertEqual(b"pas a moi", f.read())
 
-    def test_a_read_only_folder_changes_nothing_on_the_console(self):
+    def test_a_read_only_folder_is_said_once(self):
         if WINDOWS:
             self.skipTest("wine runs only as the owner of its prefix")
         ecrire = os.path.join(self.dossier, "ecrire")
@@ -608,12 +629,13 @@ class Secours(Cas):
             commande = ["setpriv", "--reuid=65534", "--regid=65534",
                         "--clear-groups", programme]
         entree = modele.session(EXEMPLE, "ecrire/f.csv")
-        dossier = Dossier(self.dossier)
+        dossier = Dossier(self.dossier, lecture_seule=True)
         proc = subprocess.run(commande, input=entree, cwd=self.dossier,
                               capture_output=True, timeout=60)
         os.chmod(self.dossier, 0o755)
         console, oeufs, _ = modele.executer(entree, dossier)
         self.assertEqual(console, proc.stdout.decode("latin-1"))
+        self.assertEqual(1, console.count(modele.ATTENTION))
         self.assertEqual(0, proc.returncode)
         self.assertEqual(["ecrire"], sorted(os.listdir(self.dossier)))
         self.assertEqual(["f.csv", "f.xlsx"], sorted(

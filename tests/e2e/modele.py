@@ -111,8 +111,16 @@ FIN = ("\nFin de la saisie, le programme va afficher l'ensemble\n"
        "des chiffres saisis puis les exporter dans un fichier.\n\n\n")
 
 
-def saisie(entree, console):
-    """Runs the dialogue; returns the confirmed records (stage, av, ar)."""
+ATTENTION = ("Attention : le fichier de secours n'a pas pu etre ecrit ; en "
+             "cas d'interruption, les oeufs saisis seraient perdus.\n")
+A_JOUR = "Le fichier de secours est de nouveau a jour.\n"
+
+
+def saisie(entree, console, disque=None):
+    """Runs the dialogue; returns the confirmed records (stage, av, ar).
+    `disque` says whether each egg's recovery file is written."""
+    disque = disque or Disque()
+    en_defaut = False
     oeufs = []
     stade, av, ar = 1, 0, 0
     while len(oeufs) < OEUFS_MAX:
@@ -152,6 +160,11 @@ def saisie(entree, console):
             "\nRemplissage des tableaux :\n"
             "StadeOeuf[%d]=%d, CellAV[%d]=%d, CellAR[%d]=%d, NombreStade[%d]=%d\n"
             % (n, stade, n, av, n, ar, stade, meme))
+        # Said at each change, right after the echo.
+        ecrit = disque.ecrire_secours(octets_fichier(oeufs))
+        if ecrit == en_defaut:
+            console.append(A_JOUR if ecrit else ATTENTION)
+            en_defaut = not ecrit
     return oeufs
 
 
@@ -275,6 +288,10 @@ class Disque:
         """Whether `nom` is a device the system writes in place."""
         return False
 
+    def ecrire_secours(self, octets):
+        """Whether this run's recovery file, after an egg, holds `octets`."""
+        return True
+
 
 def nom_classeur(nom):
     """The workbook's name beside the export `nom` (bytes)."""
@@ -306,7 +323,7 @@ def executer(octets, disque=None, secours=(), nom_secours=None):
     export goes to a device."""
     disque = disque or Disque()
     entree, console = Entree(octets), [accueil(), annonce(secours)]
-    oeufs = saisie(entree, console)
+    oeufs = saisie(entree, console, disque)
     console.append(liste(oeufs))
     premiere = True
     while True:
