@@ -5,7 +5,9 @@
 #include "output/disk.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "faux_disque.h"
+#include "output/csv.h"
+#include "output/recovery.h"
 
 namespace {
 
@@ -323,6 +327,54 @@ TEST_F(DisqueReel, APipeWithNoReaderIsRefusedAtOnce) {
   Echec echec = Echec::Aucun;
   EXPECT_FALSE(EcrireEntier(d, "tube", "x", SiPresent::Remplacer, &echec));
   EXPECT_EQ(Echec::PasUnFichier, echec);
+}
+#endif
+
+#ifdef _WIN32
+// A spreadsheet holding the recovery file open, without letting it be
+// deleted: the next rank takes every egg, nothing is said; once it is let
+// go, the export removes every file of the run.
+TEST_F(DisqueReel, ARecoveryFileHeldOpenGivesWayToTheNextRank) {
+  Disque& d = DisqueSysteme();
+  Secours s{DateHeure{2026, 12, 15, 14, 30, 12}};
+  std::ostringstream out;
+  TablesComptage t{};
+  StockerOeuf(t, 1, 3, 2, 6);
+  EcrireSecours(d, s, t, out);
+  const string premier = "comptage-secours-20261215-143012.csv";
+  ASSERT_EQ(premier, s.nom);
+  HANDLE tenu = CreateFileW(L"comptage-secours-20261215-143012.csv",
+                            GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, tenu);
+  StockerOeuf(t, 2, 4, 5, 6);
+  EcrireSecours(d, s, t, out);
+  StockerOeuf(t, 3, 1, 0, 0);
+  EcrireSecours(d, s, t, out);
+  const string second = "comptage-secours-20261215-143012-2.csv";
+  EXPECT_EQ(second, s.nom);
+  EXPECT_EQ(TexteExport(t), Lire(second));
+  EXPECT_EQ("", out.str());
+  EXPECT_TRUE(std::filesystem::exists(premier));
+  CloseHandle(tenu);
+  RetirerSecours(d, s, "f.csv");
+  EXPECT_FALSE(std::filesystem::exists(premier));
+  EXPECT_FALSE(std::filesystem::exists(second));
+}
+
+// A library is handed names in UTF-8, whatever code page they were typed
+// in: WideCharToMultiByte may not be asked for the ANSI page, which may
+// itself be UTF-8 (an option of Windows 10 and 11).
+TEST(NomUtf8, FromTheCodePageNamesAreTypedIn) {
+  const wchar_t* large = L"dossier \u00e9t\u00e9\\\u0153ufs.csv";
+  char etroit[64];
+  BOOL perdu = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, 0, large, -1, etroit, sizeof etroit,
+                                    nullptr, &perdu);
+  ASSERT_GT(n, 0);
+  if (perdu) GTEST_SKIP() << "this code page has no oe";
+  EXPECT_EQ("dossier \xc3\xa9t\xc3\xa9\\\xc5\x93ufs.csv",
+            DisqueSysteme().NomUtf8(etroit));
 }
 #endif
 

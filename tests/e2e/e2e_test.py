@@ -191,10 +191,10 @@ class Cas(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dossier, ignore_errors=True)
 
-    def lancer(self, entree, dossier=None):
+    def lancer(self, entree, dossier=None, env=None):
         dossier = dossier or self.dossier
         self.debut = datetime.datetime.now()
-        proc = subprocess.run(COMMANDE, input=entree, cwd=dossier,
+        proc = subprocess.run(COMMANDE, input=entree, cwd=dossier, env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=60)
         self.fin = datetime.datetime.now()
@@ -403,6 +403,173 @@ class Fichiers(Cas):
                         self.assertEqual(garde, r.lire(f) == hier[f], f)
                     for f in r.fichiers():
                         os.remove(os.path.join(self.dossier, f))
+
+    def test_the_order_of_the_disk_calls(self):
+        """Each file reaches the disk whole before its name does, and the
+        name before the program goes on: the temporary file flushed, then
+        renamed, then its folder flushed; the recovery file's first write
+        never replaces anything."""
+        if WINDOWS:
+            self.skipTest("strace follows Linux calls")
+        if not shutil.which("strace"):
+            if os.environ.get("CI") == "true":
+                self.fail("strace is missing (Debian: strace)")
+            self.skipTest("strace is missing")
+        journal = os.path.join(self.dossier, "..",
+                               os.path.basename(self.dossier) + ".strace")
+        proc = subprocess.run(
+            ["strace", "-f", "-qq", "-o", journal, "-e",
+             "trace=openat,fsync,rename,renameat2,link"] + COMMANDE,
+            input=modele.session(EXEMPLE[:2], "f.csv"), cwd=self.dossier,
+            capture_output=True, timeout=60)
+        with open(journal) as f:
+            appels = [re.sub(r"^\d+ +", "", l) for l in f.read().splitlines()]
+        os.remove(journal)
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        # fd numbers -> names, and each call as (what, name).
+        ouverts, suite = {}, []
+        for a in appels:
+            m = re.match(r'openat\(AT_FDCWD, "([^"]*)", ([^)]*)\) = (\d+)', a)
+            if m:
+                ouverts[m.group(3)] = m.group(1)
+                suite.append(("ouvert", m.group(1)))
+                continue
+            m = re.match(r"fsync\((\d+)\) *= 0", a)
+            if m:
+                suite.append(("fsync", ouverts.get(m.group(1))))
+                continue
+            m = re.match(r'(rename|renameat2)\((?:AT_FDCWD, )?"([^"]*)", '
+                         r'(?:AT_FDCWD, )?"([^"]*)"(, RENAME_NOREPLACE)?\)'
+                         r' = 0', a)
+            if m:
+                suite.append((m.group(1) + (m.group(4) or ""), m.group(2),
+                              m.group(3)))
+        renommages = [i for i, s in enumerate(suite)
+                      if s[0].startswith("rename")]
+        # Egg 1's recovery file (never replacing), egg 2's, the .csv, the
+        # workbook out of its private folder.
+        self.assertEqual(4, len(renommages), suite)
+        cibles = [suite[i][2] for i in renommages]
+        self.assertTrue(SECOURS.match(cibles[0]), cibles)
+        self.assertEqual([cibles[0], "f.csv", "f.xlsx"], cibles[1:])
+        self.assertEqual(["renameat2, RENAME_NOREPLACE", "rename", "rename",
+                          "rename"], [suite[i][0] for i in renommages])
+        for i in renommages:
+            self.assertEqual(("fsync", suite[i][1]), suite[i - 1], suite)
+            self.assertEqual([("ouvert", "."), ("fsync", ".")],
+                             suite[i + 1:i + 3], suite)
+
+    def test_a_replaced_file_stays_what_it_was(self):
+        """As the user running the tests and, run by root, as nobody: a
+        file marked read-only (0444) is refused, even to root; a shared
+        file keeps its 0664; a symbolic link stays one and its target gets
+        the counting; a file with two names shows it under both; a pipe
+        with no reader is refused at once."""
+        if WINDOWS:
+            self.skipTest("Linux's permissions, links and pipes")
+        utilisateurs = [None]
+        if os.geteuid() == 0 and shutil.which("setpriv"):
+            utilisateurs.append(65534)  # nobody
+        elif os.geteuid() == 0 and os.environ.get("CI") == "true":
+            self.fail("setpriv is missing (Debian: util-linux)")
+        hier = b"hier\r\n"
+        nouveau = modele.octets_fichier(EXEMPLE)
+        for uid in utilisateurs:
+            os.chmod(self.dossier, 0o755)
+            ici = tempfile.mkdtemp(prefix="remplacer-", dir=self.dossier)
+            os.chmod(ici, 0o755)
+            commande = COMMANDE
+            if uid is not None:
+                programme = os.path.join(ici, "comptage")
+                shutil.copy(COMMANDE[0], programme)
+                commande = ["setpriv", "--reuid=%d" % uid,
+                            "--regid=%d" % uid, "--clear-groups", programme]
+
+            def fichier(nom, mode=0o644):
+                with open(os.path.join(ici, nom), "wb") as f:
+                    f.write(hier)
+                os.chmod(os.path.join(ici, nom), mode)
+
+            os.mkdir(os.path.join(ici, "partage"))
+            fichier("protege.csv", 0o444)
+            fichier("commun.csv", 0o664)
+            fichier("partage/resultats.csv")
+            os.symlink("partage/resultats.csv", os.path.join(ici, "lien.csv"))
+            fichier("un.csv")
+            os.link(os.path.join(ici, "un.csv"),
+                    os.path.join(ici, "autre-nom.csv"))
+            os.mkfifo(os.path.join(ici, "tube"))
+            if uid is not None:
+                for racine, dossiers, noms in os.walk(ici):
+                    for n in dossiers + noms:
+                        os.lchown(os.path.join(racine, n), uid, uid)
+                os.lchown(ici, uid, uid)
+            for nom, reponse in [("protege.csv", ""), ("tube", ""),
+                                 ("commun.csv", "o\n"), ("lien.csv", "o\n"),
+                                 ("un.csv", "o\n")]:
+                with self.subTest(uid=uid, nom=nom):
+                    entree = modele.session(EXEMPLE, nom + "\n" + reponse
+                                            + "f-%s" % nom)
+                    proc = subprocess.run(commande, input=entree, cwd=ici,
+                                          capture_output=True, timeout=60)
+                    self.assertEqual(0, proc.returncode, proc.stderr)
+                    console = proc.stdout.decode("latin-1")
+                    self.assertIn("Fichier enregistre : ", console)
+                    refuse = {"protege.csv": "acces refuse",
+                              "tube": "ce n'est pas un fichier"}.get(nom)
+                    if refuse:
+                        self.assertIn("Impossible d'ecrire %s : %s.\n"
+                                      % (nom, refuse), console)
+                    else:
+                        self.assertNotIn("Impossible", console)
+
+            def lire(nom):
+                with open(os.path.join(ici, nom), "rb") as f:
+                    return f.read()
+
+            self.assertEqual(hier, lire("protege.csv"))
+            self.assertEqual(nouveau, lire("commun.csv"))
+            self.assertEqual(0o664, os.stat(os.path.join(ici, "commun.csv"))
+                             .st_mode & 0o7777)
+            self.assertTrue(os.path.islink(os.path.join(ici, "lien.csv")))
+            self.assertEqual(nouveau, lire("partage/resultats.csv"))
+            self.assertEqual(nouveau, lire("autre-nom.csv"))
+            self.assertEqual(nouveau, lire("f-protege.csv"))
+
+    def test_a_greek_name_under_a_greek_code_page(self):
+        """Windows reads piped bytes in its ANSI code page: under the Greek
+        one (1253) a folder and a name in Greek letters, which 1252 lacks,
+        give the .csv and the workbook under those very names. Wine takes
+        its code page from the locale, built here by localedef."""
+        if not WINDOWS:
+            self.skipTest("Linux takes a name's bytes as they are")
+        locales = tempfile.mkdtemp(prefix="comptage-locale-")
+        try:
+            subprocess.run(["localedef", "-i", "el_GR", "-f", "UTF-8",
+                            os.path.join(locales, "el_GR.UTF-8")],
+                           capture_output=True, timeout=120)
+            if not os.path.isdir(os.path.join(locales, "el_GR.UTF-8")):
+                self.fail("localedef cannot build el_GR.UTF-8 "
+                          "(Debian: locales)")
+            os.mkdir(os.path.join(self.dossier, "αβγ"))
+            nom = "αβγ\\αβ.csv".encode("cp1253")
+            env = dict(os.environ, LOCPATH=locales, LANG="el_GR.UTF-8",
+                       LC_ALL="el_GR.UTF-8")
+            r = self.lancer(modele.session(EXEMPLE, "")[:-1] + nom + b"\n",
+                            env=env)
+            self.assertEqual(0, r.statut, r.erreurs)
+            ici = os.path.join(self.dossier, "αβγ")
+            self.assertEqual(["αβ.csv", "αβ.xlsx"], sorted(os.listdir(ici)))
+            with open(os.path.join(ici, "αβ.csv"), "rb") as f:
+                self.assertEqual(modele.octets_fichier(EXEMPLE), f.read())
+            self.verifier_classeur(os.path.join(ici, "αβ.xlsx"), EXEMPLE)
+            fin = r.console.encode("latin-1").decode("cp1253")
+            chemin = "Z:" + self.dossier.replace("/", "\\") + "\\αβγ\\αβ"
+            self.assertTrue(fin.endswith(
+                "Fichier enregistre : %s.csv\nClasseur enregistre : %s.xlsx\n"
+                % (chemin, chemin)), fin[-200:])
+        finally:
+            shutil.rmtree(locales)
 
     def test_a_device_keeps_the_recovery_file(self):
         if WINDOWS:
