@@ -5,7 +5,8 @@
  * temporary file (built in a buffer by hand, one write), flushes it to the disk, renames it over the
  * recovery file and flushes the folder; then prints the list, reads the
  * name, writes the .csv the same way, removes the recovery file, and writes
- * the workbook with the same libxlsxwriter calls as comptage. The benchmark
+ * the workbook with the same libxlsxwriter calls as comptage, in a folder of
+ * its own, its error output sent nowhere, then renamed out. The benchmark
  * checks that its .csv is comptage's, byte for byte.
  *
  * It trusts its input (the benchmark's sessions): no failed read, no name
@@ -14,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -179,8 +181,7 @@ static void ecrire_entier(const char *nom, int premiere) {
   fsync(f);
   close(f);
   if (premiere) {
-    link("plancher.tmp", nom);
-    unlink("plancher.tmp");
+    syscall(SYS_renameat2, AT_FDCWD, "plancher.tmp", AT_FDCWD, nom, 1);
   } else {
     rename("plancher.tmp", nom);
   }
@@ -238,10 +239,18 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   int debut_bloc[STADES + 1], fin_bloc[STADES + 1];
   int liste[OEUFS], nb_stades = 0;
   int n, s, c, i, j, k, p, d, l, ligne;
-  FILE *f = fopen("plancher.tmp", "wx");
-  fclose(f);
-  options.tmpdir = ".";
-  wb = workbook_new_opt("plancher.tmp", &options);
+  char dossier[] = "plancher-XXXXXX", chemin[32];
+  int garde, nulle;
+  FILE *f;
+  mkdtemp(dossier);
+  snprintf(chemin, sizeof chemin, "%s/classeur.tmp", dossier);
+  fflush(stderr);
+  garde = dup(2);
+  nulle = open("/dev/null", O_WRONLY);
+  dup2(nulle, 2);
+  close(nulle);
+  options.tmpdir = dossier;
+  wb = workbook_new_opt(chemin, &options);
   gras = workbook_add_format(wb);
   entete = workbook_add_format(wb);
   decimales = workbook_add_format(wb);
@@ -457,11 +466,14 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
     worksheet_insert_chart(rs, nb_stades + 3, 0, g);
   }
   workbook_close(wb);
-  f = fopen("plancher.tmp", "r+");
+  dup2(garde, 2);
+  close(garde);
+  f = fopen(chemin, "r+");
   fsync(fileno(f));
   fclose(f);
-  rename("plancher.tmp", nom);
+  rename(chemin, nom);
   synchroniser_dossier();
+  rmdir(dossier);
 }
 
 int main(void) {

@@ -653,6 +653,27 @@ class Fichiers(Cas):
         finally:
             subprocess.run(["umount", petit], check=True)
 
+    def test_a_workbook_that_fills_the_disk_is_said_in_french_only(self):
+        """The .csv fits, the workbook does not: the library fails inside
+        its own folder, which goes; its English messages stay off the
+        console, where the program's French line says it."""
+        petit = os.path.join(self.dossier, "petit")
+        os.mkdir(petit)
+        monte = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=12k",
+                                "tmpfs", petit], capture_output=True)
+        if monte.returncode != 0:
+            self.skipTest("no small disk can be mounted here: %r"
+                          % monte.stderr)
+        try:
+            r = self.lancer(modele.session(EXEMPLE[:1], "f.csv"), petit)
+            self.assertEqual(0, r.statut)
+            self.assertTrue(r.console.endswith(
+                "\n" + modele.echec_classeur(b"f.xlsx")), r.console[-200:])
+            self.assertEqual(b"", r.erreurs)
+            self.assertEqual(["f.csv"], r.fichiers())
+        finally:
+            subprocess.run(["umount", petit], check=True)
+
     def test_a_bad_name_then_the_end_of_the_input_gives_status_1(self):
         for nom in ["absent/f.csv", "n" * 256]:
             with self.subTest(nom=nom[:20]):
