@@ -134,10 +134,12 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g) {
 // Makes the whole workbook in the file `chemin`.
 bool Produire(const string& chemin, const TablesComptage& tables,
               const DateHeure& debut) {
-  // libxlsxwriter builds its parts in scratch files: beside the workbook,
-  // where the disk module could already create one, not in a system
-  // folder that may refuse this user. "sous/.", "." or "D:." name that
-  // folder itself; the library adds its own separator and file name.
+  // libxlsxwriter builds its parts in scratch files: in the folder the
+  // disk module made for the workbook, not in a system folder that may
+  // refuse this user. "sous/." or "D:." name that folder itself; the
+  // library adds its own separator and file name. (On Windows it opens
+  // them by ANSI name: in a folder that code page cannot spell, it falls
+  // back on %TMP%.)
   string dossier = DossierDe(chemin) + ".";
   lxw_workbook_options options = {};
   options.tmpdir = &dossier[0];
