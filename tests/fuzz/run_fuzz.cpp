@@ -15,10 +15,11 @@
 //    after its question and blanks, o/O/n/N with its whole word; any other
 //    character drops its line and asks again; after a number read that
 //    failed on something typed, only the lines after that one answer;
-//  - the recovery file, rewritten after every egg on a disk that fails at
-//    every third rewrite, is removed once the export is written; when none
-//    is, it holds the export of the eggs of its last write that went
-//    through; no temporary file is ever left;
+//  - the recovery file, on a disk where every write of every third egg
+//    fails, is removed once the export is written; when none is, it holds
+//    the export of the eggs of its last write that went through; the
+//    warning follows the echo of each third egg, and the line saying it is
+//    back the echo of the egg after; no temporary file is ever left;
 //  - the file written is the export of the echoed records, and the workbook
 //    is asked for beside it, only then.
 
@@ -66,6 +67,39 @@ std::vector<Oeuf> Echos(const std::string& console) {
     oeufs.push_back(o);
   }
   return oeufs;
+}
+
+const char kAttention[] =
+    "Attention : le fichier de secours n'a pas pu etre ecrit ; en cas "
+    "d'interruption, les oeufs saisis seraient perdus.\n";
+const char kAJour[] = "Le fichier de secours est de nouveau a jour.\n";
+
+// The dialogue without the recovery file's lines, checked where they stand:
+// the warning right after the echo of egg 3, 6, 9..., the line saying it is
+// back right after the echo of the egg that follows.
+std::string SansAvertissements(const std::string& saisie) {
+  std::string propre;
+  size_t depuis = 0, oeuf = 0;
+  const std::string cle = "Remplissage des tableaux :\nStadeOeuf[";
+  for (size_t p = saisie.find(cle); p != std::string::npos;
+       p = saisie.find(cle, p + 1)) {
+    ++oeuf;
+    const size_t fin = saisie.find('\n', p + cle.size());
+    Exiger(fin != std::string::npos, "an echo line");
+    propre.append(saisie, depuis, fin + 1 - depuis);
+    depuis = fin + 1;
+    const char* ligne = oeuf % 3 == 0               ? kAttention
+                        : oeuf % 3 == 1 && oeuf > 1 ? kAJour
+                                                    : "";
+    const std::string attendue = ligne;
+    Exiger(saisie.compare(depuis, attendue.size(), attendue) == 0,
+           "the recovery file's lines, after their egg's echo");
+    depuis += attendue.size();
+  }
+  propre.append(saisie, depuis, std::string::npos);
+  Exiger(propre.find("de secours") == std::string::npos,
+         "no other recovery file's line");
+  return propre;
 }
 
 std::string Ligne(const Oeuf& o, const char* sep) {
@@ -206,18 +240,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DateHeure debut = {2026, 12, 15, 14, 30, 12};
   const std::string secours = NomSecours(debut, 1);
 
-  // Until the list is printed, every third rewrite of the recovery file
-  // fails at its rename. After it, a name whose first byte is odd gives no
+  // Until the list is printed, every rename of the recovery file fails
+  // after egg 3, 6, 9... After it, a name whose first byte is odd gives no
   // file.
   FauxDisque disque;
   bool liste = false;
-  int renommages = 0;
+  size_t vu = 0;
+  int echos = 0;
   Tentatives t;
   disque.echoue = [&](const std::string& l) {
-    liste = liste || console.str().find("Liste globale\n") != std::string::npos;
+    const std::string c = console.str();
+    liste = liste || c.find("Liste globale\n") != std::string::npos;
+    for (size_t p;
+         (p = c.find("Remplissage des tableaux", vu)) != std::string::npos;
+         vu = p + 1)
+      ++echos;
     if (!liste)
       return (Commence(l, "Renommer ") || Commence(l, "Remplacer ")) &&
-             ++renommages % 3 == 0;
+             echos % 3 == 0;
     if (!Commence(l, "Nature ")) return false;
     const std::string nom = l.substr(7);
     // The workbook's name is looked at before a replace; a typed .xlsx name
@@ -245,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Exiger(debut_saisie != std::string::npos &&
              debut_liste != std::string::npos && debut_saisie < debut_liste,
          "greeting, entry, list");
-  const std::string saisie = tout.substr(0, debut_liste);
+  const std::string saisie = SansAvertissements(tout.substr(0, debut_liste));
   Exiger(saisie.compare(debut_saisie, std::string::npos,
                         Reference(octets).Console()) == 0,
          "the dialogue follows its rules, character by character");
