@@ -18,7 +18,7 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
   Secours secours{debut};
 
   Accueillir(out, tables);
-  AnnoncerSecours(out, disque);
+  ReprendreSecours(lecteur, out, disque, tables, secours);
   SaisirOeufs(lecteur, out, tables, [&](const TablesComptage& t) {
     EcrireSecours(disque, secours, t, out);
   });
@@ -39,13 +39,15 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
       // The .csv is whole: the workbook beside it is a convenience, and its
       // failure changes neither the file nor the status.
       const std::string classeur = NomClasseur(fait.nom);
-      if (ecrire_classeur(disque, classeur, tables, debut))
+      // A counting taken up again keeps the start it was begun at.
+      if (ecrire_classeur(disque, classeur, tables, secours.debut))
         out << "Classeur enregistre : "
             << NomAffiche(disque.CheminAbsolu(classeur)) << "\n";
       else
         out << MessageEchecClasseur(classeur);
     }
   }
+  LibererSecours(disque, secours);
   out.flush();
   return fait.statut;
 }

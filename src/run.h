@@ -22,11 +22,13 @@ using EcrivainClasseur =
                        const TablesComptage& tables, const DateHeure& debut)>;
 
 /// One whole run: the greeting (with the notice of recovery files left by
-/// earlier runs), entry with the recovery file rewritten after every
+/// earlier runs, and the offer to take up the newest, which then goes on
+/// from its last egg), entry with the recovery file rewritten after every
 /// confirmed egg, the list of all eggs, then the export file named by the
 /// operator, after which the recovery file goes and the workbook is written
-/// beside the export by `ecrire_classeur`. Returns the exit status the export
-/// left (0 or 1). All output has been flushed on return.
+/// beside the export by `ecrire_classeur`, dated from the counting's start
+/// (`debut`, or the start of the counting taken up). Returns the exit
+/// status the export left (0 or 1). All output has been flushed on return.
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,
                      const EcrivainClasseur& ecrire_classeur = EcrireClasseur);

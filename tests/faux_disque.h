@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ class FauxDisque : public Disque {
   std::map<std::string, int> noms;
   /// Permission bits of files, as CopierDroits passes them on.
   std::map<std::string, int> droits;
+  /// Recovery files whose lock another running process holds.
+  std::set<std::string> tenus_ailleurs;
+  /// Recovery files whose lock this run holds.
+  std::set<std::string> verrous;
   Echec echec = Echec::Autre;  ///< why a failing call failed
 
   NatureNom Nature(const std::string& nom) override {
@@ -70,11 +75,26 @@ class FauxDisque : public Disque {
     if (!Noter("Rouvrir " + nom) || !fichiers.count(nom)) return kAucune;
     return Ouvrir(nom);
   }
-  bool Lire(const std::string& nom, std::string& octets) override {
+  bool Lire(const std::string& nom, std::string& octets,
+            size_t taille_max) override {
     Rapatrier(nom);
     if (!Noter("Lire " + nom) || !fichiers.count(nom)) return false;
-    octets = fichiers.at(nom);
-    return true;
+    octets = fichiers.at(nom).substr(0, taille_max);
+    return fichiers.at(nom).size() <= taille_max;
+  }
+  Poignee Verrouiller(const std::string& nom) override {
+    if (!Noter("Verrouiller " + nom) || tenus_ailleurs.count(nom) ||
+        verrous.count(nom))
+      return kAucune;
+    verrous.insert(nom);
+    return suivante_++;
+  }
+  void Deverrouiller(Poignee, const std::string& nom) override {
+    Noter("Deverrouiller " + nom);
+    verrous.erase(nom);
+  }
+  bool Verrouille(const std::string& nom) override {
+    return tenus_ailleurs.count(nom) || verrous.count(nom);
   }
   // A library writes by name on the real disk: it is handed a real file
   // in the system's temporary folder, whose bytes come into the memory

@@ -50,25 +50,124 @@ TEST(EstNomSecours, OnlyTheNamesOfTheForm) {
   for (const auto& c : cas) EXPECT_EQ(c.secours, EstNomSecours(c.nom)) << c.nom;
 }
 
-TEST(AnnoncerSecours, OneLinePerEarlierFileOldestFirst) {
-  FauxDisque d;
-  std::ostringstream rien;
-  d.fichiers["comptage-15-12.csv"] = "";
-  AnnoncerSecours(rien, d);
-  EXPECT_EQ("", rien.str());
-
-  d.fichiers["comptage-secours-20261215-143012.csv"] = "a";
-  d.fichiers["comptage-secours-20251231-235959.csv"] = "b";
-  d.fichiers["comptage-temporaire-7-1.tmp"] = "c";
+// Reads what the notice and the offer print, and what they leave unread.
+string Reprendre(FauxDisque& d, const string& entree, TablesComptage& t,
+                 Secours& s, string* reste = nullptr) {
+  std::istringstream in(entree);
+  Lecteur lecteur{&in};
   std::ostringstream out;
-  AnnoncerSecours(out, d);
+  ReprendreSecours(lecteur, out, d, t, s);
+  if (reste != nullptr) {
+    std::ostringstream suite;
+    suite << in.rdbuf();
+    *reste =
+        string(lecteur.tampon + lecteur.debut, lecteur.fin - lecteur.debut) +
+        suite.str();
+  }
+  return out.str();
+}
+
+TEST(ReprendreSecours, NamesEveryFileAndSaysTheNewestUnreadable) {
+  FauxDisque d;
+  TablesComptage t{};
+  Secours s{kDebut};
+  d.fichiers["comptage-15-12.csv"] = "";
+  EXPECT_EQ("", Reprendre(d, "", t, s));
+
+  // The newest: the latest start, then the highest rank ("-10" after
+  // "-9"), other than one a running program holds.
+  for (const char* nom :
+       {"comptage-secours-20261215-143012.csv",
+        "comptage-secours-20261215-143012-9.csv",
+        "comptage-secours-20261215-143012-10.csv",
+        "comptage-secours-20251231-235959.csv",
+        "comptage-secours-20261216-080000.csv", "comptage-temporaire-7-1.tmp"})
+    d.fichiers[nom] = "pas un export";
+  d.tenus_ailleurs = {"comptage-secours-20261216-080000.csv"};
   EXPECT_EQ(
       "Comptage interrompu garde dans le fichier "
       "comptage-secours-20251231-235959.csv\n"
       "Comptage interrompu garde dans le fichier "
-      "comptage-secours-20261215-143012.csv\n\n",
-      out.str());
-  EXPECT_EQ(4u, d.fichiers.size());
+      "comptage-secours-20261215-143012-10.csv\n"
+      "Comptage interrompu garde dans le fichier "
+      "comptage-secours-20261215-143012-9.csv\n"
+      "Comptage interrompu garde dans le fichier "
+      "comptage-secours-20261215-143012.csv\n"
+      "Comptage en cours dans une autre fenetre : "
+      "comptage-secours-20261216-080000.csv\n"
+      "Le fichier comptage-secours-20261215-143012-10.csv ne peut pas etre "
+      "repris : il ne contient pas un comptage intact.\n\n",
+      Reprendre(d, "3\n", t, s));
+  EXPECT_EQ(7u, d.fichiers.size());
+  EXPECT_EQ(0, t.NombreOeufs);
+  EXPECT_TRUE(s.nom.empty());
+  EXPECT_TRUE(d.verrous.empty());
+}
+
+TablesComptage Tables(int n);
+
+const string kAncien = "comptage-secours-20261214-090000-2.csv";
+const string kAnnonce =
+    "Comptage interrompu garde dans le fichier " + kAncien + "\n\n";
+
+// o takes the counting up, with its start and its lock; n, anything else
+// or the end of the input leave it, and leave unread what is not an
+// answer.
+TEST(ReprendreSecours, TheAnswer) {
+  static const struct {
+    const char* entree;
+    bool repris;
+    const char* reste;
+  } cas[] = {
+      {"o\n4\n", true, "4\n"},
+      {"O x y\n4\n", true, "4\n"},
+      {"  oui\n", true, ""},
+      {"n\n4\n", false, "4\n"},
+      {"Non merci\n4\n", false, "4\n"},
+      {"3\n2\n", false, "3\n2\n"},
+      {"\n\n 3\n", false, "3\n"},
+      {"", false, ""},
+      {"x o\n", false, "x o\n"},
+  };
+  for (const auto& c : cas) {
+    FauxDisque d;
+    d.fichiers[kAncien] = TexteExport(Tables(3));
+    TablesComptage t{};
+    Secours s{kDebut};
+    string reste;
+    EXPECT_EQ(
+        kAnnonce +
+            "Reprendre ce comptage (3 oeufs) (n pour non, o pour oui) "
+            "?  \n" +
+            (c.repris ? "Reprise du comptage : 3 oeufs deja saisis.\n" : ""),
+        Reprendre(d, c.entree, t, s, &reste))
+        << c.entree;
+    EXPECT_EQ(c.reste, reste) << c.entree;
+    EXPECT_EQ(c.repris ? 3 : 0, t.NombreOeufs) << c.entree;
+    EXPECT_EQ(c.repris ? kAncien : "", s.nom) << c.entree;
+    EXPECT_EQ(c.repris, d.verrous.count(kAncien) == 1) << c.entree;
+    if (c.repris) {
+      EXPECT_EQ(TexteExport(Tables(3)), TexteExport(t));
+      EXPECT_EQ(2026, s.debut.annee);
+      EXPECT_EQ(14, s.debut.jour);
+      EXPECT_EQ(9, s.debut.heure);
+    }
+    EXPECT_EQ(TexteExport(Tables(3)), d.fichiers[kAncien]) << c.entree;
+  }
+}
+
+TEST(ReprendreSecours, OneEggOrAHundred) {
+  for (int n : {1, 100}) {
+    FauxDisque d;
+    d.fichiers[kAncien] = TexteExport(Tables(n));
+    TablesComptage t{};
+    Secours s{kDebut};
+    const string oeufs = n == 1 ? "1 oeuf" : "100 oeufs";
+    EXPECT_EQ(kAnnonce + "Reprendre ce comptage (" + oeufs +
+                  ") (n pour non, o pour oui) ?  \nReprise du comptage : " +
+                  oeufs + (n == 1 ? " deja saisi.\n" : " deja saisis.\n"),
+              Reprendre(d, "o\n", t, s));
+  }
 }
 
 TablesComptage Tables(int n) {
@@ -163,6 +262,60 @@ TEST(EcrireSecours, AFolderThatCannotBeWrittenCostsTwoTries) {
       }));
   EXPECT_EQ(kAttention, out.str());
   EXPECT_TRUE(s.nom.empty());
+}
+
+// Only an export the program would write is read back: its eggs, written
+// again, give the same bytes.
+TEST(RelireExport, OnlyWhatTheProgramWrites) {
+  TablesComptage extremes{};
+  for (int32_t n = 1; n <= NombreOeufsMax; ++n)
+    StockerOeuf(extremes, n, n % 3 == 0 ? 2147483647 : n % 12 + 1,
+                n % 2 ? -2147483647 - 1 : 2147483647, 0);
+  const string cinq = TexteExport(Tables(5));
+  const auto changer = [&cinq](const string& de, const string& vers) {
+    string t = cinq;
+    return t.replace(t.find(de), de.size(), vers);
+  };
+  string lf = cinq;
+  lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  static const struct Cas {
+    const char* cas;
+    string octets;
+    int32_t oeufs;  // -1: refused
+  } cas[] = {
+      {"5 eggs", cinq, 5},
+      {"1 egg", TexteExport(Tables(1)), 1},
+      {"100 eggs, the longest numbers", TexteExport(extremes), 100},
+      {"no egg", TexteExport(Tables(0)), 0},
+      {"a cell changed", changer("\r\n3\t1\t3\t-3\r\n", "\r\n3\t1\t4\t-3\r\n"),
+       -1},
+      {"a line cut", cinq.substr(0, cinq.size() - 10), -1},
+      {"a line more", cinq + "\r\n", -1},
+      {"LF for CR LF", lf, -1},
+      {"a leading zero", changer("\r\n3\t1\t3\t", "\r\n3\t01\t3\t"), -1},
+      {"a plus sign", changer("\r\n3\t1\t3\t", "\r\n3\t+1\t3\t"), -1},
+      {"-0", changer("\r\n3\t1\t3\t", "\r\n3\t1\t-0\t"), -1},
+      {"stage 0", changer("\r\n3\t1\t3\t", "\r\n3\t0\t3\t"), -1},
+      {"out of range", changer("\t-5\r\n", "\t-2147483649\r\n"), -1},
+      {"eggs out of order", changer("\r\n3\t", "\r\n4\t"), -1},
+      {"empty", "", -1},
+      {"too big", cinq + string(kTailleExportMax, ' '), -1},
+  };
+  for (const Cas& c : cas) {
+    TablesComptage t = Tables(2);
+    const bool lu = RelireExport(c.octets, t);
+    EXPECT_EQ(c.oeufs >= 0, lu) << c.cas;
+    EXPECT_EQ(c.oeufs >= 0 ? c.oeufs : 2, t.NombreOeufs) << c.cas;
+    if (lu) {
+      EXPECT_EQ(c.octets, TexteExport(t)) << c.cas;
+    }
+  }
+  EXPECT_LT(TexteExport(extremes).size(), kTailleExportMax / 4);
+  // A 101st egg is never read: the export of 100 eggs is all there is.
+  string cent_un = TexteExport(extremes);
+  cent_un.insert(cent_un.find("Moyennes"), "101\t1\t0\t0\r\n");
+  TablesComptage t{};
+  EXPECT_FALSE(RelireExport(cent_un, t));
 }
 
 // A whole run on a disk in memory.
@@ -265,17 +418,86 @@ TEST(ExecuterComptage, AFailingRecoveryIsSaidOnceAndChangesNothingElse) {
   EXPECT_EQ((std::vector<string>{"f.xlsx", "f.csv"}), mauvais.disque.Lister());
 }
 
-TEST(ExecuterComptage, TheNoticeComesAfterTheBanner) {
+// A counting taken up goes on from its last egg, as if it had never
+// stopped (a failed read keeps the last egg's values); the export and its
+// workbook are the whole counting's, dated from its start; its recovery
+// file and lock go after the export.
+TEST(ExecuterComptage, ACountingTakenUpGoesOnFromItsLastEgg) {
+  static const struct {
+    const char* entree;
+    int32_t oeufs_avant;
+    TablesComptage exporte;
+    bool repris;
+  } cas[] = {
+      {"o\nx\no\n0\no\nf.csv\n", 3,
+       [] {
+         TablesComptage t = Tables(3);
+         StockerOeuf(t, 4, 1, 3, -3);  // egg 3's values, kept
+         return t;
+       }(),
+       true},
+      {"n\n2\n3\n4\no\n0\no\nf.csv\n", 3,
+       [] {
+         TablesComptage t{};
+         StockerOeuf(t, 1, 2, 3, 4);
+         return t;
+       }(),
+       false},
+      {"2\n3\n4\no\n0\no\nf.csv\n", 3,
+       [] {
+         TablesComptage t{};
+         StockerOeuf(t, 1, 2, 3, 4);
+         return t;
+       }(),
+       false},
+      {"o\nf.csv\n", 100, Tables(100), true},
+  };
+  for (const auto& c : cas) {
+    FauxDisque d;
+    d.fichiers[kAncien] = TexteExport(Tables(c.oeufs_avant));
+    std::istringstream in(c.entree);
+    std::ostringstream out;
+    DateHeure date{};
+    ASSERT_EQ(
+        0, ExecuterComptage(in, out, d, kDebut,
+                            [&](Disque&, const string&, const TablesComptage&,
+                                const DateHeure& debut) {
+                              date = debut;
+                              return true;
+                            }))
+        << c.entree;
+    const string console = out.str();
+    const string n = std::to_string(c.oeufs_avant);
+    const string question = string(56, '=') + "\n\n" + kAnnonce +
+                            "Reprendre ce comptage (" + n +
+                            " oeufs) (n pour non, o pour oui) ?  \n";
+    const string suite =
+        c.repris ? "Reprise du comptage : " + n + " oeufs deja saisis.\n" +
+                       (c.oeufs_avant < 100 ? "\nOeuf: 4, Stade = "
+                                            : "Liste globale\n")
+                 : "\nOeuf: 1, Stade = ";
+    EXPECT_NE(string::npos, console.find(question + suite)) << console;
+    EXPECT_EQ(TexteExport(c.exporte), d.fichiers["f.csv"]) << c.entree;
+    std::map<string, string> restent = {{"f.csv", TexteExport(c.exporte)}};
+    if (!c.repris) restent[kAncien] = TexteExport(Tables(c.oeufs_avant));
+    EXPECT_EQ(restent, d.fichiers) << c.entree;
+    EXPECT_TRUE(d.verrous.empty()) << c.entree;
+    EXPECT_EQ(c.repris ? 14 : 15, date.jour) << c.entree;
+  }
+}
+
+// A counting going on in another window is named so, and never offered.
+TEST(ExecuterComptage, ACountingGoingOnElsewhereIsLeftAlone) {
   Passage r;
-  r.disque.fichiers["comptage-secours-20261214-090000.csv"] = "hier";
-  Executer("0\no\n", r);
-  const string banniere = string(56, '=') + "\n\n";
-  EXPECT_NE(
-      string::npos,
-      r.console.find(banniere + "Comptage interrompu garde dans le fichier "
-                                "comptage-secours-20261214-090000.csv\n\n"
-                                "\nOeuf: 1, Stade = "));
-  EXPECT_EQ("hier", r.disque.fichiers["comptage-secours-20261214-090000.csv"]);
+  r.disque.fichiers[kAncien] = TexteExport(Tables(3));
+  r.disque.tenus_ailleurs = {kAncien};
+  Executer("1\n2\n3\no\n0\no\nf.csv\n", r);
+  EXPECT_NE(string::npos,
+            r.console.find(string(56, '=') +
+                           "\n\nComptage en cours dans une autre fenetre : " +
+                           kAncien + "\n\n\nOeuf: 1, Stade = "));
+  EXPECT_EQ(TexteExport(Tables(3)), r.disque.fichiers[kAncien]);
+  EXPECT_EQ(0, r.statut);
 }
 
 }  // namespace

@@ -17,9 +17,15 @@ void Accueillir(std::ostream& out, TablesComptage& tables) {
 
 void SaisirOeufs(Lecteur& in, std::ostream& out, TablesComptage& tables,
                  const OeufConfirme& oeuf_confirme) {
-  tables.NombreOeufs = 0;
+  // A counting taken up again goes on as if it had never stopped: what a
+  // failed read keeps is its last egg's.
   SaisieCourante saisie;
-  int32_t NumeroOeuf = 0;
+  int32_t NumeroOeuf = tables.NombreOeufs;
+  if (NumeroOeuf > 0) {
+    saisie.Stade = tables.StadeOeuf[NumeroOeuf];
+    saisie.NbCellAV = tables.CellAV[NumeroOeuf];
+    saisie.NbCellAR = tables.CellAR[NumeroOeuf];
+  }
   while (NumeroOeuf < NombreOeufsMax) {
     ++NumeroOeuf;
     if (!SaisirOeuf(in, out, NumeroOeuf, saisie, tables)) break;

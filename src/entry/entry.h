@@ -17,9 +17,10 @@ void Accueillir(std::ostream& out, TablesComptage& tables);
 /// prompt, with the tables holding it.
 using OeufConfirme = std::function<void(const TablesComptage& tables)>;
 
-/// Asks egg after egg until a confirmed stop request, the end of the input,
-/// or the NombreOeufsMax-th record. On return tables.NombreOeufs is the
-/// number of records stored.
+/// Asks egg after egg, from the one after the tables' last record (the
+/// first, for empty tables), until a confirmed stop request, the end of the
+/// input, or the NombreOeufsMax-th record. On return tables.NombreOeufs is
+/// the number of records stored.
 void SaisirOeufs(Lecteur& in, std::ostream& out, TablesComptage& tables,
                  const OeufConfirme& oeuf_confirme = nullptr);
 

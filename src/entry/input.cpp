@@ -55,6 +55,8 @@ int SauterBlancs(Lecteur& l) {
 
 bool EntreeTerminee(const Lecteur& l) { return l.termine; }
 
+int ProchainCaractere(Lecteur& l) { return SauterBlancs(l); }
+
 bool EstBlanc(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';

@@ -54,6 +54,10 @@ constexpr int ReponseRefusee = 0;
 /// "5" or "x o" answer nothing. Returns -1 when the input ends first.
 int LireReponse(Lecteur& lecteur);
 
+/// Skips and consumes white space, line breaks included, and returns the
+/// next character, left unread; -1 when the input ends first.
+int ProchainCaractere(Lecteur& lecteur);
+
 /// Drops the input up to and including the next line break ("\n"), so that
 /// what a failed read left on the line answers nothing. Returns false when
 /// the input ended first.

@@ -1,6 +1,33 @@
 #include "output/csv.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
+
+namespace {
+
+// Reads a decimal integer as the program writes it ("-" for a negative one,
+// no "+", no leading zero) from `p` up to the byte `fin` that must follow
+// it; moves `p` past that byte.
+bool LireChamp(const char*& p, const char* bout, char fin, int32_t& valeur) {
+  const bool negatif = p < bout && *p == '-';
+  if (negatif) ++p;
+  int64_t v = 0;
+  const char* chiffres = p;
+  while (p < bout && *p >= '0' && *p <= '9' && p - chiffres < 10)
+    v = v * 10 + (*p++ - '0');
+  if (p == chiffres || p == bout || *p != fin) return false;
+  if (p - chiffres > 1 && *chiffres == '0') return false;
+  v = negatif ? -v : v;
+  if (v < std::numeric_limits<int32_t>::min() ||
+      v > std::numeric_limits<int32_t>::max() || (negatif && v == 0))
+    return false;
+  valeur = static_cast<int32_t>(v);
+  ++p;
+  return true;
+}
+
+}  // namespace
 
 void RendreCsv(const Onglet& comptage, std::string& texte) {
   // Room for the longest cell after every tab, and every line's CR LF,
@@ -48,4 +75,31 @@ std::string TexteExport(const TablesComptage& tables) {
   std::string texte;
   RendreCsv(feuille.comptage, texte);
   return texte;
+}
+
+bool RelireExport(const std::string& octets, TablesComptage& tables) {
+  if (octets.size() > kTailleExportMax) return false;
+  const char* p = octets.data();
+  const char* const bout = p + octets.size();
+  // To the first egg's row.
+  for (int32_t ligne = 1; ligne < kLigneOeuf1; ++ligne) {
+    while (p < bout && *p != '\n') ++p;
+    if (p == bout) return false;
+    ++p;
+  }
+  TablesComptage lu{};
+  for (int32_t n = 1; n <= NombreOeufsMax; ++n) {
+    int32_t numero, stade, av, ar;
+    const char* ici = p;
+    if (!LireChamp(ici, bout, '\t', numero) || numero != n ||
+        !LireChamp(ici, bout, '\t', stade) || stade < 1 ||
+        !LireChamp(ici, bout, '\t', av) || !LireChamp(ici, bout, '\r', ar) ||
+        ici == bout || *ici != '\n')
+      break;
+    StockerOeuf(lu, n, stade, av, ar);
+    p = ici + 1;
+  }
+  if (TexteExport(lu) != octets) return false;
+  tables = lu;
+  return true;
 }

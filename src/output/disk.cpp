@@ -7,6 +7,10 @@ using std::string;
 namespace {
 
 const char kPrefixeTemporaire[] = "comptage-temporaire-";
+
+// Most bytes a library's file is read back in: far more than a workbook of
+// 100 eggs.
+constexpr size_t kTailleLueMax = size_t{64} << 20;
 const char kSuffixeTemporaire[] = ".tmp";
 
 // What ends a folder's part in a name: on Windows either slash, and a drive
@@ -203,7 +207,7 @@ bool EcrireEntierPar(Disque& disque, const string& nom,
   Suivi suivi(disque);
   if (present && disque.NombreDeNoms(cible) > 1) {
     string octets;
-    ecrit = ecrit && disque.Lire(temporaire, octets) &&
+    ecrit = ecrit && disque.Lire(temporaire, octets, kTailleLueMax) &&
             EcrireSurPlace(disque, cible, octets, true, suivi);
     disque.Supprimer(temporaire);
   } else {

@@ -23,6 +23,7 @@
 #ifndef COMPTAGE_OUTPUT_DISK_H_
 #define COMPTAGE_OUTPUT_DISK_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -88,8 +89,11 @@ class Disque {
   virtual Poignee OuvrirSurPlace(const std::string& nom) = 0;
   /// Opens an existing file for writing without changing it, to flush it.
   virtual Poignee Rouvrir(const std::string& nom) = 0;
-  /// Reads the whole file `nom` into `octets`; false on any error.
-  virtual bool Lire(const std::string& nom, std::string& octets) = 0;
+  /// Reads the whole file `nom` into `octets`; false on any error, and
+  /// when it holds more than `taille_max` bytes (then `octets` holds no
+  /// more than that).
+  virtual bool Lire(const std::string& nom, std::string& octets,
+                    std::size_t taille_max) = 0;
   /// Writes all of `octets`; false on any error.
   virtual bool Ecrire(Poignee f, const std::string& octets) = 0;
   /// Gives `f` the permission bits of the file `modele`, and its group
@@ -113,6 +117,18 @@ class Disque {
   virtual std::string CreerDossierPrive(const std::string& nom) = 0;
   /// Removes an empty folder.
   virtual bool SupprimerDossier(const std::string& nom) = 0;
+  /// Takes the lock of the recovery file `nom`: its companion file
+  /// "<nom>.verrou", made if need be, held by this process until
+  /// Deverrouiller or its end, however it ends (Linux: flock; Windows: the
+  /// file opened without sharing, deleted when closed). kAucune when
+  /// another running process holds it, or it cannot be made.
+  virtual Poignee Verrouiller(const std::string& nom) = 0;
+  /// Removes the companion file of `nom` and lets its lock go.
+  virtual void Deverrouiller(Poignee verrou, const std::string& nom) = 0;
+  /// True when a running process holds the lock of the recovery file
+  /// `nom`. A companion file whose lock is free is a leftover of a run that
+  /// was killed.
+  virtual bool Verrouille(const std::string& nom) = 0;
   /// True when both names are one existing file.
   virtual bool MemeFichier(const std::string& a, const std::string& b) = 0;
   /// The names in the current folder, in no particular order.

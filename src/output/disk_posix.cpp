@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@ string DossierOuPoint(const string& nom) {
   const string dossier = DossierDe(nom);
   return dossier.empty() ? "." : dossier;
 }
+
+const char kSuffixeVerrou[] = ".verrou";
 
 // Most symbolic links followed in a row before a name counts as a loop
 // (Linux's own limit).
@@ -141,7 +144,7 @@ class DisquePosix : public Disque {
     return Ouvrir(nom, O_WRONLY | O_CLOEXEC);
   }
 
-  bool Lire(const string& nom, string& octets) override {
+  bool Lire(const string& nom, string& octets, size_t taille_max) override {
     const Poignee f = Ouvrir(nom, O_RDONLY | O_CLOEXEC);
     if (f == kAucune) return false;
     octets.clear();
@@ -149,7 +152,7 @@ class DisquePosix : public Disque {
     ssize_t n;
     while ((n = read(static_cast<int>(f), morceau, sizeof morceau)) != 0) {
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
+      if (n < 0 || octets.size() + static_cast<size_t>(n) > taille_max) break;
       octets.append(morceau, static_cast<size_t>(n));
     }
     return close(static_cast<int>(f)) == 0 && n == 0;
@@ -224,6 +227,32 @@ class DisquePosix : public Disque {
 
   bool SupprimerDossier(const string& nom) override {
     return rmdir(nom.c_str()) == 0;
+  }
+
+  Poignee Verrouiller(const string& nom) override {
+    const Poignee f =
+        Ouvrir(nom + kSuffixeVerrou, O_RDWR | O_CREAT | O_CLOEXEC);
+    if (f == kAucune) return kAucune;
+    if (flock(static_cast<int>(f), LOCK_EX | LOCK_NB) != 0) {
+      close(static_cast<int>(f));
+      return kAucune;
+    }
+    return f;
+  }
+
+  // The name goes first: a run that opens it now makes a new one.
+  void Deverrouiller(Poignee verrou, const string& nom) override {
+    unlink((nom + kSuffixeVerrou).c_str());
+    close(static_cast<int>(verrou));
+  }
+
+  bool Verrouille(const string& nom) override {
+    const Poignee f = Ouvrir(nom + kSuffixeVerrou, O_RDONLY | O_CLOEXEC);
+    if (f == kAucune) return false;
+    const bool tenu = flock(static_cast<int>(f), LOCK_EX | LOCK_NB) != 0 &&
+                      errno == EWOULDBLOCK;
+    close(static_cast<int>(f));  // lets go of it, if it was taken here
+    return tenu;
   }
 
   bool MemeFichier(const string& a, const string& b) override {

@@ -175,7 +175,7 @@ class DisqueWindows : public Disque {
                                    nullptr));
   }
 
-  bool Lire(const string& nom, string& octets) override {
+  bool Lire(const string& nom, string& octets, size_t taille_max) override {
     const std::wstring large = Large(nom);
     if (large.empty()) return false;
     HANDLE h =
@@ -187,8 +187,13 @@ class DisqueWindows : public Disque {
     DWORD lus = 0;
     bool fait;
     while ((fait = ReadFile(h, morceau, sizeof morceau, &lus, nullptr) != 0) &&
-           lus > 0)
+           lus > 0) {
+      if (octets.size() + lus > taille_max) {
+        fait = false;
+        break;
+      }
       octets.append(morceau, lus);
+    }
     CloseHandle(h);
     return fait;
   }
@@ -251,6 +256,34 @@ class DisqueWindows : public Disque {
   bool SupprimerDossier(const string& nom) override {
     const std::wstring large = Large(nom);
     return !large.empty() && RemoveDirectoryW(large.c_str()) != 0;
+  }
+
+  // The companion file is opened without sharing: no other process opens
+  // it while this one holds it, and Windows deletes it once closed, the
+  // process's end included.
+  Poignee Verrouiller(const string& nom) override {
+    const std::wstring large = Large(nom + ".verrou");
+    if (large.empty()) return kAucune;
+    return VersPoignee(CreateFileW(
+        large.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+        nullptr));
+  }
+
+  void Deverrouiller(Poignee verrou, const string&) override {
+    CloseHandle(VersHandle(verrou));
+  }
+
+  bool Verrouille(const string& nom) override {
+    const std::wstring large = Large(nom + ".verrou");
+    if (large.empty()) return false;
+    HANDLE h = CreateFileW(large.c_str(), GENERIC_READ, 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);  // a leftover: a power cut left it
+      return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
   }
 
   bool MemeFichier(const string& a, const string& b) override {

@@ -1,28 +1,38 @@
 // The recovery file: after every confirmed egg, the whole counting so far is
 // on the disk, in a file with the export's own bytes, so that an
 // interruption (Ctrl-C, a closed window, a restart, a power cut) loses
-// nothing that was confirmed. It is removed once the export is written.
+// nothing that was confirmed. It is removed once the export is written. The
+// next run offers to take up the newest one where it stopped.
+//
+// While a run owns a recovery file it holds its lock (Disque::Verrouiller),
+// which the system lets go however the run ends: a file whose lock is held
+// belongs to a counting still going on in another window, and is never
+// offered.
 
 #ifndef COMPTAGE_OUTPUT_RECOVERY_H_
 #define COMPTAGE_OUTPUT_RECOVERY_H_
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "entry/count_tables.h"
+#include "entry/input.h"
 #include "output/date.h"
 #include "output/disk.h"
 
 /// The recovery file of one run.
 struct Secours {
   explicit Secours(const DateHeure& d) : debut(d) {}
-  DateHeure debut;  ///< when the run started: it names the file
+  DateHeure debut;  ///< when the counting started: it names the file
   std::string nom;  ///< the file holding the counting, once there is one
   /// Earlier files of this run, left for a later rank when they could not
   /// be written (held open by another program); removed once they can be.
   std::vector<std::string> anciens;
   bool en_defaut = false;  ///< the operator was told the last write failed
+  /// The locks this run holds, one for `nom` and for each of `anciens`.
+  std::map<std::string, Poignee> verrous;
 };
 
 /// "comptage-secours-AAAAMMJJ-HHMMSS.csv" for rang 1, with "-<rang>" before
@@ -32,23 +42,40 @@ std::string NomSecours(const DateHeure& debut, int rang);
 /// True for a name of NomSecours's form, of any run.
 bool EstNomSecours(const std::string& nom);
 
-/// Prints one line per recovery file left in the current folder by earlier
-/// runs, in the order of their names (the oldest first), then an empty
-/// line; prints nothing when there is none. The files are not touched.
-void AnnoncerSecours(std::ostream& out, Disque& disque);
+/// The start and the rank a name of NomSecours's form holds; false for
+/// any other name, or a date that is none (a 13th month, a 25th hour).
+bool LireNomSecours(const std::string& nom, DateHeure& debut, int& rang);
+
+/// At the start of a run: prints one line per recovery file in the current
+/// folder, in the order of their names ("Comptage interrompu garde dans le
+/// fichier NAME", or "Comptage en cours dans une autre fenetre : NAME" for
+/// one whose lock a running program holds). The newest of the others (the
+/// latest start, then the highest rank) is offered when it holds an intact
+/// export of one egg or more, else said unreadable; then an empty line.
+/// Answered o or O, its eggs go into `tables` and `secours` takes the file
+/// over (its name, its start, its lock); n or N, or anything else, leaves
+/// it (anything else is not consumed: it is what the counting reads next).
+void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
+                      TablesComptage& tables, Secours& secours);
 
 /// Writes the export of the eggs confirmed so far to the recovery file,
 /// whole or not at all. When that fails (and at the first egg) the next
-/// free name of this run's date is taken: a name is free when nothing at
-/// all bears it, and another run's file is never replaced. When no file
-/// could be written, a warning goes to `out`; when one is written again
-/// after that, a line says so; each once per change.
+/// free name of this run's date is taken, with its lock: a name is free
+/// when nothing at all bears it and no run holds its lock, and another
+/// run's file is never replaced. When no file could be written, a warning
+/// goes to `out`; when one is written again after that, a line says so;
+/// each once per change.
 void EcrireSecours(Disque& disque, Secours& secours,
                    const TablesComptage& tables, std::ostream& out);
 
 /// Once the export `NomExport` is written whole, removes this run's
-/// recovery files (unless the operator named the export after one).
+/// recovery files (unless the operator named the export after one), and
+/// lets their locks go.
 void RetirerSecours(Disque& disque, Secours& secours,
                     const std::string& NomExport);
+
+/// At the end of a run: lets go of the locks of the recovery files it
+/// keeps, which are then interrupted countings to the next run.
+void LibererSecours(Disque& disque, Secours& secours);
 
 #endif  // COMPTAGE_OUTPUT_RECOVERY_H_

@@ -247,7 +247,7 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
 
   int64_t sommes[3] = {};  // stages, AV, AR
   for (int32_t oeuf = 1; oeuf <= n; ++oeuf) {
-    e.Ligne();
+    e.Ligne();  // kLigneOeuf1 + oeuf - 1
     e.Nombre('A', oeuf);
     e.Nombre('B', t.StadeOeuf[oeuf]);
     e.Nombre('C', t.CellAV[oeuf]);
@@ -270,10 +270,11 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
       e.Texte(col, "", nullptr, Style::Normal, Rendu::CsvSeul);
       continue;
     }
-    e.Calcul(col,
-             Calcul(Fonction::Moyenne, Plage(col, 5, 4 + n),
-                    static_cast<double>(sommes[c]) / n),
-             Style::Decimales);
+    e.Calcul(
+        col,
+        Calcul(Fonction::Moyenne, Plage(col, kLigneOeuf1, kLigneOeuf1 - 1 + n),
+               static_cast<double>(sommes[c]) / n),
+        Style::Decimales);
   }
   e.Ligne();
   e.Texte('A', " ");
@@ -305,7 +306,7 @@ const char* const kTitres[] = {"Stade",
 // "Comptage"; for every egg, the same over the whole table.
 void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
                        int32_t n) {
-  const Zone stades = Plage('B', 5, 4 + n, true);
+  const Zone stades = Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, true);
   const Zone cle = Cellule_('A', ligne);
   const bool bloc = !tous && s.ligne_stade != 0;
   if (tous)
@@ -330,7 +331,8 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
     for (int p = 0; p < 2; ++p) {
       const char col = static_cast<char>('C' + 2 * figure + p);
       const char bloc_col = static_cast<char>('B' + p);  // on the block
-      const Zone cellules = Plage(static_cast<char>('C' + p), 5, 4 + n, true);
+      const Zone cellules = Plage(static_cast<char>('C' + p), kLigneOeuf1,
+                                  kLigneOeuf1 - 1 + n, true);
       Style style = figure >= 2 ? Style::Decimales : Style::Normal;
       // Over the egg table: the cells at the pole of every egg, or of the
       // eggs whose stage is the row's.

@@ -112,6 +112,11 @@ struct Feuille {
   Graphique graphique;
 };
 
+/// Where sheet "Comptage" holds the eggs: egg n on row kLigneOeuf1 + n - 1,
+/// its number, stage, cells AV and AR in columns A to D, and nothing else
+/// in that row.
+constexpr int32_t kLigneOeuf1 = 5;
+
 /// What DisposerFeuille lays out.
 enum class Onglets {
   Comptage,  ///< sheet "Comptage" alone: the .csv's rows

@@ -221,35 +221,57 @@ class Console(unittest.TestCase):
                     shutil.rmtree(dossier, ignore_errors=True)
 
 
-    def test_ctrl_c_keeps_every_confirmed_egg(self):
-        """Ctrl-C after the second egg: the program stops at once, and the
-        recovery file holds both eggs, the export's bytes."""
+    def interrompre(self, terminal, oeufs, dossier):
+        """Ctrl-C at the prompt after `oeufs`: the program stops at once,
+        and the recovery file holds them, the export's bytes; beside it on
+        Linux the companion of its lock, which the kill left."""
+        terminal.attendre("Oeuf: %d, Stade = " % (len(oeufs) + 1))
+        if EMULE:
+            # Wine's console takes the terminal raw and does not turn a
+            # typed Ctrl-C into its Ctrl-C event: the interrupt it would
+            # send is sent here, as the terminal would.
+            os.killpg(terminal.proc.pid, signal.SIGINT)
+        else:
+            os.write(terminal.maitre, b"\x03")  # Ctrl-C
+        statut = terminal.terminer()
+        # Stopped at once: nothing after the prompt, no export.
+        self.assertTrue(ecran(terminal.recu).rstrip(" ^C").endswith(
+            "Oeuf: %d, Stade =" % (len(oeufs) + 1)))
+        if not EMULE:  # wine's loader has an exit status of its own
+            self.assertEqual(-signal.SIGINT, statut)
+        fichiers = sorted(os.listdir(dossier))
+        self.assertRegex(fichiers[0],
+                         r"^comptage-secours-[0-9]{8}-[0-9]{6}\.csv$")
+        compagnon = [] if EMULE else [fichiers[0] + ".verrou"]
+        self.assertEqual([fichiers[0]] + compagnon, fichiers)
+        with open(os.path.join(dossier, fichiers[0]), "rb") as f:
+            self.assertEqual(modele.octets_fichier(oeufs), f.read())
+
+    def test_ctrl_c_keeps_every_confirmed_egg_and_it_goes_on(self):
+        """Ctrl-C after the second egg keeps both; started again and
+        answered o, the counting goes on at egg 3; Ctrl-C after it keeps
+        the three."""
         dossier = tempfile.mkdtemp(prefix="comptage-console-")
         terminal = Terminal(dossier)
         try:
             for invite, reponse in dialogue("x")[:len(OEUFS) * 4 + 1]:
                 terminal.attendre(invite)
                 terminal.taper(reponse)
-            terminal.attendre("Oeuf: %d, Stade = " % (len(OEUFS) + 1))
-            if EMULE:
-                # Wine's console takes the terminal raw and does not turn a
-                # typed Ctrl-C into its Ctrl-C event: the interrupt it would
-                # send is sent here, as the terminal would.
-                os.killpg(terminal.proc.pid, signal.SIGINT)
-            else:
-                os.write(terminal.maitre, b"\x03")  # Ctrl-C
-            statut = terminal.terminer()
-            # Stopped at once: nothing after the prompt, no export.
-            self.assertTrue(ecran(terminal.recu).rstrip(" ^C").endswith(
-                "Oeuf: %d, Stade =" % (len(OEUFS) + 1)))
-            if not EMULE:  # wine's loader has an exit status of its own
-                self.assertEqual(-signal.SIGINT, statut)
-            fichiers = os.listdir(dossier)
-            self.assertEqual(1, len(fichiers), fichiers)
-            self.assertRegex(fichiers[0],
-                             r"^comptage-secours-[0-9]{8}-[0-9]{6}\.csv$")
-            with open(os.path.join(dossier, fichiers[0]), "rb") as f:
-                self.assertEqual(modele.octets_fichier(OEUFS), f.read())
+            self.interrompre(terminal, OEUFS, dossier)
+            terminal.fermer()
+            terminal = Terminal(dossier)
+            troisieme = (2, 4, 4)
+            for invite, reponse in [
+                    ("Reprendre ce comptage (2 oeufs) (n pour non, o pour "
+                     "oui) ?  ", "o"),
+                    ("Reprise du comptage : 2 oeufs deja saisis.\n\n"
+                     "Oeuf: 3, Stade = ", str(troisieme[0])),
+                    (">>> Cellules AV: ", str(troisieme[1])),
+                    (">>> Cellules AR: ", str(troisieme[2])),
+                    ("(n pour non, o pour oui) ?  ", "o")]:
+                terminal.attendre(invite)
+                terminal.taper(reponse)
+            self.interrompre(terminal, OEUFS + [troisieme], dossier)
         finally:
             terminal.fermer()
             shutil.rmtree(dossier, ignore_errors=True)

@@ -107,6 +107,12 @@ class Dossier(modele.Disque):
         self.lecture_seule = lecture_seule
         self.pages_libres = pages_libres
         self.pages_secours = 0  # what this run's recovery file takes
+        self.en_cours_noms = set()  # held by a running program
+        self.secours = {}  # the recovery files there, and their bytes
+        for nom in os.listdir(dossier):
+            if SECOURS.match(nom):
+                with open(os.path.join(dossier, nom), "rb") as f:
+                    self.secours[nom] = f.read()
         self.fichiers = set()
         for racine, _, noms in os.walk(os.fsencode(racine or dossier)):
             self.fichiers |= {os.path.join(racine, n) for n in noms
@@ -152,6 +158,12 @@ class Dossier(modele.Disque):
         return isinstance(chemin, bytes) and (
             chemin in self.fichiers or (os.path.isfile(chemin) and not
                                         chemin.startswith(b"/dev/shm/")))
+
+    def lire(self, nom):
+        return self.secours[nom]
+
+    def en_cours(self, nom):
+        return nom in self.en_cours_noms
 
     def ecrire_secours(self, octets):
         if self.lecture_seule:
@@ -200,7 +212,7 @@ class Cas(unittest.TestCase):
         self.fin = datetime.datetime.now()
         return Execution(dossier, proc)
 
-    def verifier(self, entree, dossier=None, disque=None):
+    def verifier(self, entree, dossier=None, disque=None, depart=None):
         """Runs `entree` and checks everything against the model: the
         console, the status, the file, and the recovery file, which stays
         only when no file was written (or it went to a device) and then
@@ -228,19 +240,20 @@ class Cas(unittest.TestCase):
             self.assertEqual([], nouveaux, entree)
             xlsx = modele.nom_classeur(nom)
             if not (disque.cause(xlsx) or disque.cause_ecriture(xlsx)):
-                self.verifier_classeur(r.chemin(xlsx), oeufs)
+                self.verifier_classeur(r.chemin(xlsx), oeufs, depart)
         self.assertEqual([], [f for f in r.fichiers() if f not in deja and
                               f.startswith("comptage-temporaire-")])
         return r, oeufs
 
-    def verifier_classeur(self, chemin, oeufs):
-        """The workbook, read back, against the model."""
+    def verifier_classeur(self, chemin, oeufs, depart=None):
+        """The workbook, read back, against the model; its start date
+        within `depart` (first, last), or the last run's time."""
         if not classeur.disponible():
             if os.environ.get("CI") == "true":
                 self.fail("openpyxl is missing (Debian: python3-openpyxl)")
             return
-        self.assertEqual([], classeur.ecarts(chemin, oeufs, self.debut,
-                                             self.fin))
+        debut, fin = depart or (self.debut, self.fin)
+        self.assertEqual([], classeur.ecarts(chemin, oeufs, debut, fin))
 
 
 EXEMPLE = modele.EXEMPLE
@@ -417,10 +430,13 @@ class Fichiers(Cas):
             self.skipTest("strace is missing")
         journal = os.path.join(self.dossier, "..",
                                os.path.basename(self.dossier) + ".strace")
+        # LeakSanitizer cannot run under ptrace: off, in a sanitizer build.
+        asan = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         proc = subprocess.run(
             ["strace", "-f", "-qq", "-o", journal, "-e",
              "trace=openat,fsync,rename,renameat2,link"] + COMMANDE,
             input=modele.session(EXEMPLE[:2], "f.csv"), cwd=self.dossier,
+            env=dict(os.environ, ASAN_OPTIONS=asan.lstrip(":")),
             capture_output=True, timeout=60)
         with open(journal) as f:
             appels = [re.sub(r"^\d+ +", "", l) for l in f.read().splitlines()]
@@ -715,17 +731,20 @@ class Secours(Cas):
     """The recovery file: whole after every confirmed egg, whatever stops
     the program; announced at the next start; never another's file."""
 
-    def tuer_apres(self, oeufs, k):
+    def tuer_apres(self, oeufs, k, deja=0):
         """Types `oeufs` one by one through a pipe that stays open and
-        kills the program once the prompt after the k-th egg is shown."""
+        kills the program once the prompt after the k-th egg is shown.
+        With `deja` eggs in an interrupted counting, first takes it up."""
         proc = subprocess.Popen(COMMANDE, cwd=self.dossier,
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL)
         try:
             vu = b""
-            attendue = (b"Oeuf: %d, Stade = " % (k + 1) if k < len(oeufs)
+            attendue = (b"Oeuf: %d, Stade = " % (k + 1) if k < modele.OEUFS_MAX
                         else b"pour enregistrement du comptage : ")
-            for n, oeuf in enumerate(oeufs[:k], 1):
+            if deja:
+                proc.stdin.write(b"o\n")
+            for n, oeuf in enumerate(oeufs[deja:k], deja + 1):
                 proc.stdin.write(b"%d\n%d\n%d\no\n" % oeuf)
                 proc.stdin.flush()
             while attendue not in vu:
@@ -739,18 +758,119 @@ class Secours(Cas):
             proc.stdin.close()
             proc.stdout.close()
 
-    def test_killed_after_the_kth_egg_keeps_k_eggs(self):
+    def garde(self, oeufs):
+        """The one recovery file in the folder, holding `oeufs`, and its
+        lock's companion, which a killed run leaves on Linux (Windows
+        deletes it with the process)."""
+        fichiers = sorted(os.listdir(self.dossier))
+        secours = [f for f in fichiers if SECOURS.match(f)]
+        self.assertEqual(1, len(secours), fichiers)
+        compagnon = [secours[0] + ".verrou"] if not WINDOWS else []
+        self.assertEqual(sorted(secours + compagnon), fichiers)
+        with open(os.path.join(self.dossier, secours[0]), "rb") as f:
+            self.assertEqual(modele.octets_fichier(oeufs), f.read())
+        return secours[0]
+
+    def test_killed_then_taken_up(self):
+        """Killed after its k-th egg, the recovery file holds k eggs; the
+        program started again and answered o goes on from egg k + 1: the
+        .csv is byte for byte that of the session typed at one go, the
+        workbook the same, dated from the first start, and neither the
+        recovery file nor its companion stays. Killed twice: the same."""
         oeufs = [(n % 13 + 1, n, 100 - n) for n in range(1, 101)]
-        for k in [1, 5, 100]:
-            with self.subTest(k=k):
-                self.tuer_apres(oeufs, k)
-                fichiers = os.listdir(self.dossier)
-                self.assertEqual(1, len(fichiers), fichiers)
-                self.assertTrue(SECOURS.match(fichiers[0]), fichiers)
-                with open(os.path.join(self.dossier, fichiers[0]), "rb") as f:
-                    self.assertEqual(modele.octets_fichier(oeufs[:k]),
-                                     f.read())
-                os.remove(os.path.join(self.dossier, fichiers[0]))
+        for coupures in [[1], [5], [57], [99], [100], [3, 60]]:
+            with self.subTest(coupures=coupures):
+                deja = 0
+                for k in coupures:
+                    avant = datetime.datetime.now()
+                    self.tuer_apres(oeufs, k, deja)
+                    if deja == 0:  # the workbook's start date
+                        depart = (avant, datetime.datetime.now())
+                    self.garde(oeufs[:k])
+                    deja = k
+                # 100 eggs in all: no stop, the name follows the last.
+                reste = modele.session(oeufs[deja:], "f.csv", arret=False)
+                r, _ = self.verifier(b"o\n" + reste, depart=depart)
+                self.assertIn("Reprise du comptage : %d oeuf" % deja,
+                              r.console)
+                self.assertEqual(modele.octets_fichier(oeufs), r.lire("f.csv"))
+                self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+
+    def test_a_counting_not_taken_up_stays(self):
+        """Answered n, or a stage typed at the question: a new counting
+        from egg 1, and the interrupted one stays as it was."""
+        oeufs = [(2, 1, 1)] * 5
+        for debut in [b"n\n", b""]:
+            with self.subTest(debut=debut):
+                self.tuer_apres(oeufs, 5)
+                nom = self.garde(oeufs)
+                r, _ = self.verifier(debut + modele.session(EXEMPLE, "f.csv"))
+                self.assertIn("\nOeuf: 1, Stade = ", r.console)
+                self.assertEqual(modele.octets_fichier(EXEMPLE),
+                                 r.lire("f.csv"))
+                self.assertEqual(modele.octets_fichier(oeufs), r.lire(nom))
+                self.assertEqual(sorted([nom, "f.csv", "f.xlsx"]),
+                                 r.fichiers())
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+
+    def test_a_file_not_intact_is_not_offered(self):
+        nom = "comptage-secours-20261214-090000.csv"
+        bon = modele.octets_fichier(EXEMPLE)
+        for cas, octets in [
+                ("one cell", bon.replace(b"\r\n3\t3\t2\t6\r\n",
+                                         b"\r\n3\t3\t2\t7\r\n")),
+                ("a line cut", bon[:-12]),
+                ("LF", bon.replace(b"\r\n", b"\n"))]:
+            with self.subTest(cas=cas):
+                self.assertNotEqual(bon, octets)
+                with open(os.path.join(self.dossier, nom), "wb") as f:
+                    f.write(octets)
+                r, _ = self.verifier(modele.session(EXEMPLE, "f.csv"))
+                self.assertIn("Le fichier %s ne peut pas etre repris : il ne "
+                              "contient pas un comptage intact.\n\n\nOeuf: 1,"
+                              % nom, r.console)
+                self.assertEqual(octets, r.lire(nom))
+                os.remove(r.chemin("f.csv"))
+                os.remove(r.chemin("f.xlsx"))
+
+    def test_a_counting_going_on_elsewhere_is_left_alone(self):
+        """A second run started while the first waits at a prompt neither
+        offers nor calls interrupted the first's file; the first then ends
+        as usual, with its file."""
+        premier = subprocess.Popen(COMMANDE, cwd=self.dossier,
+                                   stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            premier.stdin.write(b"1\n2\n3\no\n4\n5\n6\no\n")
+            premier.stdin.flush()
+            vu = b""
+            while b"Oeuf: 3, Stade = " not in vu:
+                morceau = os.read(premier.stdout.fileno(), 65536)
+                self.assertTrue(morceau, vu[-300:])
+                vu += morceau
+            secours = [f for f in os.listdir(self.dossier)
+                       if SECOURS.match(f)]
+            self.assertEqual(1, len(secours))
+            disque = Dossier(self.dossier)
+            disque.en_cours_noms = set(secours)
+            r, _ = self.verifier(modele.session(EXEMPLE, "g.csv"),
+                                 disque=disque)
+            self.assertIn("Comptage en cours dans une autre fenetre : %s\n\n"
+                          "\nOeuf: 1," % secours[0], r.console)
+            sortie, _ = premier.communicate(b"0\no\nf.csv\n", timeout=60)
+            self.assertEqual(0, premier.returncode)
+        finally:
+            premier.kill()
+            premier.wait(timeout=60)
+        with open(os.path.join(self.dossier, "f.csv"), "rb") as f:
+            self.assertEqual(modele.octets_fichier([(1, 2, 3), (4, 5, 6)]),
+                             f.read())
+        self.assertEqual(["f.csv", "f.xlsx", "g.csv", "g.xlsx"],
+                         sorted(os.listdir(self.dossier)))
 
     def test_notice_of_earlier_files_which_stay_untouched(self):
         anciens = ["comptage-secours-20261214-090000.csv",

@@ -116,13 +116,14 @@ ATTENTION = ("Attention : le fichier de secours n'a pas pu etre ecrit ; en "
 A_JOUR = "Le fichier de secours est de nouveau a jour.\n"
 
 
-def saisie(entree, console, disque=None):
+def saisie(entree, console, disque=None, repris=()):
     """Runs the dialogue; returns the confirmed records (stage, av, ar).
-    `disque` says whether each egg's recovery file is written."""
+    `disque` says whether each egg's recovery file is written; `repris`
+    are the eggs of a counting taken up, which it goes on from."""
     disque = disque or Disque()
     en_defaut = False
-    oeufs = []
-    stade, av, ar = 1, 0, 0
+    oeufs = list(repris)
+    stade, av, ar = oeufs[-1] if oeufs else (1, 0, 0)
     while len(oeufs) < OEUFS_MAX:
         n = len(oeufs) + 1
         while True:
@@ -292,6 +293,14 @@ class Disque:
         """Whether this run's recovery file, after an egg, holds `octets`."""
         return True
 
+    def lire(self, nom):
+        """The bytes of the recovery file `nom` found at start."""
+        return b""
+
+    def en_cours(self, nom):
+        """Whether a running program holds the recovery file `nom`."""
+        return False
+
 
 def nom_classeur(nom):
     """The workbook's name beside the export `nom` (bytes)."""
@@ -305,12 +314,77 @@ def echec_classeur(nom):
             "complet.\n" % nom.decode("latin-1"))
 
 
-def annonce(secours):
-    """The notice of the recovery files `secours` left by earlier runs."""
+SECOURS_DATE = re.compile(r"comptage-secours-([0-9]{4})([0-9]{2})([0-9]{2})-"
+                          r"([0-9]{2})([0-9]{2})([0-9]{2})(?:-([0-9]+))?\.csv$")
+
+
+def relire(octets):
+    """The eggs of an export the program would write, or None: read from
+    the egg rows, they must give the same bytes again."""
+    lignes = octets.split(b"\r\n")
+    oeufs = []
+    for ligne in lignes[4:4 + OEUFS_MAX]:
+        m = re.fullmatch(rb"([0-9]+)\t(-?[0-9]+)\t(-?[0-9]+)\t(-?[0-9]+)",
+                         ligne)
+        if not m or int(m.group(1)) != len(oeufs) + 1:
+            break
+        oeuf = tuple(int(g) for g in m.groups()[1:])
+        if oeuf[0] < 1 or any(not INT32_MIN <= v <= INT32_MAX for v in oeuf):
+            break
+        oeufs.append(oeuf)
+    if not oeufs or octets_fichier(oeufs) != octets:
+        return None
+    return oeufs
+
+
+def recent(nom):
+    """What orders recovery files from the oldest: start, then rank."""
+    m = SECOURS_DATE.match(nom)
+    return m.groups()[:6], int(m.group(7) or 1)
+
+
+def reprise(entree, console, disque, secours):
+    """The notice of the recovery files `secours` found at start, and the
+    offer to take up the newest; the eggs taken up and that file's name,
+    or ([], None)."""
     if not secours:
-        return ""
-    return "".join("Comptage interrompu garde dans le fichier %s\n" % nom
-                   for nom in sorted(secours)) + "\n"
+        return [], None
+    libres = []
+    for nom in sorted(secours):
+        if disque.en_cours(nom):
+            console.append("Comptage en cours dans une autre fenetre : %s\n"
+                           % nom)
+        else:
+            console.append("Comptage interrompu garde dans le fichier %s\n"
+                           % nom)
+            libres.append(nom)
+    if not libres:
+        console.append("\n")
+        return [], None
+    dernier = max(libres, key=recent)
+    m = SECOURS_DATE.match(dernier)
+    mois, jour, heure, minute, seconde = (int(g) for g in m.groups()[1:6])
+    oeufs = (relire(disque.lire(dernier))
+             if 1 <= mois <= 12 and 1 <= jour <= 31 and heure <= 23
+             and minute <= 59 and seconde <= 60 else None)
+    if oeufs is None:
+        console.append("Le fichier %s ne peut pas etre repris : il ne "
+                       "contient pas un comptage intact.\n\n" % dernier)
+        return [], None
+    n = len(oeufs)
+    mot = "1 oeuf" if n == 1 else "%d oeufs" % n
+    console.append("\nReprendre ce comptage (%s) (n pour non, o pour oui) ?"
+                   "  \n" % mot)
+    entree.sauter_blancs()
+    c = entree.regarder()
+    if c is not None and chr(c) in "oO":
+        entree.sauter_ligne()
+        console.append("Reprise du comptage : %s deja %s.\n"
+                       % (mot, "saisi" if n == 1 else "saisis"))
+        return oeufs, dernier
+    if c is not None and chr(c) in "nN":
+        entree.sauter_ligne()
+    return [], None
 
 
 def executer(octets, disque=None, secours=(), nom_secours=None):
@@ -322,8 +396,10 @@ def executer(octets, disque=None, secours=(), nom_secours=None):
     found in the folder at start, `nom_secours` this run's, kept when the
     export goes to a device."""
     disque = disque or Disque()
-    entree, console = Entree(octets), [accueil(), annonce(secours)]
-    oeufs = saisie(entree, console, disque)
+    entree, console = Entree(octets), [accueil()]
+    repris, nom_repris = reprise(entree, console, disque, secours)
+    nom_secours = nom_repris or nom_secours
+    oeufs = saisie(entree, console, disque, repris)
     console.append(liste(oeufs))
     premiere = True
     while True:

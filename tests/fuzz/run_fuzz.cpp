@@ -22,6 +22,10 @@
 //    back the echo of the egg after; no temporary file is ever left;
 //  - the file written is the export of the echoed records, and the workbook
 //    is asked for beside it, only then.
+// An input whose first byte is 1 is instead, after it, an interrupted
+// counting's recovery file, and the run answers o to take it up: it is
+// taken up only when its eggs, written again, give its very bytes, and the
+// export is then those bytes; otherwise it is said unreadable and left.
 
 #include <cstdint>
 #include <cstdio>
@@ -233,7 +237,45 @@ class Reference {
 
 }  // namespace
 
+bool ClasseurFictif(Disque&, const std::string&, const TablesComptage&,
+                    const DateHeure&) {
+  return true;
+}
+
+void Reprendre(const std::string& fichier) {
+  FauxDisque disque;
+  const std::string nom = "comptage-secours-20261214-090000.csv";
+  disque.fichiers[nom] = fichier;
+  std::istringstream in("o\n0\no\nf.csv\n");
+  std::ostringstream console;
+  const int statut = ExecuterComptage(
+      in, console, disque, {2026, 12, 15, 14, 30, 12}, ClasseurFictif);
+  const std::string tout = console.str();
+  TablesComptage lu{};
+  const bool intact = RelireExport(fichier, lu) && lu.NombreOeufs >= 1;
+  const bool repris = tout.find("Reprise du comptage : ") != std::string::npos;
+  Exiger(repris == intact, "taken up exactly when read back whole");
+  if (repris) {
+    // With 100 eggs the list comes at once, and "0" is the name.
+    const std::string ecrit = lu.NombreOeufs < NombreOeufsMax ? "f.csv" : "0";
+    Exiger(statut == 0 && disque.fichiers.count(ecrit) == 1 &&
+               disque.fichiers.at(ecrit) == fichier,
+           "taken up and saved at once: the same bytes");
+    Exiger(disque.fichiers.count(nom) == 0, "its recovery file goes");
+  } else {
+    Exiger(tout.find("Le fichier " + nom + " ne peut pas etre repris") !=
+               std::string::npos,
+           "said unreadable");
+    Exiger(disque.fichiers.at(nom) == fichier, "left as it was");
+  }
+  Exiger(disque.verrous.empty(), "no lock kept");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0 && data[0] == 1) {
+    Reprendre(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    return 0;
+  }
   const std::string octets(reinterpret_cast<const char*>(data), size);
   std::istringstream in(octets);
   std::ostringstream console;
