@@ -3,7 +3,7 @@
  * leads the dialogue (integers and o/O/n/N answers read one character at a
  * time), and after every confirmed egg writes the export so far to a
  * temporary file (built in a buffer by hand, one write), flushes it to the disk, renames it over the
- * recovery file and flushes the folder; then prints the list, reads the
+ * recovery file (whose lock it takes at the first egg) and flushes the folder; then prints the list, reads the
  * name, writes the .csv the same way, removes the recovery file, and writes
  * the workbook with the same libxlsxwriter calls as comptage, in a folder of
  * its own, its error output sent nowhere, then renamed out. The benchmark
@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <math.h>
@@ -477,7 +478,8 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
 }
 
 int main(void) {
-  char nom[256], secours[64], classeur[272];
+  char nom[256], secours[64], classeur[272], verrou[80];
+  int v = -1;
   time_t maintenant = time(NULL);
   struct tm debut;
   DIR *dossier;
@@ -537,6 +539,11 @@ int main(void) {
     for (c = 0, i = 1; i <= n; i++) c += stade[i] == s;
     printf("\nRemplissage des tableaux :\nStadeOeuf[%d]=%d, CellAV[%d]=%d, "
            "CellAR[%d]=%d, NombreStade[%d]=%d\n", n, s, n, a, n, b, s, c);
+    if (n == 1) { /* the lock of this run's recovery file */
+      snprintf(verrou, sizeof verrou, "%s.verrou", secours);
+      v = open(verrou, O_RDWR | O_CREAT, 0666);
+      flock(v, LOCK_EX | LOCK_NB);
+    }
     ecrire_entier(secours, n == 1);
   }
   if (nombre < OEUFS)
@@ -559,7 +566,11 @@ int main(void) {
   ecrire_entier(nom, 0);
   ici = realpath(".", NULL);
   printf("Fichier enregistre : %s/%s\n", ici, nom);
-  if (nombre > 0) unlink(secours);
+  if (nombre > 0) {
+    unlink(secours);
+    unlink(verrou);
+    close(v);
+  }
   ecrire_classeur(classeur, &debut);
   printf("Classeur enregistre : %s/%s\n", ici, classeur);
   free(ici);
