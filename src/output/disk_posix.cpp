@@ -41,7 +41,8 @@ int RenommerSansRemplacer(const char* de, const char* vers) {
   return static_cast<int>(
       syscall(SYS_renameat2, AT_FDCWD, de, AT_FDCWD, vers, kSansRemplacer));
 #else
-  (void)de, (void)vers;
+  (void)de;
+  (void)vers;
   errno = ENOSYS;
   return -1;
 #endif
@@ -129,8 +130,7 @@ class DisquePosix : public Disque {
   }
 
   // A pipe with no reader is refused at once (ENXIO) instead of waiting
-  // for one; the writes that follow then wait as usual. The name is
-  // emptied only once it is open.
+  // for one; the writes that follow then wait as usual.
   Poignee OuvrirSurPlace(const string& nom) override {
     const Poignee f = Ouvrir(nom, O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
     if (f != kAucune) {
@@ -229,9 +229,11 @@ class DisquePosix : public Disque {
     return rmdir(nom.c_str()) == 0;
   }
 
+  // A link at the companion's name is never followed: the lock is then
+  // not taken, and the name not used.
   Poignee Verrouiller(const string& nom) override {
     const Poignee f =
-        Ouvrir(nom + kSuffixeVerrou, O_RDWR | O_CREAT | O_CLOEXEC);
+        Ouvrir(nom + kSuffixeVerrou, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC);
     if (f == kAucune) return kAucune;
     if (flock(static_cast<int>(f), LOCK_EX | LOCK_NB) != 0) {
       close(static_cast<int>(f));
@@ -247,7 +249,8 @@ class DisquePosix : public Disque {
   }
 
   bool Verrouille(const string& nom) override {
-    const Poignee f = Ouvrir(nom + kSuffixeVerrou, O_RDONLY | O_CLOEXEC);
+    const Poignee f =
+        Ouvrir(nom + kSuffixeVerrou, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (f == kAucune) return false;
     const bool tenu = flock(static_cast<int>(f), LOCK_EX | LOCK_NB) != 0 &&
                       errno == EWOULDBLOCK;

@@ -178,9 +178,10 @@ class DisqueWindows : public Disque {
   bool Lire(const string& nom, string& octets, size_t taille_max) override {
     const std::wstring large = Large(nom);
     if (large.empty()) return false;
-    HANDLE h =
-        CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Read even while a spreadsheet holds it open.
+    HANDLE h = CreateFileW(large.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     octets.clear();
     char morceau[1 << 16];
@@ -213,7 +214,8 @@ class DisqueWindows : public Disque {
     return true;
   }
 
-  // A new file takes its folder's permissions, as the one it replaces did.
+  // A new file inherits its folder's permissions (its ACL); a file marked
+  // read-only is refused before.
   bool CopierDroits(const string&, Poignee) override { return true; }
 
   bool Synchroniser(Poignee f) override {
