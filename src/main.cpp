@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "console.h"
 #include "output/date.h"
 #include "output/disk.h"
 #include "run.h"
@@ -13,5 +14,7 @@ int main() {
   // The reader works on the stream buffer; unsynchronised, std::cin reads
   // through a buffer of its own instead of one character per stdio call.
   std::ios::sync_with_stdio(false);
-  return ExecuterComptage(std::cin, std::cout, DisqueSysteme(), debut);
+  const Console console = OuvrirConsole();
+  return ExecuterComptage(*console.entree, *console.sortie, DisqueSysteme(),
+                          debut, EcrireClasseur, console.fenetre_a_soi);
 }

@@ -12,7 +12,8 @@
 
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,
-                     const EcrivainClasseur& ecrire_classeur) {
+                     const EcrivainClasseur& ecrire_classeur,
+                     bool fenetre_a_soi) {
   Lecteur lecteur{&in};
   TablesComptage tables{};
   Secours secours{debut};
@@ -48,6 +49,11 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     }
   }
   LibererSecours(disque, secours);
+  if (fenetre_a_soi && !EntreeTerminee(lecteur)) {
+    out << "\nAppuyer sur Entree pour fermer cette fenetre.";
+    out.flush();
+    SauterLigne(lecteur);
+  }
   out.flush();
   return fait.statut;
 }

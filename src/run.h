@@ -28,9 +28,13 @@ using EcrivainClasseur =
 /// operator, after which the recovery file goes and the workbook is written
 /// beside the export by `ecrire_classeur`, dated from the counting's start
 /// (`debut`, or the start of the counting taken up). Returns the exit
-/// status the export left (0 or 1). All output has been flushed on return.
+/// status the export left (0 or 1). With `fenetre_a_soi` (a window the
+/// program has to itself, which closes when it ends) and the input not
+/// ended, it then asks for Entree and reads one line, so that the last
+/// lines can be read. All output has been flushed on return.
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,
-                     const EcrivainClasseur& ecrire_classeur = EcrireClasseur);
+                     const EcrivainClasseur& ecrire_classeur = EcrireClasseur,
+                     bool fenetre_a_soi = false);
 
 #endif  // COMPTAGE_RUN_H_

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "faux_disque.h"
 #include "output/csv.h"
 #include "run.h"
@@ -498,6 +499,37 @@ TEST(ExecuterComptage, ACountingGoingOnElsewhereIsLeftAlone) {
                            kAncien + "\n\n\nOeuf: 1, Stade = "));
   EXPECT_EQ(TexteExport(Tables(3)), r.disque.fichiers[kAncien]);
   EXPECT_EQ(0, r.statut);
+}
+
+// A window the program has to itself (a double-click: the console's only
+// process) waits for Entree after the last line, unless the input has ended
+// already; a console shared with a shell, or a pipe, does not.
+TEST(ExecuterComptage, AWindowOfItsOwnWaitsForEntree) {
+  static const struct {
+    bool console;
+    unsigned long processus;
+    bool seule;
+  } fenetres[] = {
+      {true, 1, true}, {true, 2, false}, {false, 0, false}, {false, 1, false}};
+  for (const auto& f : fenetres)
+    EXPECT_EQ(f.seule, FenetreASoi(f.console, f.processus))
+        << f.console << " " << f.processus;
+
+  const string pause = "\nAppuyer sur Entree pour fermer cette fenetre.";
+  // The name typed, the input going on: the pause. The input ended at the
+  // name prompt ("data" is written): none.
+  for (const string& nom : {string("f.csv\n\n"), string("")}) {
+    FauxDisque d;
+    std::istringstream in("1\n2\n3\no\n0\no\n" + nom);
+    std::ostringstream out;
+    EXPECT_EQ(0, ExecuterComptage(in, out, d, kDebut, EcrireClasseur, true));
+    const string console = out.str();
+    const string fin = string("Classeur enregistre : /faux/") +
+                       (nom.empty() ? "data" : "f") + ".xlsx\n";
+    ASSERT_NE(string::npos, console.find(fin)) << console;
+    EXPECT_EQ(nom.empty() ? fin : fin + pause,
+              console.substr(console.find(fin)));
+  }
 }
 
 }  // namespace

@@ -16,18 +16,15 @@ using std::string;
 
 namespace {
 
-// A console hands typed bytes over in its input code page (850 on a French
-// Windows), while a narrow name is read in the ANSI one (1252): "é", byte
-// 0x82 in page 850, would name the file with "‚". A name typed at a console
-// is turned into UTF-16 from the console's page; from a pipe or a file the
-// bytes keep the ANSI reading that scripts rely on. Empty when the system
-// cannot convert them.
+// The bytes names are typed in: a console is read in UTF-16 and its names
+// reach the program in UTF-8 (see console_win.cpp); from a pipe or a file
+// they keep the ANSI reading that scripts rely on.
 UINT PageDesNoms() {
   HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode_console;
   if (GetFileType(entree) == FILE_TYPE_CHAR &&
       GetConsoleMode(entree, &mode_console))
-    return GetConsoleCP();
+    return CP_UTF8;
   return CP_ACP;
 }
 

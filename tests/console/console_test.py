@@ -128,6 +128,7 @@ class Terminal:
 
 
 OEUFS = [(3, 2, 6), (1, 5, 0)]
+PAUSE = "\nAppuyer sur Entree pour fermer cette fenetre."
 
 
 def dialogue(nom):
@@ -188,7 +189,7 @@ def tasse(texte):
 class Console(unittest.TestCase):
     def test_typed_names_name_the_file_as_typed(self):
         for nom in ["résumé-déc.csv", "leçon-à-part.csv", "comptage été 2026.csv",
-                    "comptage-15.csv"]:
+                    "comptage œufs été.csv", "αβγ œufs.csv", "comptage-15.csv"]:
             with self.subTest(nom=nom):
                 dossier = tempfile.mkdtemp(prefix="comptage-console-")
                 terminal = Terminal(dossier)
@@ -196,6 +197,12 @@ class Console(unittest.TestCase):
                     for invite, reponse in dialogue(nom):
                         terminal.attendre(invite)
                         terminal.taper(reponse)
+                    if EMULE:
+                        # Wine's console on a terminal is the program's
+                        # alone, as a double-clicked window: it waits for
+                        # Entree, and the operator presses it.
+                        terminal.attendre(PAUSE)
+                        terminal.taper("")
                     statut = terminal.terminer()
                     fichiers = os.listdir(os.fsencode(dossier))
                     xlsx = nom[:-len(".csv")] + ".xlsx"
@@ -208,13 +215,7 @@ class Console(unittest.TestCase):
                     self.assertEqual(0, statut)
                     vu, voulu = ecran(terminal.recu), attendu(nom, dossier)
                     if EMULE:
-                        # Wine's console shows the bytes of a typed name
-                        # echoed back undecoded, where a Windows console
-                        # shows them in the code page they were typed in:
-                        # the lines naming the files are compared apart.
-                        vu, voulu = (re.sub(r"(Fichier|Classeur) enregistre "
-                                            r": [^\n]*", r"\1", t)
-                                     for t in (vu, voulu))
+                        voulu += PAUSE + "\n"
                     self.assertEqual(tasse(voulu), tasse(vu))
                 finally:
                     terminal.fermer()

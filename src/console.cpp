@@ -1,0 +1,5 @@
+#include "console.h"
+
+bool FenetreASoi(bool console, unsigned long processus) {
+  return console && processus == 1;
+}
