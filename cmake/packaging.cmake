@@ -94,6 +94,35 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME
       ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+
+  # The installer (cpack -G NSIS, Debian's nsis): for the current user,
+  # without administrator rights, in %LOCALAPPDATA%\Programs\Comptage; in
+  # the user's Start menu « Comptage », whose working folder is the user's
+  # Documents\Comptages (made by the installer: where the countings go when
+  # the program is started from the menu), and the guide. The uninstaller
+  # leaves the countings. CPack's own template, copied into cmake/, with
+  # the target's line and the per-user install.
+  list(APPEND CMAKE_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_COMPTAGE_NSIS_CIBLE amd64-unicode)
+  else()
+    set(CPACK_COMPTAGE_NSIS_CIBLE x86-unicode)
+  endif()
+  set(CPACK_NSIS_PACKAGE_NAME Comptage)
+  set(CPACK_NSIS_DISPLAY_NAME Comptage)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY Comptage)
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Comptage)
+  set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\Programs")
+  set(CPACK_NSIS_MODIFY_PATH OFF)
+  set(CPACK_NSIS_CREATE_ICONS_EXTRA
+      "CreateDirectory \"$DOCUMENTS\\Comptages\"
+  SetOutPath \"$DOCUMENTS\\Comptages\"
+  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Comptage.lnk\" \"$INSTDIR\\comptage.exe\"
+  SetOutPath \"$INSTDIR\"
+  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Guide de Comptage.lnk\" \"$INSTDIR\\LISEZMOI.txt\"")
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA
+      "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Comptage.lnk\"
+  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Guide de Comptage.lnk\"")
 else()
   set(CPACK_GENERATOR DEB)
 endif()
