@@ -428,6 +428,11 @@ class Fichiers(Cas):
             if os.environ.get("CI") == "true":
                 self.fail("strace is missing (Debian: strace)")
             self.skipTest("strace is missing")
+        if subprocess.run(["strace", "-o", os.devnull, "true"],
+                          capture_output=True).returncode != 0:
+            # The machine's limit (a sandbox refusing ptrace), not a
+            # missing package.
+            self.skipTest("strace cannot trace here")
         journal = os.path.join(self.dossier, "..",
                                os.path.basename(self.dossier) + ".strace")
         # LeakSanitizer cannot run under ptrace: off, in a sanitizer build.
