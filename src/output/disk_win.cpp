@@ -38,29 +38,21 @@ std::wstring Large(const string& nom) {
   return large;
 }
 
-// A name back in the bytes names are typed in; "" when it cannot be.
-string Etroit(const std::wstring& large) {
-  const UINT page = PageDesNoms();
+// `large` in code page `page`; "" when it cannot be converted.
+string EnPage(const std::wstring& large, UINT page, DWORD drapeaux) {
   const int taille = static_cast<int>(large.size());
-  const int n = WideCharToMultiByte(page, 0, large.data(), taille, nullptr, 0,
-                                    nullptr, nullptr);
+  const int n = WideCharToMultiByte(page, drapeaux, large.data(), taille,
+                                    nullptr, 0, nullptr, nullptr);
   if (n <= 0) return string();
   string etroit(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(page, 0, large.data(), taille, &etroit[0], n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(page, drapeaux, large.data(), taille, &etroit[0], n,
+                      nullptr, nullptr);
   return etroit;
 }
 
-// `large` in UTF-8; "" when it cannot be converted.
-string Utf8(const std::wstring& large) {
-  const int taille = static_cast<int>(large.size());
-  const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, large.data(),
-                                    taille, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return string();
-  string etroit(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, large.data(), taille,
-                      &etroit[0], n, nullptr, nullptr);
-  return etroit;
+// A name back in the bytes names are typed in; "" when it cannot be.
+string Etroit(const std::wstring& large) {
+  return EnPage(large, PageDesNoms(), 0);
 }
 
 // What GetLastError says of a name that gave no file.
@@ -327,7 +319,9 @@ class DisqueWindows : public Disque {
 
   // libxlsxwriter turns a UTF-8 name into UTF-16 and opens that: every
   // name opens, whatever the system's code page.
-  string NomUtf8(const string& nom) override { return Utf8(Large(nom)); }
+  string NomUtf8(const string& nom) override {
+    return EnPage(Large(nom), CP_UTF8, WC_ERR_INVALID_CHARS);
+  }
 
   bool SansMessages(const std::function<bool()>& travail) override {
     fflush(stderr);

@@ -9,6 +9,7 @@ and it stores a typed name under its own rules (ANSI code page, trailing
 dots and spaces dropped).
 """
 
+import contextlib
 import datetime
 import os
 import random
@@ -202,6 +203,42 @@ class Cas(unittest.TestCase):
 
     def tearDown(self):
         shutil.rmtree(self.dossier, ignore_errors=True)
+
+    @contextlib.contextmanager
+    def petit_disque(self, taille):
+        """A folder on a disk of `taille` (a tmpfs, "8k"), unmounted after;
+        the test is skipped where none can be mounted."""
+        petit = os.path.join(self.dossier, "petit")
+        os.mkdir(petit)
+        monte = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + taille,
+                                "tmpfs", petit], capture_output=True)
+        if monte.returncode != 0:
+            self.skipTest("no small disk can be mounted here: %r"
+                          % monte.stderr)
+        try:
+            yield petit
+        finally:
+            subprocess.run(["umount", petit], check=True)
+
+    def comme(self, uid, dossier):
+        """The command that runs the program as user `uid` (None: as the
+        tests' user): a copy in `dossier` that the user may run, wherever
+        the build folder lies, started by setpriv."""
+        if uid is None:
+            return COMMANDE
+        programme = os.path.join(dossier, "comptage")
+        shutil.copy(COMMANDE[0], programme)
+        os.chmod(programme, 0o755)
+        return ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
+                "--clear-groups", programme]
+
+    def attendre(self, proc, attendue):
+        """Reads the program's output until `attendue` shows."""
+        vu = b""
+        while attendue not in vu:
+            morceau = os.read(proc.stdout.fileno(), 65536)
+            self.assertTrue(morceau, vu[-300:])
+            vu += morceau
 
     def lancer(self, entree, dossier=None, env=None):
         dossier = dossier or self.dossier
@@ -499,12 +536,7 @@ class Fichiers(Cas):
             os.chmod(self.dossier, 0o755)
             ici = tempfile.mkdtemp(prefix="remplacer-", dir=self.dossier)
             os.chmod(ici, 0o755)
-            commande = COMMANDE
-            if uid is not None:
-                programme = os.path.join(ici, "comptage")
-                shutil.copy(COMMANDE[0], programme)
-                commande = ["setpriv", "--reuid=%d" % uid,
-                            "--regid=%d" % uid, "--clear-groups", programme]
+            commande = self.comme(uid, ici)
 
             def fichier(nom, mode=0o644):
                 with open(os.path.join(ici, nom), "wb") as f:
@@ -645,15 +677,8 @@ class Fichiers(Cas):
         """On a disk of two pages holding yesterday's file, a 100-egg
         export under its name fails: yesterday's file stays byte for byte,
         no temporary file is left, and a name on another disk works."""
-        petit = os.path.join(self.dossier, "petit")
-        os.mkdir(petit)
         os.mkdir(os.path.join(self.dossier, "autre"))
-        monte = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8k",
-                                "tmpfs", petit], capture_output=True)
-        if monte.returncode != 0:
-            self.skipTest("no small disk can be mounted here: %r"
-                          % monte.stderr)
-        try:
+        with self.petit_disque("8k") as petit:
             hier = modele.octets_fichier(EXEMPLE)
             with open(os.path.join(petit, "veille.csv"), "wb") as f:
                 f.write(hier)
@@ -671,29 +696,18 @@ class Fichiers(Cas):
             self.assertEqual(hier, r.lire("veille.csv"))
             self.assertEqual(modele.octets_fichier(oeufs),
                              r.lire("../autre/f.csv"))
-        finally:
-            subprocess.run(["umount", petit], check=True)
 
     def test_a_workbook_that_fills_the_disk_is_said_in_french_only(self):
         """The .csv fits, the workbook does not: the library fails inside
         its own folder, which goes; its English messages stay off the
         console, where the program's French line says it."""
-        petit = os.path.join(self.dossier, "petit")
-        os.mkdir(petit)
-        monte = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=12k",
-                                "tmpfs", petit], capture_output=True)
-        if monte.returncode != 0:
-            self.skipTest("no small disk can be mounted here: %r"
-                          % monte.stderr)
-        try:
+        with self.petit_disque("12k") as petit:
             r = self.lancer(modele.session(EXEMPLE[:1], "f.csv"), petit)
             self.assertEqual(0, r.statut)
             self.assertTrue(r.console.endswith(
                 "\n" + modele.echec_classeur(b"f.xlsx")), r.console[-200:])
             self.assertEqual(b"", r.erreurs)
             self.assertEqual(["f.csv"], r.fichiers())
-        finally:
-            subprocess.run(["umount", petit], check=True)
 
     def test_a_bad_name_then_the_end_of_the_input_gives_status_1(self):
         for nom in ["absent/f.csv", "n" * 256]:
@@ -744,7 +758,6 @@ class Secours(Cas):
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL)
         try:
-            vu = b""
             attendue = (b"Oeuf: %d, Stade = " % (k + 1) if k < modele.OEUFS_MAX
                         else b"pour enregistrement du comptage : ")
             if deja:
@@ -752,10 +765,7 @@ class Secours(Cas):
             for n, oeuf in enumerate(oeufs[deja:k], deja + 1):
                 proc.stdin.write(b"%d\n%d\n%d\no\n" % oeuf)
                 proc.stdin.flush()
-            while attendue not in vu:
-                morceau = os.read(proc.stdout.fileno(), 65536)
-                self.assertTrue(morceau, vu[-300:])
-                vu += morceau
+            self.attendre(proc, attendue)
             proc.send_signal(signal.SIGKILL)
         finally:
             proc.kill()
@@ -852,11 +862,7 @@ class Secours(Cas):
         try:
             premier.stdin.write(b"1\n2\n3\no\n4\n5\n6\no\n")
             premier.stdin.flush()
-            vu = b""
-            while b"Oeuf: 3, Stade = " not in vu:
-                morceau = os.read(premier.stdout.fileno(), 65536)
-                self.assertTrue(morceau, vu[-300:])
-                vu += morceau
+            self.attendre(premier, b"Oeuf: 3, Stade = ")
             secours = [f for f in os.listdir(self.dossier)
                        if SECOURS.match(f)]
             self.assertEqual(1, len(secours))
@@ -930,17 +936,12 @@ class Secours(Cas):
         os.mkdir(ecrire)
         os.chmod(ecrire, 0o777)
         os.chmod(self.dossier, 0o555)
-        commande = COMMANDE
+        uid = None
         if os.geteuid() == 0:  # root writes anywhere: run as nobody
             if not shutil.which("setpriv"):
                 self.skipTest("setpriv is missing")
-            # A copy of the program that nobody may run, wherever the
-            # build folder lies.
-            programme = os.path.join(self.dossier, "ecrire", "comptage")
-            shutil.copy(COMMANDE[0], programme)
-            os.chmod(programme, 0o755)
-            commande = ["setpriv", "--reuid=65534", "--regid=65534",
-                        "--clear-groups", programme]
+            uid = 65534
+        commande = self.comme(uid, ecrire)
         entree = modele.session(EXEMPLE, "ecrire/f.csv")
         dossier = Dossier(self.dossier, lecture_seule=True)
         proc = subprocess.run(commande, input=entree, cwd=self.dossier,

@@ -14,7 +14,6 @@ COMPTAGE_SANS_LANCER set (a 32-bit installer on a kernel that runs no
 
 import glob
 import os
-import re
 import shutil
 import struct
 import subprocess
@@ -26,19 +25,17 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "e2e"))
 import modele  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import paquet_test  # noqa: E402
+
+
+def cpack(variable):
+    """A setting of this build's CPackConfig.cmake."""
+    return paquet_test.cpack(variable, BUILD)
+
 BUILD = SOURCE = None
 EMULATEUR = []
 ATTENTE = 120  # seconds for the uninstaller, which runs on its own
-
-
-def cpack_reglage(build, variable):
-    """A setting of the build's CPackConfig.cmake, as cpack reads it."""
-    with open(os.path.join(build, "CPackConfig.cmake")) as f:
-        for ligne in f:
-            m = re.match(r'set\(%s "(.*)"\)$' % variable, ligne.strip())
-            if m:
-                return m.group(1)
-    raise AssertionError(variable + " not in CPackConfig.cmake")
 
 
 def lire_raccourci(chemin):
@@ -89,7 +86,7 @@ class Installeur(unittest.TestCase):
         subprocess.run(["cpack", "-G", "NSIS"], cwd=BUILD, check=True,
                        capture_output=True, timeout=600)
         cls.installeur = os.path.join(
-            BUILD, cpack_reglage(BUILD, "CPACK_PACKAGE_FILE_NAME") + ".exe")
+            BUILD, cpack("CPACK_PACKAGE_FILE_NAME") + ".exe")
 
     def test_what_it_holds(self):
         """The installer is a Windows program of the build's processor, and
@@ -100,7 +97,7 @@ class Installeur(unittest.TestCase):
         machine = struct.unpack_from("<H", entete, pe + 4)[0]
         self.assertEqual(b"PE\0\0", entete[pe:pe + 4])
         self.assertIn(machine, (0x14C, 0x8664))  # i386 (its stub), amd64
-        stub_64 = cpack_reglage(BUILD, "CPACK_COMPTAGE_NSIS_CIBLE") \
+        stub_64 = cpack("CPACK_COMPTAGE_NSIS_CIBLE") \
             == "amd64-unicode"
         self.assertEqual(0x8664 if stub_64 else 0x14C, machine)
         prepare = glob.glob(os.path.join(BUILD, "_CPack_Packages", "*",
@@ -116,7 +113,7 @@ class Installeur(unittest.TestCase):
         Explorer shows them."""
         with open(os.path.join(BUILD, "comptage.exe"), "rb") as f:
             programme = f.read()
-        version = cpack_reglage(BUILD, "CPACK_PACKAGE_VERSION")
+        version = cpack("CPACK_PACKAGE_VERSION")
         for cle, valeur in [("FileDescription",
                              "Comptage des cellules aux pôles des œufs"),
                             ("FileVersion", version), ("ProductName",

@@ -33,9 +33,9 @@ EMULATEUR = []
 WINDOWS = False
 
 
-def cpack(variable):
+def cpack(variable, build=None):
     """A setting of the build's CPackConfig.cmake, as cpack reads it."""
-    with open(os.path.join(BUILD, "CPackConfig.cmake")) as f:
+    with open(os.path.join(build or BUILD, "CPackConfig.cmake")) as f:
         for ligne in f:
             m = re.match(r'set\(%s "(.*)"\)$' % variable, ligne.strip())
             if m:
