@@ -4,10 +4,10 @@
 
 #include <iostream>
 
-#include "console.h"
-#include "output/date.h"
-#include "output/disk.h"
 #include "run.h"
+#include "system/console.h"
+#include "system/date.h"
+#include "system/disk.h"
 
 int main() {
   const DateHeure debut = MaintenantLocal();

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "entry/count_tables.h"
-#include "output/date.h"
-#include "output/disk.h"
 #include "output/workbook.h"
+#include "system/date.h"
+#include "system/disk.h"
 
 /// Writes the workbook `nom` of a counting started at `debut`; true when it
 /// is whole on the disk. The program's is EcrireClasseur; the fuzzer hands

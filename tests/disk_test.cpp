@@ -2,7 +2,7 @@
 // steps through a disk in memory that fails at any step; then the same
 // steps on the machine's own disk.
 
-#include "output/disk.h"
+#include "system/disk.h"
 
 #include <gtest/gtest.h>
 #ifdef _WIN32

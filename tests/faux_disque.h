@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "output/disk.h"
+#include "system/disk.h"
 
 class FauxDisque : public Disque {
  public:

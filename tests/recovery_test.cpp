@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "faux_disque.h"
 #include "output/csv.h"
 #include "run.h"
+#include "system/console.h"
 
 namespace {
 

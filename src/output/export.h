@@ -10,7 +10,7 @@
 
 #include "entry/count_tables.h"
 #include "entry/input.h"
-#include "output/disk.h"
+#include "system/disk.h"
 
 /// Longest file name accepted, in bytes as typed.
 constexpr std::size_t LongueurNomMax = 255;

@@ -19,8 +19,8 @@
 
 #include "entry/count_tables.h"
 #include "entry/input.h"
-#include "output/date.h"
-#include "output/disk.h"
+#include "system/date.h"
+#include "system/disk.h"
 
 /// The recovery file of one run.
 struct Secours {

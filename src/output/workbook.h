@@ -12,8 +12,8 @@
 #include <string>
 
 #include "entry/count_tables.h"
-#include "output/date.h"
-#include "output/disk.h"
+#include "system/date.h"
+#include "system/disk.h"
 
 /// The workbook's name for the export `NomFichier`: a final ".csv" (any
 /// case) becomes ".xlsx", any other name gets ".xlsx" added.

@@ -1,4 +1,4 @@
-#include "output/disk.h"
+#include "system/disk.h"
 
 #include <cctype>
 

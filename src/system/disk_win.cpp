@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "output/disk.h"
+#include "system/disk.h"
 
 using std::string;
 

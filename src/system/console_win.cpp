@@ -9,7 +9,7 @@
 #include <streambuf>
 #include <string>
 
-#include "console.h"
+#include "system/console.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The local date and time at which a counting starts: it names the
 // recovery file and heads the workbook.
 
-#ifndef COMPTAGE_OUTPUT_DATE_H_
-#define COMPTAGE_OUTPUT_DATE_H_
+#ifndef COMPTAGE_SYSTEM_DATE_H_
+#define COMPTAGE_SYSTEM_DATE_H_
 
 /// A local date and time, to the second.
 struct DateHeure {
@@ -12,4 +12,4 @@ struct DateHeure {
 /// The local date and time now.
 DateHeure MaintenantLocal();
 
-#endif  // COMPTAGE_OUTPUT_DATE_H_
+#endif  // COMPTAGE_SYSTEM_DATE_H_

@@ -1,4 +1,4 @@
-#include "output/date.h"
+#include "system/date.h"
 
 #include <ctime>
 

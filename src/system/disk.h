@@ -20,8 +20,8 @@
 // a pipe (there is nothing to keep), and on Linux a file with several hard
 // links (a rename would part its names): truncated, written and flushed.
 
-#ifndef COMPTAGE_OUTPUT_DISK_H_
-#define COMPTAGE_OUTPUT_DISK_H_
+#ifndef COMPTAGE_SYSTEM_DISK_H_
+#define COMPTAGE_SYSTEM_DISK_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -193,4 +193,4 @@ bool EcrireEntierPar(
     const std::function<bool(const std::string& chemin)>& produire,
     SiPresent si_present);
 
-#endif  // COMPTAGE_OUTPUT_DISK_H_
+#endif  // COMPTAGE_SYSTEM_DISK_H_

@@ -1,8 +1,8 @@
 // The operator's console: the standard streams as the run reads and writes
 // them. Only main opens it.
 
-#ifndef COMPTAGE_CONSOLE_H_
-#define COMPTAGE_CONSOLE_H_
+#ifndef COMPTAGE_SYSTEM_CONSOLE_H_
+#define COMPTAGE_SYSTEM_CONSOLE_H_
 
 #include <istream>
 #include <ostream>
@@ -26,4 +26,4 @@ Console OuvrirConsole();
 /// when it was started by a double-click.
 bool FenetreASoi(bool console, unsigned long processus);
 
-#endif  // COMPTAGE_CONSOLE_H_
+#endif  // COMPTAGE_SYSTEM_CONSOLE_H_

@@ -3,6 +3,6 @@
 
 #include <iostream>
 
-#include "console.h"
+#include "system/console.h"
 
 Console OuvrirConsole() { return Console{&std::cin, &std::cout, false}; }
