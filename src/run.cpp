@@ -6,9 +6,9 @@
 #include "entry/entry.h"
 #include "entry/input.h"
 #include "output/export.h"
-#include "output/list.h"
 #include "output/recovery.h"
-#include "output/workbook.h"
+#include "sheet/list.h"
+#include "sheet/workbook.h"
 
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "entry/count_tables.h"
-#include "output/workbook.h"
+#include "sheet/workbook.h"
 #include "system/date.h"
 #include "system/disk.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "faux_disque.h"
-#include "output/csv.h"
 #include "output/recovery.h"
+#include "sheet/csv.h"
 
 namespace {
 

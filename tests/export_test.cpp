@@ -13,8 +13,8 @@
 #include "entry/count_tables.h"
 #include "faux_disque.h"
 #include "oeufs.h"
-#include "output/csv.h"
-#include "output/list.h"
+#include "sheet/csv.h"
+#include "sheet/list.h"
 
 namespace {
 

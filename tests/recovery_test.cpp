@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "faux_disque.h"
-#include "output/csv.h"
 #include "run.h"
+#include "sheet/csv.h"
 #include "system/console.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the value it computes, for a table of countings. Every case is also read
 // by a small evaluator that recomputes each formula from the cells it names.
 
-#include "output/sheet.h"
+#include "sheet/sheet.h"
 
 #include <gtest/gtest.h>
 

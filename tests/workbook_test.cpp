@@ -1,7 +1,7 @@
 // The workbook beside the export: its name, and what happens when it cannot
 // be written. Its cells are read back by the end-to-end tests.
 
-#include "output/workbook.h"
+#include "sheet/workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "output/export.h"
 
 #include "entry/dialogue.h"
-#include "output/csv.h"
 #include "output/recovery.h"
-#include "output/workbook.h"
+#include "sheet/csv.h"
+#include "sheet/workbook.h"
 
 using std::string;
 

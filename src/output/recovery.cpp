@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "output/csv.h"
+#include "sheet/csv.h"
 
 using std::string;
 

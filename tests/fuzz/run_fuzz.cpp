@@ -37,11 +37,11 @@
 
 #include "entry/count_tables.h"
 #include "faux_disque.h"
-#include "output/csv.h"
 #include "output/export.h"
 #include "output/recovery.h"
-#include "output/workbook.h"
 #include "run.h"
+#include "sheet/csv.h"
+#include "sheet/workbook.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The list of all recorded eggs, printed on the console after entry.
 
-#ifndef COMPTAGE_OUTPUT_LIST_H_
-#define COMPTAGE_OUTPUT_LIST_H_
+#ifndef COMPTAGE_SHEET_LIST_H_
+#define COMPTAGE_SHEET_LIST_H_
 
 #include <ostream>
 
@@ -10,4 +10,4 @@
 /// Prints the headings, then one line per egg 1..NombreOeufs.
 void AfficherListeGlobale(std::ostream& out, const TablesComptage& tables);
 
-#endif  // COMPTAGE_OUTPUT_LIST_H_
+#endif  // COMPTAGE_SHEET_LIST_H_

@@ -11,8 +11,8 @@
 // the .csv's instructions for splitting lines, the workbook's start date), and
 // a text may have an accented form for the workbook.
 
-#ifndef COMPTAGE_OUTPUT_SHEET_H_
-#define COMPTAGE_OUTPUT_SHEET_H_
+#ifndef COMPTAGE_SHEET_SHEET_H_
+#define COMPTAGE_SHEET_SHEET_H_
 
 #include <cstdint>
 #include <string>
@@ -151,4 +151,4 @@ char* EcrireEntier(char* p, int64_t valeur);
 /// accented one, "%d" replaced by its number; returns the end.
 char* EcrireTexte(char* p, const Cellule& c, bool accentue);
 
-#endif  // COMPTAGE_OUTPUT_SHEET_H_
+#endif  // COMPTAGE_SHEET_SHEET_H_

@@ -6,8 +6,8 @@
 // computed value, since LibreOffice does not recompute an .xlsx on opening
 // and viewers never do.
 
-#ifndef COMPTAGE_OUTPUT_WORKBOOK_H_
-#define COMPTAGE_OUTPUT_WORKBOOK_H_
+#ifndef COMPTAGE_SHEET_WORKBOOK_H_
+#define COMPTAGE_SHEET_WORKBOOK_H_
 
 #include <string>
 
@@ -28,4 +28,4 @@ std::string MessageEchecClasseur(const std::string& nom);
 bool EcrireClasseur(Disque& disque, const std::string& nom,
                     const TablesComptage& tables, const DateHeure& debut);
 
-#endif  // COMPTAGE_OUTPUT_WORKBOOK_H_
+#endif  // COMPTAGE_SHEET_WORKBOOK_H_

@@ -5,13 +5,13 @@
 // too; the bytes are the same on every platform. Formulas have their French
 // names and ";" between arguments.
 
-#ifndef COMPTAGE_OUTPUT_CSV_H_
-#define COMPTAGE_OUTPUT_CSV_H_
+#ifndef COMPTAGE_SHEET_CSV_H_
+#define COMPTAGE_SHEET_CSV_H_
 
 #include <string>
 
 #include "entry/count_tables.h"
-#include "output/sheet.h"
+#include "sheet/sheet.h"
 
 /// Replaces `texte` with the .csv's bytes of sheet "Comptage".
 void RendreCsv(const Onglet& comptage, std::string& texte);
@@ -31,4 +31,4 @@ constexpr size_t kTailleExportMax = 64 * 1024;
 /// `octets` byte for byte; `tables` is left as it was otherwise.
 bool RelireExport(const std::string& octets, TablesComptage& tables);
 
-#endif  // COMPTAGE_OUTPUT_CSV_H_
+#endif  // COMPTAGE_SHEET_CSV_H_

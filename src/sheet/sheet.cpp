@@ -1,4 +1,4 @@
-#include "output/sheet.h"
+#include "sheet/sheet.h"
 
 #include <algorithm>
 #include <cmath>

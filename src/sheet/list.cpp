@@ -1,4 +1,4 @@
-#include "output/list.h"
+#include "sheet/list.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "output/workbook.h"
+#include "sheet/workbook.h"
 
 #include <xlsxwriter.h>
 
 #include <string>
 
-#include "output/sheet.h"
+#include "sheet/sheet.h"
 
 using std::string;
 

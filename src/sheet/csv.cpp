@@ -1,4 +1,4 @@
-#include "output/csv.h"
+#include "sheet/csv.h"
 
 #include <cstdint>
 #include <limits>
