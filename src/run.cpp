@@ -5,8 +5,8 @@
 #include "entry/count_tables.h"
 #include "entry/entry.h"
 #include "entry/input.h"
-#include "output/export.h"
-#include "output/recovery.h"
+#include "files/export.h"
+#include "files/recovery.h"
 #include "sheet/list.h"
 #include "sheet/workbook.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "faux_disque.h"
-#include "output/recovery.h"
+#include "files/recovery.h"
 #include "sheet/csv.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The export file's bytes and the console list, written to memory.
 
-#include "output/export.h"
+#include "files/export.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The recovery file: its name, the notice at start, and its writes through
 // a whole run against a disk in memory.
 
-#include "output/recovery.h"
+#include "files/recovery.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "faux_disque.h"
-#include "output/export.h"
+#include "files/export.h"
 #include "run.h"
 
 namespace {

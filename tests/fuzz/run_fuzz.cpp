@@ -37,8 +37,8 @@
 
 #include "entry/count_tables.h"
 #include "faux_disque.h"
-#include "output/export.h"
-#include "output/recovery.h"
+#include "files/export.h"
+#include "files/recovery.h"
 #include "run.h"
 #include "sheet/csv.h"
 #include "sheet/workbook.h"

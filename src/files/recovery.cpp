@@ -1,4 +1,4 @@
-#include "output/recovery.h"
+#include "files/recovery.h"
 
 #include <algorithm>
 #include <cstdio>

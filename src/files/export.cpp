@@ -1,7 +1,7 @@
-#include "output/export.h"
+#include "files/export.h"
 
 #include "entry/dialogue.h"
-#include "output/recovery.h"
+#include "files/recovery.h"
 #include "sheet/csv.h"
 #include "sheet/workbook.h"
 

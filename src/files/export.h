@@ -1,8 +1,8 @@
 // The export: the operator names the file, and the .csv (see csv.h) is
 // written under that name, asked again until a name gives a file.
 
-#ifndef COMPTAGE_OUTPUT_EXPORT_H_
-#define COMPTAGE_OUTPUT_EXPORT_H_
+#ifndef COMPTAGE_FILES_EXPORT_H_
+#define COMPTAGE_FILES_EXPORT_H_
 
 #include <cstddef>
 #include <ostream>
@@ -80,4 +80,4 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
                                 const TablesComptage& tables, Disque& disque,
                                 const std::string& secours);
 
-#endif  // COMPTAGE_OUTPUT_EXPORT_H_
+#endif  // COMPTAGE_FILES_EXPORT_H_

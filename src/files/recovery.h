@@ -9,8 +9,8 @@
 // belongs to a counting still going on in another window, and is never
 // offered.
 
-#ifndef COMPTAGE_OUTPUT_RECOVERY_H_
-#define COMPTAGE_OUTPUT_RECOVERY_H_
+#ifndef COMPTAGE_FILES_RECOVERY_H_
+#define COMPTAGE_FILES_RECOVERY_H_
 
 #include <map>
 #include <ostream>
@@ -78,4 +78,4 @@ void RetirerSecours(Disque& disque, Secours& secours,
 /// keeps, which are then interrupted countings to the next run.
 void LibererSecours(Disque& disque, Secours& secours);
 
-#endif  // COMPTAGE_OUTPUT_RECOVERY_H_
+#endif  // COMPTAGE_FILES_RECOVERY_H_
