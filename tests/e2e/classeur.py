@@ -73,7 +73,11 @@ def ecarts(chemin, oeufs, debut=None, fin=None):
     quand = lu["Comptage"].pop((2, "B"), (None, None))[1]
     if not isinstance(quand, datetime.datetime):
         dits.append("B2 is not a date and time: %r" % (quand,))
-    elif debut and not (debut - datetime.timedelta(seconds=1) <= quand <=
+    # B2 keeps whole seconds, and the program's clock may read a few
+    # milliseconds behind Python's (time() is the kernel's coarse clock):
+    # the bounds are whole seconds, one either side.
+    elif debut and not (debut.replace(microsecond=0) -
+                        datetime.timedelta(seconds=1) <= quand <=
                         fin + datetime.timedelta(seconds=1)):
         dits.append("B2 %s is not the start of the run" % quand)
     for feuille in attendu:
