@@ -37,7 +37,7 @@ string Texte(const Cellule& c, Syntaxe syntaxe) {
       fin = EcrireTexte(texte, c, syntaxe == Syntaxe::Classeur);
       break;
     case Genre::Nombre:
-      fin = EcrireEntier(texte, c.nombre);
+      fin = EcrireDecimal(texte, c.nombre);
       break;
     case Genre::Reel:
       fin += std::snprintf(texte, sizeof texte, "%g", c.formule.valeur);

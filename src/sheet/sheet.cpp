@@ -134,7 +134,7 @@ Zone Plage(char col, int32_t debut, int32_t fin, bool comptage = false) {
           static_cast<int16_t>(fin)};
 }
 
-Zone Cellule_(char col, int32_t ligne, bool comptage = false) {
+Zone Adresse(char col, int32_t ligne, bool comptage = false) {
   Zone z = Plage(col, ligne, ligne, comptage);
   z.plage = false;
   return z;
@@ -159,7 +159,7 @@ Formule Quotient(const Zone& a, const Zone& b, int64_t somme, int32_t nombre) {
 
 // A reference to a cell of "Comptage" that holds `valeur`, or "Absent".
 Formule Renvoi(char col, int32_t ligne, double valeur, bool absent = false) {
-  Formule f = Calcul(Fonction::Renvoi, Cellule_(col, ligne, true), valeur);
+  Formule f = Calcul(Fonction::Renvoi, Adresse(col, ligne, true), valeur);
   f.absent = absent;
   return f;
 }
@@ -207,8 +207,8 @@ void EcrireBloc(Ecrivain& e, const TablesComptage& t, Stade& s) {
   for (int p = 0; p < 2; ++p) {
     const char col = static_cast<char>('B' + p);
     e.Calcul(col,
-             Quotient(Cellule_(col, s.ligne_nombres),
-                      Cellule_(col, s.ligne_sommes), s.sommes[p], s.poles[p]),
+             Quotient(Adresse(col, s.ligne_nombres),
+                      Adresse(col, s.ligne_sommes), s.sommes[p], s.poles[p]),
              Style::Decimales);
   }
   e.Ligne();  // the block ends with an empty row
@@ -307,7 +307,7 @@ const char* const kTitres[] = {"Stade",
 void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
                        int32_t n) {
   const Zone stades = Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, true);
-  const Zone cle = Cellule_('A', ligne);
+  const Zone cle = Adresse('A', ligne);
   const bool bloc = !tous && s.ligne_stade != 0;
   if (tous)
     e.Texte('A', "Tous les œufs", nullptr, Style::Gras, Rendu::ClasseurSeul);
@@ -315,8 +315,8 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
     e.Calcul('A', Renvoi('B', s.ligne_stade, s.stade), Style::Normal,
              Rendu::ClasseurSeul);
   else
-    e.Calcul('A', Renvoi('B', 4 + s.liste[0], s.stade), Style::Normal,
-             Rendu::ClasseurSeul);
+    e.Calcul('A', Renvoi('B', kLigneOeuf1 - 1 + s.liste[0], s.stade),
+             Style::Normal, Rendu::ClasseurSeul);
   Formule f;
   if (tous) {
     f = Calcul(Fonction::Nombre, stades, s.oeufs);
@@ -356,10 +356,9 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
                                static_cast<double>(s.sommes[p]));
           break;
         case 2: {  // means over the eggs with cells
-          const Formule q =
-              Quotient(Cellule_(static_cast<char>('C' + p), ligne),
-                       Cellule_(static_cast<char>('E' + p), ligne), s.sommes[p],
-                       s.poles[p]);
+          const Formule q = Quotient(Adresse(static_cast<char>('C' + p), ligne),
+                                     Adresse(static_cast<char>('E' + p), ligne),
+                                     s.sommes[p], s.poles[p]);
           f = bloc ? Renvoi(bloc_col, s.ligne_moyennes, q.valeur, q.absent) : q;
           break;
         }
@@ -387,6 +386,7 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
             Rendu::ClasseurSeul);
   e.Texte('L', "Valeurs du graphique (figées à l'enregistrement)", nullptr,
           Style::Gras, Rendu::ClasseurSeul);
+  const int32_t premiere = e.Courante() + 1;  // the first stage's row
   for (int32_t i = 0; i < nombre_stades; ++i) {
     const Stade& s = stades[i];
     const int32_t ligne = e.Ligne();
@@ -408,8 +408,8 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
   Compter(t, tous, true);
   const int32_t ligne_tous = e.Ligne();
   EcrireLigneResume(e, ligne_tous, tous, true, t.NombreOeufs);
-  g.premiere = 2;
-  g.derniere = 1 + nombre_stades;
+  g.premiere = premiere;
+  g.derniere = premiere + nombre_stades - 1;
   g.categories = 'L';
   g.valeurs[0] = 'M';
   g.valeurs[1] = 'N';
@@ -437,7 +437,7 @@ void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
                feuille.graphique);
 }
 
-char* EcrireEntier(char* p, int64_t valeur) {
+char* EcrireDecimal(char* p, int64_t valeur) {
   uint64_t reste = static_cast<uint64_t>(valeur);
   if (valeur < 0) {
     *p++ = '-';
@@ -464,7 +464,7 @@ char* Copier(char* p, const char* texte) {
 
 char* EcrireCellule(char* p, char col, int32_t ligne) {
   *p++ = col;
-  return EcrireEntier(p, ligne);
+  return EcrireDecimal(p, ligne);
 }
 
 // A cell "B5" or a range "B5:B9", "Comptage!" first when it lies there.
@@ -585,6 +585,6 @@ char* EcrireTexte(char* p, const Cellule& c, bool accentue) {
   if (nombre == nullptr) return Copier(p, t);
   const size_t avant = static_cast<size_t>(nombre - t);
   std::memcpy(p, t, avant);
-  p = EcrireEntier(p + avant, c.nombre);
+  p = EcrireDecimal(p + avant, c.nombre);
   return Copier(p, nombre + 2);
 }

@@ -145,7 +145,7 @@ char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe);
 
 /// Writes the decimal digits of `valeur` at `p`, a "-" before a negative
 /// one; returns the end of what it wrote.
-char* EcrireEntier(char* p, int64_t valeur);
+char* EcrireDecimal(char* p, int64_t valeur);
 
 /// Writes the cell's text at `p`, in the .csv's form or the workbook's
 /// accented one, "%d" replaced by its number; returns the end.

@@ -6,8 +6,6 @@ using std::string;
 
 namespace {
 
-const char kPrefixeTemporaire[] = "comptage-temporaire-";
-
 // Most bytes a library's file is read back in: far more than a workbook of
 // 100 eggs.
 constexpr size_t kTailleLueMax = size_t{64} << 20;

@@ -163,6 +163,10 @@ std::string DossierDe(const std::string& nom);
 /// ":" anywhere but right after a drive letter at its start.
 bool NomInterditSousWindows(const std::string& nom);
 
+/// How the names of the program's temporary files and private folders
+/// begin, beside the file they are made for.
+constexpr char kPrefixeTemporaire[] = "comptage-temporaire-";
+
 /// How EcrireEntier treats a file already bearing the name.
 enum class SiPresent {
   Remplacer,     ///< replaced (see the head of this file)

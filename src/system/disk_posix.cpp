@@ -221,7 +221,7 @@ class DisquePosix : public Disque {
   }
 
   string CreerDossierPrive(const string& nom) override {
-    string modele = DossierDe(nom) + "comptage-temporaire-XXXXXX";
+    string modele = DossierDe(nom) + kPrefixeTemporaire + "XXXXXX";
     return mkdtemp(&modele[0]) == nullptr ? string() : modele;  // mode 0700
   }
 

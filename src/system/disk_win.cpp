@@ -232,7 +232,7 @@ class DisqueWindows : public Disque {
   // A name no other run uses; the folder takes the permissions of the one
   // that holds it.
   string CreerDossierPrive(const string& nom) override {
-    const string prefixe = DossierDe(nom) + "comptage-temporaire-" +
+    const string prefixe = DossierDe(nom) + kPrefixeTemporaire +
                            std::to_string(GetCurrentProcessId()) + "-d";
     for (int k = 1; k <= 8; ++k) {
       const string dossier = prefixe + std::to_string(k);
