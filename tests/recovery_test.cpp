@@ -296,7 +296,6 @@ TEST(RelireExport, OnlyWhatTheProgramWrites) {
       {"a leading zero", changer("\r\n3\t1\t3\t", "\r\n3\t01\t3\t"), -1},
       {"a plus sign", changer("\r\n3\t1\t3\t", "\r\n3\t+1\t3\t"), -1},
       {"-0", changer("\r\n3\t1\t3\t", "\r\n3\t1\t-0\t"), -1},
-      {"stage 0", changer("\r\n3\t1\t3\t", "\r\n3\t0\t3\t"), -1},
       {"out of range", changer("\t-5\r\n", "\t-2147483649\r\n"), -1},
       {"eggs out of order", changer("\r\n3\t", "\r\n4\t"), -1},
       {"empty", "", -1},
@@ -312,11 +311,50 @@ TEST(RelireExport, OnlyWhatTheProgramWrites) {
     }
   }
   EXPECT_LT(TexteExport(extremes).size(), kTailleExportMax / 4);
-  // A 101st egg is never read: the export of 100 eggs is all there is.
-  string cent_un = TexteExport(extremes);
-  cent_un.insert(cent_un.find("Moyennes"), "101\t1\t0\t0\r\n");
+}
+
+// The checks that keep the tables' indexes in bounds, each alone: the files
+// are otherwise what the program would write for those eggs. A stage of 13
+// has no block, nor would a stage below 1, so only the egg's row changes;
+// with every egg at stage 13, a 101st egg changes only its row and the
+// averages' ranges.
+TEST(RelireExport, RefusesWhatTheTablesCannotHold) {
+  TablesComptage deux{};
+  StockerOeuf(deux, 1, 2, 3, 4);
+  StockerOeuf(deux, 2, 13, 5, 6);
+  const string treize = TexteExport(deux);
+  const auto stade = [&treize](const string& s) {
+    string t = treize;
+    const string de = "\r\n2\t13\t5\t6\r\n";
+    return t.replace(t.find(de), de.size(), "\r\n2\t" + s + "\t5\t6\r\n");
+  };
+  TablesComptage cent{};
+  for (int32_t n = 1; n <= NombreOeufsMax; ++n) StockerOeuf(cent, n, 13, n, 1);
+  string cent_un = TexteExport(cent);
+  cent_un.insert(cent_un.find("Moyennes"), "101\t13\t0\t0\r\n");
+  for (const string de : {"les 100 Oeufs", "104)", "104)", "104)"}) {
+    const size_t ici = cent_un.find(de);
+    ASSERT_NE(string::npos, ici) << de;
+    cent_un.replace(ici, de.size(), de == "104)" ? "105)" : "les 101 Oeufs");
+  }
+  static const struct {
+    const char* cas;
+    string octets;
+  } refuses[] = {
+      {"stage 0", stade("0")},
+      {"stage -1", stade("-1")},
+      {"stage -2000000000", stade("-2000000000")},
+      {"11 digits", stade("20000000000")},
+      {"a 101st egg", cent_un},
+  };
   TablesComptage t{};
-  EXPECT_FALSE(RelireExport(cent_un, t));
+  ASSERT_TRUE(RelireExport(treize, t));
+  ASSERT_TRUE(RelireExport(TexteExport(cent), t));
+  for (const auto& c : refuses) {
+    TablesComptage u = Tables(2);
+    EXPECT_FALSE(RelireExport(c.octets, u)) << c.cas;
+    EXPECT_EQ(2, u.NombreOeufs) << c.cas;
+  }
 }
 
 // A whole run on a disk in memory.

@@ -6,9 +6,11 @@
 
 namespace {
 
-// Reads a decimal integer as the program writes it ("-" for a negative one,
-// no "+", no leading zero) from `p` up to the byte `fin` that must follow
-// it; moves `p` past that byte.
+// Reads a decimal integer, an optional "-" then digits, from `p` up to the
+// byte `fin` that must follow it; moves `p` past that byte. Whether it is
+// written as the program writes it (no "+", no leading zero, no "-0") is
+// left to the byte comparison of RelireExport. At most 10 digits are read:
+// more would overflow `v`.
 bool LireChamp(const char*& p, const char* bout, char fin, int32_t& valeur) {
   const bool negatif = p < bout && *p == '-';
   if (negatif) ++p;
@@ -17,10 +19,10 @@ bool LireChamp(const char*& p, const char* bout, char fin, int32_t& valeur) {
   while (p < bout && *p >= '0' && *p <= '9' && p - chiffres < 10)
     v = v * 10 + (*p++ - '0');
   if (p == chiffres || p == bout || *p != fin) return false;
-  if (p - chiffres > 1 && *chiffres == '0') return false;
   v = negatif ? -v : v;
+  // The tables hold 32-bit integers.
   if (v < std::numeric_limits<int32_t>::min() ||
-      v > std::numeric_limits<int32_t>::max() || (negatif && v == 0))
+      v > std::numeric_limits<int32_t>::max())
     return false;
   valeur = static_cast<int32_t>(v);
   ++p;
@@ -52,7 +54,7 @@ void RendreCsv(const Onglet& comptage, std::string& texte) {
         p = EcrireTexte(p, c, false);
         break;
       case Genre::Nombre:
-        p = EcrireEntier(p, c.nombre);
+        p = EcrireDecimal(p, c.nombre);
         break;
       case Genre::Calcul:
         p = EcrireFormule(p, c.formule, Syntaxe::Csv);
@@ -88,9 +90,12 @@ bool RelireExport(const std::string& octets, TablesComptage& tables) {
     ++p;
   }
   TablesComptage lu{};
+  // At most NombreOeufsMax rows are read, the tables' size: a file with
+  // more eggs then differs from its rendering.
   for (int32_t n = 1; n <= NombreOeufsMax; ++n) {
     int32_t numero, stade, av, ar;
     const char* ici = p;
+    // A stage below 1 would index NombreStade below its first entry.
     if (!LireChamp(ici, bout, '\t', numero) || numero != n ||
         !LireChamp(ici, bout, '\t', stade) || stade < 1 ||
         !LireChamp(ici, bout, '\t', av) || !LireChamp(ici, bout, '\r', ar) ||
