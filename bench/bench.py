@@ -1,18 +1,13 @@
-"""Benchmark of comptage against `cat` reading the same input, the floor of
-any program that must read all of it. Prints three figures:
+"""Benchmark of comptage. Prints three figures:
 
-  1. a whole 100-egg session: CPU time (user + system) of comptage / cat;
-  2. junk pasted at an answer step (2, 20 and 200 MB): CPU time / cat, and
-     comptage's throughput in MB/s, to show the cost grows linearly;
-  3. peak resident memory of a 100-egg run;
-  4. what the recovery file costs: the wall-clock time of a 100-egg session
+  1. what the recovery file costs: the wall-clock time of a 100-egg session
      in a folder on the disk and in one in memory (/dev/shm), where syncing
      to the disk costs nothing; their difference over 100 eggs is the cost
      of the per-egg flush;
-  5. what the workbook costs: the same session in memory, once as usual
+  2. what the workbook costs: the same session in memory, once as usual
      and once with a folder bearing the workbook's name (then no workbook is
      made); the difference is the cost of writing it;
-  6. against a floor: bench/plancher.c, a minimal C program doing the same
+  3. against a floor: bench/plancher.c, a minimal C program doing the same
      work (the dialogue, the export written to the recovery file after
      every egg, the .csv, the same workbook through the same libxlsxwriter
      calls), built here with cc -O2. Instructions counted by callgrind
@@ -22,9 +17,9 @@ any program that must read all of it. Prints three figures:
      floor's. The .csv and the console of both must be the same bytes.
 
 Usage: python3 bench/bench.py [PROGRAM]   (default build/comptage)
-Needs valgrind, GNU time and a C compiler with libxlsxwriter-dev for 6.
-Both programs read the input from a file and write to /dev/null, one after
-the other, several times; each figure is the median of the runs.
+Needs valgrind, GNU time and a C compiler with libxlsxwriter-dev for 3.
+The programs read the input from a file and write to /dev/null, several
+times; each timed figure is the median of the runs.
 """
 
 import os
@@ -47,24 +42,6 @@ def passage(dossier, sans_classeur=False):
     if sans_classeur:
         os.mkdir(os.path.join(ici, "cent.xlsx"))
     return ici
-
-
-def mesurer(commande, entree, dossier):
-    """CPU seconds of one run in a new folder below `dossier`, from wait4.
-    posix_spawn starts the child without copying this interpreter, so the
-    time is the program's own; it starts in this process's folder."""
-    ici = passage(dossier)
-    os.chdir(ici)
-    with open(entree, "rb") as f, open(os.devnull, "wb") as nul:
-        pid = os.posix_spawnp(commande[0], commande, os.environ,
-                              file_actions=[(os.POSIX_SPAWN_DUP2, f.fileno(), 0),
-                                            (os.POSIX_SPAWN_DUP2, nul.fileno(), 1)])
-        _, statut, usage = os.wait4(pid, 0)
-    os.chdir(dossier)
-    shutil.rmtree(ici)
-    if os.waitstatus_to_exitcode(statut) != 0:
-        sys.exit("bench: %s failed" % commande[0])
-    return usage.ru_utime + usage.ru_stime
 
 
 def memoire(commande, entree, dossier):
@@ -104,15 +81,6 @@ def horloges(programme, entree, dossier_a, dossier_b, tours=30,
     return statistics.median(a), statistics.median(b)
 
 
-def comparer(programme, entree, dossier, tours):
-    """Median CPU seconds of comptage and cat, run turn about."""
-    a, b = [], []
-    for _ in range(tours):
-        a.append(mesurer([programme], entree, dossier))
-        b.append(mesurer(["cat"], entree, dossier))
-    return statistics.median(a), statistics.median(b)
-
-
 def instructions(commande, entree, dossier):
     """Instructions of one run under callgrind, in a fresh folder below
     `dossier`; the run's console and its .csv files, to compare."""
@@ -135,7 +103,7 @@ def instructions(commande, entree, dossier):
 
 
 def plancher(programme, cent, dossier):
-    """Line 6: comptage against the floor program, in instructions and
+    """Line 3: comptage against the floor program, in instructions and
     peak memory."""
     source = os.path.join(RACINE, "bench", "plancher.c")
     binaire = os.path.join(dossier, "plancher")
@@ -155,7 +123,7 @@ def plancher(programme, cent, dossier):
         b, console_b, csv_b = instructions([binaire], entree, dossier)
         if (console_a, csv_a) != (console_b, csv_b):
             sys.exit("bench: the floor's console or .csv is not comptage's")
-        print("6. %s: comptage %.2f M instructions, floor %.2f M: ratio "
+        print("3. %s: comptage %.2f M instructions, floor %.2f M: ratio "
               "%.3f (target <= %.2f)" % (quoi, a / 1e6, b / 1e6, a / b,
                                           cible))
     # The peak wavers by a few hundred KiB from run to run: the median of
@@ -165,7 +133,7 @@ def plancher(programme, cent, dossier):
         a.append(memoire([programme], cent, dossier))
         b.append(memoire([binaire], cent, dossier))
     a, b = statistics.median(a), statistics.median(b)
-    print("6. peak resident memory of a 100-egg run (median of 9): "
+    print("3. peak resident memory of a 100-egg run (median of 9): "
           "comptage %.2f MiB, "
           "floor %.2f MiB: %+.2f MiB (target <= +1)"
           % (a / 1024, b / 1024, (a - b) / 1024))
@@ -181,48 +149,17 @@ def main():
             for n in range(1, 101):
                 f.write("%d\n%d\n%d\no\n" % (n % 14 + 1, n * 3, n % 7))
             f.write("cent.csv\n")
-        t, c = comparer(programme, cent, dossier, 300)
-        print("1. 100-egg session: comptage %.3f ms CPU, cat %.3f ms: "
-              "ratio %.2f (target <= 1.5 before the recovery file)"
-              % (t * 1e3, c * 1e3, t / c))
-        if os.access("/dev/shm", os.W_OK):
-            with tempfile.TemporaryDirectory(dir="/dev/shm") as ram:
-                t, c = comparer(programme, cent, ram, 300)
-            print("1. the same, its folder in memory (no disk to sync): "
-                  "comptage %.3f ms CPU, cat %.3f ms: ratio %.2f"
-                  % (t * 1e3, c * 1e3, t / c))
-
-        bloc = (b"abcdefghijklmpqrstuvwxyz 0123456789 \t\r\n" * 1000)
-        for mo in (2, 20, 200):
-            junk = os.path.join(dossier, "junk.txt")
-            with open(junk, "wb") as f:
-                f.write(b"1\n1\n1\n")
-                taille = mo * 1000 * 1000
-                while f.tell() < taille:
-                    f.write(bloc)
-                f.write(b"\no\n0\no\njunk.csv\n")
-            t, c = comparer(programme, junk, dossier, 5 if mo < 200 else 3)
-            print("2. %3d MB of junk at an answer step: comptage %.1f ms CPU "
-                  "(%.0f MB/s), cat %.1f ms: ratio %.2f (target <= 5)"
-                  % (mo, t * 1e3, mo / t, c * 1e3, t / c))
-            os.remove(junk)
-
-        rss = memoire([programme], cent, dossier)
-        chat = memoire(["cat"], cent, dossier)
-        print("3. peak resident memory of a 100-egg run: %.2f MiB, cat "
-              "%.2f MiB (target <= 4)" % (rss / 1024, chat / 1024))
-
         if os.access("/dev/shm", os.W_OK):
             with tempfile.TemporaryDirectory(dir="/dev/shm") as ram:
                 d, m = horloges(programme, cent, dossier, ram)
-            print("4. 100-egg session, wall clock: %.1f ms with its folder "
+            print("1. 100-egg session, wall clock: %.1f ms with its folder "
                   "on the disk, %.1f ms in memory: the recovery file's "
                   "flush costs %.2f ms per egg" % (d * 1e3, m * 1e3,
                                                    (d - m) * 10))
             with tempfile.TemporaryDirectory(dir="/dev/shm") as ram:
                 a, b = horloges(programme, cent, ram, ram,
                                 sans_classeur_b=True)
-            print("5. 100-egg session in memory, wall clock: %.1f ms with "
+            print("2. 100-egg session in memory, wall clock: %.1f ms with "
                   "its workbook, %.1f ms without: the workbook costs "
                   "%.1f ms" % (a * 1e3, b * 1e3, (a - b) * 1e3))
 

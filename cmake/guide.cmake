@@ -1,22 +1,11 @@
-# Writes the operator's guide as a plain text file, from the one text kept in
-# README.md between the lines "<!-- guide -->" and "<!-- /guide -->".
-#   cmake -DSOURCE=README.md -DSORTIE=LISEZMOI.txt [-DWINDOWS=ON] -P guide.cmake
+# Writes the operator's guide, docs/guide.md, as a plain text file.
+#   cmake -DSOURCE=docs/guide.md -DSORTIE=LISEZMOI.txt [-DWINDOWS=ON] -P guide.cmake
 # The text is read as it is, without the marks of Markdown: pictures
 # (lines "![...](...)" and the blank line after each) are left out, a title
-# "## T" or "### T" is underlined with "=" or "-", and "**" and back-quotes
+# "# T" or "## T" is underlined with "=" or "-", and "**" and back-quotes
 # go. WINDOWS=ON writes CR LF line ends and a UTF-8 byte order mark, so that
 # Notepad shows the accents and the lines right on every Windows.
-file(READ "${SOURCE}" texte)
-set(ouverture "<!-- guide -->\n")
-string(FIND "${texte}" "${ouverture}" debut)
-string(FIND "${texte}" "<!-- /guide -->" fin)
-if(debut LESS 0 OR fin LESS debut)
-  message(FATAL_ERROR "${SOURCE}: no guide between <!-- guide --> and <!-- /guide -->")
-endif()
-string(LENGTH "${ouverture}" longueur)
-math(EXPR debut "${debut} + ${longueur}")
-math(EXPR longueur "${fin} - ${debut}")
-string(SUBSTRING "${texte}" ${debut} ${longueur} guide)
+file(READ "${SOURCE}" guide)
 
 # Line by line; a ";" would split CMake's list, so it travels as a mark.
 string(REPLACE ";" "<pv>" guide "${guide}")
@@ -35,10 +24,10 @@ foreach(ligne IN LISTS lignes)
   set(apres_image OFF)
   string(REPLACE "**" "" ligne "${ligne}")
   string(REPLACE "`" "" ligne "${ligne}")
-  if(ligne MATCHES "^(##+) (.*)$")
+  if(ligne MATCHES "^(##?) (.*)$")
     set(titre "${CMAKE_MATCH_2}")
     set(trait "=")
-    if(CMAKE_MATCH_1 STREQUAL "###")
+    if(CMAKE_MATCH_1 STREQUAL "##")
       set(trait "-")
     endif()
     # As long as the title in characters: UTF-8 continuation bytes (0x80

@@ -1,6 +1,6 @@
 # The install rule and the release packages. Everything shipped comes from
-# the sources at build time: the program, the operator's guide (cut out of
-# README.md by guide.cmake) and the guide's example export (docs/exemple.csv,
+# the sources at build time: the program, the operator's guide (made from
+# docs/guide.md by guide.cmake) and the guide's example export (docs/exemple.csv,
 # which the end-to-end tests compare byte for byte with the program's own)
 # with its workbook (docs/exemple.xlsx, whose cells the package test compares
 # with the program's own).
@@ -26,10 +26,10 @@ endif()
 set(guide ${CMAKE_BINARY_DIR}/${comptage_guide})
 add_custom_command(
   OUTPUT ${guide}
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/README.md
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/docs/guide.md
           -DSORTIE=${guide} -DWINDOWS=${comptage_guide_windows}
           -P ${CMAKE_SOURCE_DIR}/cmake/guide.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/guide.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide.md ${CMAKE_SOURCE_DIR}/cmake/guide.cmake
   COMMENT "Writing the operator's guide ${comptage_guide}")
 set(documents ${guide})
 

@@ -160,9 +160,9 @@ class Tableur(unittest.TestCase):
         self.assertEqual(attendus, vus)
 
     def test_the_guide_tells_these_options(self):
-        with open(os.path.join(ICI, "..", "..", "README.md"),
+        with open(os.path.join(ICI, "..", "..", "docs", "guide.md"),
                   encoding="utf-8") as f:
-            guide = f.read().split("<!-- guide -->")[1]
+            guide = f.read()
         calc = " ".join(guide[guide.index("LibreOffice Calc"):].split())
         for case, cochee in import_calc.CASES.items():
             if cochee:

@@ -1,5 +1,5 @@
 """How the export is opened in LibreOffice Calc, said once: the boxes of the
-"Import de texte" dialog that the operator's guide (README.md) tells to
+"Import de texte" dialog that the operator's guide (docs/guide.md) tells to
 tick, and the same choice as the option string of Calc's CSV filter, which
 the spreadsheet test passes to a headless Calc. tools/make-pictures ticks
 these boxes in the real dialog. Also the French profile that every Calc of

@@ -43,18 +43,17 @@ def cpack(variable, build=None):
     raise AssertionError(variable + " not in CPackConfig.cmake")
 
 
-def guide_du_readme():
-    """The guide as README.md holds it, read line by line as plain text:
-    the lines between the two markers, less each picture's line and the
-    blank line that follows it (a text file cannot show a picture), titles
-    underlined instead of marked with "#", no "**" nor back-quotes (Notepad
-    shows them as they are)."""
-    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+def guide_du_source():
+    """The guide as docs/guide.md holds it, read line by line as plain
+    text: each picture's line and the blank line that follows it left out
+    (a text file cannot show a picture), titles underlined instead of
+    marked with "#", no "**" nor back-quotes (Notepad shows them as they
+    are)."""
+    with open(os.path.join(SOURCE, "docs", "guide.md"),
+              encoding="utf-8") as f:
         lignes = f.read().split("\n")
-    debut = lignes.index("<!-- guide -->") + 1
-    fin = lignes.index("<!-- /guide -->")
     garde, image = [], False
-    for ligne in lignes[debut:fin]:
+    for ligne in lignes:
         if ligne.startswith("![") and ligne.endswith(")"):
             image = True
             continue
@@ -63,9 +62,9 @@ def guide_du_readme():
             continue
         image = False
         ligne = ligne.replace("**", "").replace("`", "")
-        titre = re.match(r"(##+) (.*)$", ligne)
+        titre = re.match(r"(##?) (.*)$", ligne)
         if titre:
-            trait = "=" if titre.group(1) == "##" else "-"
+            trait = "=" if titre.group(1) == "#" else "-"
             garde += [titre.group(2), trait * len(titre.group(2))]
         else:
             garde.append(ligne)
@@ -128,7 +127,7 @@ class Paquet(unittest.TestCase):
         elif os.environ.get("CI") == "true":
             self.fail("openpyxl is missing (Debian: python3-openpyxl)")
 
-    def test_the_guide_is_the_readme_s(self):
+    def test_the_guide_is_docs_guide_md(self):
         with open(self.guide, "rb") as f:
             octets = f.read()
         for marque in [b"**", b"`", b"\n#", b"!["]:
@@ -138,7 +137,7 @@ class Paquet(unittest.TestCase):
             octets = octets[3:]
             self.assertEqual(octets.count(b"\n"), octets.count(b"\r\n"))
             octets = octets.replace(b"\r\n", b"\n")
-        self.assertEqual(guide_du_readme().strip() + "\n",
+        self.assertEqual(guide_du_source().strip() + "\n",
                          octets.decode("utf-8"))
 
     def test_the_files_shipped(self):
