@@ -48,6 +48,9 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
         out << MessageEchecClasseur(classeur);
     }
   }
+  // Nothing saved: the last line says where the eggs are.
+  if (fait.statut != 0 && tables.NombreOeufs >= 1)
+    out << MessageOeufsGardes(disque, secours, tables.NombreOeufs);
   LibererSecours(disque, secours);
   if (fenetre_a_soi && !EntreeTerminee(lecteur)) {
     out << "\nAppuyer sur Entree pour fermer cette fenetre.";

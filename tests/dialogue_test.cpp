@@ -49,6 +49,13 @@ const string kEncore =
     " -> Est-ce correct (n pour non, o pour oui) ?  ";
 const string kEncoreArret =
     "Repondre o pour oui ou n pour non.\n" + kArret.substr(1);
+// A number question asked again after a line that holds no whole number.
+const string kEntier = "Entrer un nombre entier.\n";
+string StadeEncore(int n) {
+  return kEntier + "Oeuf: " + to_string(n) + ", Stade = ";
+}
+const string kAV = ">>> Cellules AV: ";
+const string kAR = ">>> Cellules AR: ";
 const string kFin =
     "\nFin de la saisie, le programme va afficher l'ensemble\n"
     "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
@@ -114,9 +121,9 @@ TEST(SaisirOeufs, AnAnswerOffTheMarkIsAskedAgain) {
            kEncore + Echo(1, 1, 2, 3, 1) + Stade(2) + kArret + kEncoreArret +
            kFin,
        1},
-      // A failed read drops its line first; then "y" is asked again.
-      {"1\n2x\ny\no\n0\no\n",
-       Stade(1) + kCellules + Resume(1, 1, 2, 0) + kEncore +
+      // "2x" is asked again; then "y" at the answer.
+      {"1\n2x\n2\n0\ny\no\n0\no\n",
+       Stade(1) + kAV + kEntier + kCellules + Resume(1, 1, 2, 0) + kEncore +
            Echo(1, 1, 2, 0, 1) + Stade(2) + kArret + kFin,
        1},
       // The two lines are printed even when the input then ends.
@@ -160,35 +167,55 @@ TEST(SaisirOeufs, AWholeWordIsOneAnswer) {
   }
 }
 
-// What a failed number read leaves on its line never answers: the summary
-// shows the kept values and the dialogue waits for the operator's answer.
-TEST(SaisirOeufs, AFailedReadNeverAnswersForTheOperator) {
+// A line that holds no whole number at a number question is dropped and
+// the same question asked again: nothing of it answers, and no value of one
+// egg passes to the next.
+TEST(SaisirOeufs, ANumberQuestionIsAskedAgainUntilAWholeNumber) {
   static const struct {
     const char* entree;
     string console;
     int oeufs;
   } cas[] = {
-      // "o" typed for a 0 at the stage: the o is dropped with its line.
-      {"2\n1\n1\no\no\nn\n3\n4\n5\no\n0\no\n",
-       Stade(1) + kCellules + Resume(1, 2, 1, 1) + Echo(1, 2, 1, 1, 1) +
-           Stade(2) + kCellules + Resume(2, 2, 1, 1) + Stade(2) + kCellules +
-           Resume(2, 3, 4, 5) + Echo(2, 3, 4, 5, 1) + Stade(3) + kArret + kFin,
-       2},
-      // "non" then "o": the o fails the stage read and is dropped.
-      {"1\n2\n3\nnon\no\nn\n0\no\n",
-       Stade(1) + kCellules + Resume(1, 1, 2, 3) + Stade(1) + kCellules +
-           Resume(1, 1, 2, 3) + Stade(1) + kArret + kFin,
-       0},
-      // A letter at the AV count: "5o" keeps 5, the o goes with its line.
-      {"3\n5o\no\n",
-       Stade(1) + kCellules + Resume(1, 3, 5, 0) + Echo(1, 3, 5, 0, 1) +
-           Stade(2) + kCellules + Resume(2, 3, 5, 0) + kFin,
+      // A letter for a digit: AV asked again, then 4 and 4.
+      {"5 d 4\n4\n4\no\n0\no\n",
+       Stade(1) + kAV + kEntier + kCellules + Resume(1, 5, 4, 4) +
+           Echo(1, 5, 4, 4, 1) + Stade(2) + kArret + kFin,
        1},
-      // A failed read at a refused stop: the stop is asked again.
-      {"0\nn\nxo\nn\n0\no\n",
-       Stade(1) + kArret + Stade(1) + kArret + Stade(1) + kArret + kFin, 0},
-      // The input ends while the line is dropped: entry ends.
-      {"x o", Stade(1) + kCellules + Resume(1, 1, 0, 0) + kFin, 0},
+      // The egg before never lends its values: AV and AR typed again.
+      {"2\n1\n1\no\n3\n\xC3\xA9\n7\n2,5\n8\no\n0\no\n",
+       Stade(1) + kCellules + Resume(1, 2, 1, 1) + Echo(1, 2, 1, 1, 1) +
+           Stade(2) + kAV + kEntier + kAV + kAR + kEntier + kAR +
+           Resume(2, 3, 7, 8) + Echo(2, 3, 7, 8, 1) + Stade(3) + kArret + kFin,
+       2},
+      // A letter for the stage, and a stage out of range.
+      {"x\n99999999999\n4\n1\n1\no\n0\no\n",
+       Stade(1) + StadeEncore(1) + StadeEncore(1) + kCellules +
+           Resume(1, 4, 1, 1) + Echo(1, 4, 1, 1, 1) + Stade(2) + kArret + kFin,
+       1},
+      // "o" typed for a 0 at the stage: asked again, never an answer.
+      {"2\n1\n1\no\no\n0\no\n",
+       Stade(1) + kCellules + Resume(1, 2, 1, 1) + Echo(1, 2, 1, 1, 1) +
+           Stade(2) + StadeEncore(2) + kArret + kFin,
+       1},
+      // "non" refuses; a later stray "o" at the stage is asked again.
+      {"1\n2\n3\nnon\no\n0\no\n",
+       Stade(1) + kCellules + Resume(1, 1, 2, 3) + Stade(1) + StadeEncore(1) +
+           kArret + kFin,
+       0},
+      // The stage typed before a refused AV is kept.
+      {"3\n5o\n6\n7\no\n0\no\n",
+       Stade(1) + kAV + kEntier + kCellules + Resume(1, 3, 6, 7) +
+           Echo(1, 3, 6, 7, 1) + Stade(2) + kArret + kFin,
+       1},
+      // At a refused stop, the stage asked again.
+      {"0\nn\nxo\n0\no\n",
+       Stade(1) + kArret + Stade(1) + StadeEncore(1) + kArret + kFin, 0},
+      // The input ends inside the refused line: said and asked once, then
+      // the end does what it does anywhere.
+      {"x o", Stade(1) + StadeEncore(1) + kCellules + Resume(1, 1, 0, 0) + kFin,
+       0},
+      {"4\n-", Stade(1) + kAV + kEntier + kCellules + Resume(1, 4, 0, 0) + kFin,
+       0},
   };
   for (const auto& c : cas) {
     Saisie r = Saisir(c.entree);
@@ -247,10 +274,12 @@ TEST(SaisirOeufs, EndOfInputEndsEntry) {
   }
 }
 
-TEST(SaisirOeufs, NumbersOutOfRangeKeepThePreviousValue) {
-  Saisie r = Saisir("2\n9999999999\n-3000000000\no\n0\no\n");
-  EXPECT_EQ(Stade(1) + kCellules + Resume(1, 2, 0, 0) + Echo(1, 2, 0, 0, 1) +
-                Stade(2) + kArret + kFin,
+TEST(SaisirOeufs, NumbersOutOfRangeAreAskedAgain) {
+  Saisie r =
+      Saisir("2\n9999999999\n2147483647\n-3000000000\n-2147483648\no\n0\no\n");
+  EXPECT_EQ(Stade(1) + kAV + kEntier + kAV + kAR + kEntier + kAR +
+                Resume(1, 2, 2147483647, INT32_MIN) +
+                Echo(1, 2, 2147483647, INT32_MIN, 1) + Stade(2) + kArret + kFin,
             r.console);
 }
 

@@ -187,9 +187,16 @@ TEST(DemanderNomFichier, ReadsTheLineOrKeepsTheDefault) {
   }
 }
 
-// A name as the messages show it: NULs out, 60 bytes at most and "...",
+// A name or a path as the messages show it: whole, NULs out.
+TEST(NomAffiche, WholeButItsNuls) {
+  const string long_nom = "/home/marie/" + string(300, 'a') + ".csv";
+  EXPECT_EQ(long_nom, NomAffiche(long_nom));
+  EXPECT_EQ("ab.csv", NomAffiche(string("a\0b.csv", 7)));
+}
+
+// The beginning of a name too long to be one: 60 bytes at most and "...",
 // a UTF-8 character never cut in two.
-TEST(NomAffiche, SixtyBytesAtMost) {
+TEST(NomCoupe, SixtyBytesAtMost) {
   string e_aigus;  // "é" thirty times: 60 bytes
   for (int i = 0; i < 30; ++i) e_aigus += "\xC3\xA9";
   static const struct {
@@ -206,7 +213,7 @@ TEST(NomAffiche, SixtyBytesAtMost) {
       // Not UTF-8 (Latin-1 bytes): cut at 60 bytes.
       {string(61, '\xE9'), string(60, '\xE9') + "..."},
   };
-  for (const auto& c : cas) EXPECT_EQ(c.affiche, NomAffiche(c.nom)) << c.nom;
+  for (const auto& c : cas) EXPECT_EQ(c.affiche, NomCoupe(c.nom)) << c.nom;
 }
 
 // What a name's form alone refuses, the first cause in this order winning.
@@ -331,6 +338,11 @@ TEST(ExporterComptage, AsksAgainUntilANameGivesAFile) {
        {"f"},
        kInviteNom + Echec("f.XLSX", "un nom en .xlsx est reserve au classeur")},
       {"x1\n", 1, {"x1"}, kInviteNom + Echec("x1", interdit.c_str())},
+      // A name of 255 bytes is shown whole.
+      {"x" + string(254, 'e') + "\nf.csv",
+       0,
+       {"x" + string(254, 'e'), "f.csv"},
+       kInviteNom + Echec("x" + string(254, 'e'), interdit.c_str())},
       {cent + "f.csv", 0, cent_noms, cent_echecs},  // never gives up
   };
   for (const auto& c : cas) {
@@ -426,6 +438,17 @@ TEST(ExporterComptage, AsksBeforeReplacing) {
        0,
        kInviteNom + existe + existe_classeur + les + "\n",
        "f.csv"},
+      // Long names whole at the question, the ending seen.
+      {{"un nom de plus de soixante octets pour voir sa fin, enfin.csv",
+        "un nom de plus de soixante octets pour voir sa fin, enfin.xlsx"},
+       "un nom de plus de soixante octets pour voir sa fin, enfin.csv\no\n",
+       0,
+       kInviteNom +
+           "Le fichier un nom de plus de soixante octets pour voir sa fin, "
+           "enfin.csv existe deja.\nLe fichier un nom de plus de soixante "
+           "octets pour voir sa fin, enfin.xlsx existe deja.\n" +
+           les + "\n",
+       "un nom de plus de soixante octets pour voir sa fin, enfin.csv"},
       // The input ends at the question: nothing is replaced.
       {{"f.csv"}, "f.csv\n", 1, kInviteNom + existe + le + "\n", ""},
       {{"f.csv"},

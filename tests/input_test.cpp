@@ -19,59 +19,64 @@ std::string Reste(Lecteur& l) {
   return reste;
 }
 
-TEST(LireEntier, ReadsOrKeepsTargetAndLeavesTheRest) {
+// A whole number, then a blank, a line break or the end; anything else
+// drops its line and leaves the target as it was.
+TEST(LireEntier, AWholeNumberOrItsLineDropped) {
+  constexpr ResultatEntier Lu = ResultatEntier::Lu;
+  constexpr ResultatEntier Refuse = ResultatEntier::Refuse;
+  constexpr ResultatEntier Fin = ResultatEntier::Fin;
   static const struct {
-    const char* entree;
-    bool lu;
+    std::string entree;
+    ResultatEntier resultat;
     int32_t valeur;  // the target afterwards; it starts at 77
     const char* reste;
   } cas[] = {
-      {"12", true, 12, ""},
-      {"  \n\t 12\n", true, 12, "\n"},
-      {"\r\n3\r\n", true, 3, "\r\n"},  // CR is white space
-      {"-1 o", true, -1, " o"},
-      {"+5x", true, 5, "x"},
-      {"007", true, 7, ""},
-      {"0", true, 0, ""},
-      {"2147483647", true, 2147483647, ""},
-      {"-2147483648", true, INT32_MIN, ""},
-      {"12abc", true, 12, "abc"},
-      {"3-4", true, 3, "-4"},
-      // Failed reads: the target keeps 77.
-      {"", false, 77, ""},
-      {"   \n", false, 77, ""},
-      {"non\n", false, 77, "non\n"},
-      {"oui", false, 77, "oui"},
-      {"\n\no", false, 77, "o"},
-      {"-x", false, 77, "x"},
-      {"--5", false, 77, "-5"},
-      {"+", false, 77, ""},
-      {".5", false, 77, ".5"},
-      // Out of the int32_t range: the whole run of digits goes.
-      {"2147483648 o", false, 77, " o"},
-      {"-2147483649\n", false, 77, "\n"},
-      {"18446744073709551616x", false, 77, "x"},
-      {"99999999999999999999999999999999999999", false, 77, ""},
+      {"12", Lu, 12, ""},
+      {"  \n\t 12\n", Lu, 12, "\n"},
+      {"\r\n3\r\n", Lu, 3, "\r\n"},  // CR is white space
+      {"\n\n3\n", Lu, 3, "\n"},      // a blank line, then 3
+      {"-1 o", Lu, -1, " o"},
+      {"+7\n", Lu, 7, "\n"},
+      {"-0\n", Lu, 0, "\n"},
+      {"007\n", Lu, 7, "\n"},
+      {"2147483647\n", Lu, 2147483647, "\n"},
+      {"-2147483648\n", Lu, INT32_MIN, "\n"},
+      {"5 d 4\n", Lu, 5, " d 4\n"},
+      {"4\t4\n", Lu, 4, "\t4\n"},
+      // Refused: the line goes, its line break too.
+      {"d\n4\n", Refuse, 77, "4\n"},
+      {"\xC3\xA9\n4\n", Refuse, 77, "4\n"},  // "é", UTF-8
+      {"\xE9\n4\n", Refuse, 77, "4\n"},      // "é", Latin-1
+      {"'\n", Refuse, 77, ""},
+      {"2,5\n1\n", Refuse, 77, "1\n"},
+      {"12o\n", Refuse, 77, ""},
+      {"12abc 4\n5", Refuse, 77, "5"},
+      {"3-4\n", Refuse, 77, ""},
+      {"2147483648\n1", Refuse, 77, "1"},
+      {"-2147483649\n1", Refuse, 77, "1"},
+      {"99999999999\n", Refuse, 77, ""},
+      {"18446744073709551616x\n", Refuse, 77, ""},
+      {"-\n", Refuse, 77, ""},
+      {"- 5\n", Refuse, 77, ""},
+      {"--5\n", Refuse, 77, ""},
+      {"+", Refuse, 77, ""},
+      {".5\n", Refuse, 77, ""},
+      {"d", Refuse, 77, ""},  // the input ends inside the refused line
+      {std::string("\0"
+                   "5\n6",
+                   4),
+       Refuse, 77, "6"},
+      {"", Fin, 77, ""},
+      {"   \n\r\n", Fin, 77, ""},
   };
   for (const auto& c : cas) {
     std::istringstream in(c.entree);
     Lecteur l{&in};
     int32_t cible = 77;
-    EXPECT_EQ(c.lu, LireEntier(l, cible)) << '"' << c.entree << '"';
+    EXPECT_EQ(c.resultat, LireEntier(l, cible)) << '"' << c.entree << '"';
     EXPECT_EQ(c.valeur, cible) << '"' << c.entree << '"';
     EXPECT_EQ(c.reste, Reste(l)) << '"' << c.entree << '"';
   }
-}
-
-TEST(LireEntier, FailedReadDoesNotBlockTheNextOnes) {
-  std::istringstream in("x 5");
-  Lecteur l{&in};
-  int32_t cible = 1;
-  EXPECT_FALSE(LireEntier(l, cible));
-  EXPECT_EQ('x', l.tampon[l.debut]);
-  ++l.debut;
-  EXPECT_TRUE(LireEntier(l, cible));
-  EXPECT_EQ(5, cible);
 }
 
 TEST(LireReponse, TakesTheFirstAnswerLetterWithItsWord) {
@@ -134,9 +139,9 @@ TEST(Lecteur, EndOfInputIsFinal) {
   std::stringstream in;
   Lecteur l{&in};
   int32_t cible = 4;
-  EXPECT_FALSE(LireEntier(l, cible));
+  EXPECT_EQ(ResultatEntier::Fin, LireEntier(l, cible));
   in.rdbuf()->sputn("9 o word", 8);  // more arrives after the end
-  EXPECT_FALSE(LireEntier(l, cible));
+  EXPECT_EQ(ResultatEntier::Fin, LireEntier(l, cible));
   EXPECT_EQ(4, cible);
   EXPECT_EQ(-1, LireReponse(l));
   EXPECT_FALSE(SauterLigne(l));
@@ -155,7 +160,7 @@ TEST(Lecteur, ReadsAcrossBufferRefills) {
   std::istringstream in(entree);
   Lecteur l{&in};
   int32_t cible = 0;
-  EXPECT_TRUE(LireEntier(l, cible));
+  EXPECT_EQ(ResultatEntier::Lu, LireEntier(l, cible));
   EXPECT_EQ(-12345, cible);
   EXPECT_EQ(ReponseRefusee, LireReponse(l));  // the line of x's, o included
   EXPECT_EQ('o', LireReponse(l));

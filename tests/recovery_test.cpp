@@ -410,6 +410,50 @@ TEST(ExecuterComptage, TheRecoveryFileStaysWhenNoExportIsWritten) {
             r.disque.fichiers);
 }
 
+// A run that saves nothing ends saying where its eggs are: all in the
+// recovery file, the first ones when its writes failed later, or none.
+TEST(ExecuterComptage, NothingSavedSaysWhereTheEggsAre) {
+  const string deux = "1\n2\n3\no\n4\n5\n6\no\n";
+  const string trois = deux + "7\n8\n9\no\n";
+  const string chemin = "/faux/" + kNom;
+  static const struct {
+    string entree;
+    int renommages;  // renames that go through; -1: all
+    string fin;      // the console's last line
+  } cas[] = {
+      {deux + "0\no\nabsent/f.csv\n", -1,
+       "Les 2 oeufs saisis sont gardes dans " + chemin + ".\n"},
+      {"1\n2\n3\no\n0\no\nabsent/f.csv\n", -1,
+       "L'oeuf saisi est garde dans " + chemin + ".\n"},
+      {deux + "0\no\nveille.csv\n", -1,
+       "Les 2 oeufs saisis sont gardes dans " + chemin + ".\n"},
+      {trois + "0\no\nabsent/f.csv\n", 1,
+       "Seul le premier oeuf sur 3 est garde dans " + chemin + ".\n"},
+      {trois + "0\no\nabsent/f.csv\n", 2,
+       "Seuls les 2 premiers oeufs sur 3 sont gardes dans " + chemin + ".\n"},
+      {deux + "0\no\nabsent/f.csv\n", 0,
+       "Les 2 oeufs saisis n'ont pu etre gardes dans aucun fichier.\n"},
+      {"1\n2\n3\no\n0\no\nabsent/f.csv\n", 0,
+       "L'oeuf saisi n'a pu etre garde dans aucun fichier.\n"},
+  };
+  for (const auto& c : cas) {
+    Passage r;
+    r.disque.interdits = {"absent/f.csv"};
+    r.disque.fichiers["veille.csv"] = "hier";
+    int passes = 0;
+    r.disque.echoue = [&c, &passes](const string& l) {
+      const bool renomme =
+          l.rfind("Renommer", 0) == 0 || l.rfind("Remplacer", 0) == 0;
+      if (!renomme || c.renommages < 0) return false;
+      return passes++ >= c.renommages;
+    };
+    Executer(c.entree, r);
+    EXPECT_EQ(1, r.statut) << c.entree;
+    const size_t debut = r.console.rfind('\n', r.console.size() - 2) + 1;
+    EXPECT_EQ(c.fin, r.console.substr(debut)) << c.entree;
+  }
+}
+
 TEST(ExecuterComptage, NoEggNoRecoveryFile) {
   Passage r;
   Executer("0\no\n", r);
@@ -468,10 +512,10 @@ TEST(ExecuterComptage, ACountingTakenUpGoesOnFromItsLastEgg) {
     TablesComptage exporte;
     bool repris;
   } cas[] = {
-      {"o\nx\no\n0\no\nf.csv\n", 3,
+      {"o\n5\n6\n7\no\n0\no\nf.csv\n", 3,
        [] {
          TablesComptage t = Tables(3);
-         StockerOeuf(t, 4, 1, 3, -3);  // egg 3's values, kept
+         StockerOeuf(t, 4, 5, 6, 7);
          return t;
        }(),
        true},

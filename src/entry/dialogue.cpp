@@ -11,14 +11,20 @@ const char kArret[] =
     " -> Souhaitez-vous VRAIMENT interrompre le\n"
     "comptage (n pour non, o pour oui) ?  ";
 
-// Prints the prompt, makes it visible, then reads into `cible`; a failed
-// read leaves `cible` as it was. Returns false when the read failed on
-// something typed (not on the end of the input).
-bool DemanderEntier(Lecteur& in, std::ostream& out, const char* invite,
+const char kEntier[] = "Entrer un nombre entier.\n";
+
+// Prints the question, makes it visible, then reads a whole number into
+// `cible`. A line that does not hold one is dropped, and kEntier then the
+// question, without its leading line break, are printed before the next
+// line is read. At the end of the input `cible` keeps its value.
+void DemanderEntier(Lecteur& in, std::ostream& out, const char* question,
                     int32_t& cible) {
-  out << invite;
+  out << question;
   out.flush();
-  return LireEntier(in, cible) || EntreeTerminee(in);
+  if (*question == '\n') ++question;
+  // Flushed before the next read waits (the reader's tie), not here.
+  while (LireEntier(in, cible) == ResultatEntier::Refuse)
+    out << kEntier << question;
 }
 
 }  // namespace
@@ -47,11 +53,11 @@ bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
   saisie.SaisieValidee = false;
   Reponse reponse = Reponse::Non;
   while (!saisie.SaisieValidee) {
-    std::string invite = "\nOeuf: " + to_string(n) + ", Stade = ";
-    bool lus = DemanderEntier(in, out, invite.c_str(), saisie.Stade);
+    const std::string question = "\nOeuf: " + to_string(n) + ", Stade = ";
+    DemanderEntier(in, out, question.c_str(), saisie.Stade);
     if (saisie.Stade >= 1) {
-      lus &= DemanderEntier(in, out, ">>> Cellules AV: ", saisie.NbCellAV);
-      lus &= DemanderEntier(in, out, ">>> Cellules AR: ", saisie.NbCellAR);
+      DemanderEntier(in, out, ">>> Cellules AV: ", saisie.NbCellAV);
+      DemanderEntier(in, out, ">>> Cellules AR: ", saisie.NbCellAR);
       out << "\nPour Oeuf no. " << to_string(n)
           << ", stade = " << to_string(saisie.Stade)
           << ", cellules AV = " << to_string(saisie.NbCellAV)
@@ -63,11 +69,7 @@ bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
       out << "\n" << kArret;
     }
     out.flush();
-    // What a failed number read left on its line never answers.
-    if (!lus && !SauterLigne(in))
-      reponse = Reponse::Fin;
-    else
-      reponse = LireOuiNon(in, out, saisie.Stade >= 1 ? kCorrect : kArret);
+    reponse = LireOuiNon(in, out, saisie.Stade >= 1 ? kCorrect : kArret);
     // An input that has ended ends the egg too, like a confirmed stop.
     saisie.SaisieValidee = (reponse != Reponse::Non);
   }

@@ -9,8 +9,10 @@
 #include "entry/count_tables.h"
 #include "entry/input.h"
 
-/// The values typed for the egg being asked. They live across eggs: a read
-/// that fails leaves the value of the previous egg (or the initial one).
+/// The values typed for the egg being asked. A question is asked again
+/// until a whole number is typed, so only the end of the input leaves a
+/// value as it was: the egg's own stage typed before, or at its first
+/// question the previous egg's (or the initial one).
 struct SaisieCourante {
   int32_t Stade = 1;  ///< 1 or more: a record; 0 or less: a stop request
   int32_t NbCellAV = 0;

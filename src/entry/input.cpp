@@ -62,33 +62,34 @@ bool EstBlanc(int c) {
          c == '\r';
 }
 
-bool LireEntier(Lecteur& l, int32_t& cible) {
+ResultatEntier LireEntier(Lecteur& l, int32_t& cible) {
   int c = SauterBlancs(l);
+  if (c == kFin) return ResultatEntier::Fin;
   bool negatif = false;
   if (c == '+' || c == '-') {
     negatif = (c == '-');
     Avancer(l);
     c = Regarder(l);
   }
-  if (!EstChiffre(c)) return false;
-
-  // Accumulate the magnitude in 64 bits; once past the int32_t range the
-  // digits are still consumed, but the value is no longer tracked.
+  // The magnitude in 64 bits; once past the int32_t range the digits are
+  // still read, but the value is no longer tracked.
   const int64_t limite = negatif ? -int64_t{std::numeric_limits<int32_t>::min()}
                                  : int64_t{std::numeric_limits<int32_t>::max()};
   int64_t valeur = 0;
-  bool depasse = false;
-  while (EstChiffre(c)) {
+  bool chiffres = false, depasse = false;
+  for (; EstChiffre(c); Avancer(l), c = Regarder(l)) {
+    chiffres = true;
     if (!depasse) {
       valeur = valeur * 10 + (c - '0');
       depasse = valeur > limite;
     }
-    Avancer(l);
-    c = Regarder(l);
   }
-  if (depasse) return false;
+  if (!chiffres || depasse || (c != kFin && !EstBlanc(c))) {
+    SauterLigne(l);
+    return ResultatEntier::Refuse;
+  }
   cible = static_cast<int32_t>(negatif ? -valeur : valeur);
-  return true;
+  return ResultatEntier::Lu;
 }
 
 int LireReponse(Lecteur& l) {

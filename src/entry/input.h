@@ -33,15 +33,22 @@ bool EntreeTerminee(const Lecteur& lecteur);
 /// White space for the number and word reads: space, \t, \n, \v, \f, \r.
 bool EstBlanc(int c);
 
-/// Reads a signed decimal integer the way formatted input does: skips and
-/// consumes leading white space, then takes an optional "+" or "-" and every
-/// decimal digit that follows; the first character that cannot continue the
-/// number stays unread.
-/// On success sets `cible` and returns true. Fails, returning false with
-/// `cible` unchanged, when no digit follows (a sign, if any, is consumed; the
-/// character after it stays), when the input ends, or when the value lies
-/// outside int32_t (then the whole run of digits is consumed).
-bool LireEntier(Lecteur& lecteur, int32_t& cible);
+/// What LireEntier found.
+enum class ResultatEntier {
+  Lu,      ///< a whole number, now in the target
+  Refuse,  ///< something else; its line was dropped
+  Fin,     ///< the input ended first
+};
+
+/// Reads a whole number: skips and consumes white space, line breaks
+/// included, then takes an optional "+" or "-" and decimal digits, which
+/// must be followed by white space or the end of the input and fit int32_t.
+/// Lu: `cible` holds the value, and the white space after the digits stays
+/// unread. Refuse: anything else came ("d", "2,5", "12o", "-", a value out
+/// of range); the rest of its line, through its line break, is dropped and
+/// `cible` is unchanged. Fin: the input ended before anything but white
+/// space; `cible` is unchanged.
+ResultatEntier LireEntier(Lecteur& lecteur, int32_t& cible);
 
 /// LireReponse's result for a line that does not answer.
 constexpr int ReponseRefusee = 0;
@@ -58,9 +65,8 @@ int LireReponse(Lecteur& lecteur);
 /// next character, left unread; -1 when the input ends first.
 int ProchainCaractere(Lecteur& lecteur);
 
-/// Drops the input up to and including the next line break ("\n"), so that
-/// what a failed read left on the line answers nothing. Returns false when
-/// the input ended first.
+/// Drops the input up to and including the next line break ("\n").
+/// Returns false when the input ended first.
 bool SauterLigne(Lecteur& lecteur);
 
 enum class ResultatMot {

@@ -9,7 +9,7 @@ using std::string;
 
 namespace {
 
-// Most bytes of a name shown before "...".
+// Most bytes of a too long name shown before "...".
 constexpr size_t kNomAfficheMax = 60;
 
 bool EstUtf8(const string& texte) {
@@ -115,6 +115,11 @@ string NomAffiche(const string& nom) {
   string sans_nul;
   for (char c : nom)
     if (c != '\0') sans_nul.push_back(c);
+  return sans_nul;
+}
+
+string NomCoupe(const string& nom) {
+  const string sans_nul = NomAffiche(nom);
   if (sans_nul.size() <= kNomAfficheMax) return sans_nul;
   size_t fin = kNomAfficheMax;
   // A character of several bytes is not cut in two.
@@ -124,8 +129,10 @@ string NomAffiche(const string& nom) {
   return sans_nul.substr(0, fin) + "...";
 }
 
-string MessageEchecFichier(const string& nom, Cause cause) {
-  return "Impossible d'ecrire " + NomAffiche(nom) + " : " + TexteCause(cause) +
+string MessageEchecFichier(const string& nom, Cause cause, bool trop_long) {
+  return "Impossible d'ecrire " +
+         (trop_long ? NomCoupe(nom) : NomAffiche(nom)) + " : " +
+         TexteCause(cause) +
          ".\nLe comptage n'est pas perdu : donner un autre nom.\n";
 }
 
@@ -188,6 +195,6 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
       }
       cause = CauseDEchec(echec);
     }
-    out << MessageEchecFichier(nom, cause);
+    out << MessageEchecFichier(nom, cause, lu == NomLu::TropLong);
   }
 }

@@ -148,6 +148,7 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
     tables = lu;
     secours.debut = debut;
     secours.nom = dernier;
+    secours.oeufs = n;
     secours.verrous[dernier] = verrou;
     return;
   }
@@ -210,6 +211,7 @@ void EcrireSecours(Disque& disque, Secours& secours,
       (!secours.nom.empty() &&
        EcrireEntier(disque, secours.nom, texte, SiPresent::Remplacer)) ||
       EcrireSousNouveauNom(disque, secours, texte);
+  if (ecrit) secours.oeufs = tables.NombreOeufs;
   if (ecrit && !secours.anciens.empty()) RetirerAnciens(disque, secours, "");
   if (ecrit == secours.en_defaut) {
     out << (ecrit ? "Le fichier de secours est de nouveau a jour.\n"
@@ -232,4 +234,24 @@ void RetirerSecours(Disque& disque, Secours& secours, const string& NomExport) {
 void LibererSecours(Disque& disque, Secours& secours) {
   for (const auto& v : secours.verrous) disque.Deverrouiller(v.second, v.first);
   secours.verrous.clear();
+}
+
+string MessageOeufsGardes(Disque& disque, const Secours& secours,
+                          int32_t nombre) {
+  const string n = std::to_string(nombre);
+  if (secours.nom.empty() || secours.oeufs < 1)
+    return nombre == 1 ? "L'oeuf saisi n'a pu etre garde dans aucun fichier.\n"
+                       : "Les " + n +
+                             " oeufs saisis n'ont pu etre gardes dans aucun "
+                             "fichier.\n";
+  const string chemin = disque.CheminAbsolu(secours.nom);
+  if (secours.oeufs >= nombre)
+    return nombre == 1 ? "L'oeuf saisi est garde dans " + chemin + ".\n"
+                       : "Les " + n + " oeufs saisis sont gardes dans " +
+                             chemin + ".\n";
+  if (secours.oeufs == 1)
+    return "Seul le premier oeuf sur " + n + " est garde dans " + chemin +
+           ".\n";
+  return "Seuls les " + std::to_string(secours.oeufs) + " premiers oeufs sur " +
+         n + " sont gardes dans " + chemin + ".\n";
 }

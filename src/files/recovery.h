@@ -25,8 +25,9 @@
 /// The recovery file of one run.
 struct Secours {
   explicit Secours(const DateHeure& d) : debut(d) {}
-  DateHeure debut;  ///< when the counting started: it names the file
-  std::string nom;  ///< the file holding the counting, once there is one
+  DateHeure debut;    ///< when the counting started: it names the file
+  std::string nom;    ///< the file holding the counting, once there is one
+  int32_t oeufs = 0;  ///< the eggs `nom` holds: all, unless writes failed
   /// Earlier files of this run, left for a later rank when they could not
   /// be written (held open by another program); removed once they can be.
   std::vector<std::string> anciens;
@@ -73,6 +74,12 @@ void EcrireSecours(Disque& disque, Secours& secours,
 /// lets their locks go.
 void RetirerSecours(Disque& disque, Secours& secours,
                     const std::string& NomExport);
+
+/// The last line of a run that wrote no export, with `nombre` eggs
+/// confirmed (one or more): where they are kept, all of them or the first
+/// ones, or that no file keeps them.
+std::string MessageOeufsGardes(Disque& disque, const Secours& secours,
+                               int32_t nombre);
 
 /// At the end of a run: lets go of the locks of the recovery files it
 /// keeps, which are then interrupted countings to the next run.

@@ -314,7 +314,7 @@ class Sessions(Cas):
             b"0\nn\n2\n1\n1\no\n0\no\nf.csv\n",       # refused stop
             b"\n\n3\n\n4\n5\nxyz\nN\n3\n4\n6\nO\n0\nO\nf.csv\n",
             b"1\r\n2\r\n3\r\no\r\n0\r\no\r\nwin.csv\r\n",  # CR LF typed
-            b"2\n99999999999\n-5\no\n0\no\nf.csv\n",  # overflow keeps 0
+            b"2\n99999999999\n-5\n1\no\n0\no\nf.csv\n",  # asked again
             b"13\n1\n1\no\n2\n-3\n0\no\n13\n0\n0\no\n0\no\nf.csv\n",
             b"1 2 3 o 0 o f.csv",                      # all on one line
             b"5\n1\n1\no\n",                           # input ends: "data"
@@ -327,21 +327,21 @@ class Sessions(Cas):
                 self.verifier(entree)
 
     def test_answers_do_what_was_typed(self):
-        """Whole words answer with their first letter; what a failed read
-        leaves never answers: each session records exactly these eggs."""
+        """Whole words answer with their first letter; a letter at a number
+        question never answers: each session records exactly these eggs."""
         cas = [
             # "non" at the stop question: the same egg is asked again.
             (b"2\n1\n1\no\n0\nnon\n3\n4\n5\no\n0\no\nf.csv\n",
              [(2, 1, 1), (3, 4, 5)]),
             # "oui" at the stop question: then the name is asked and typed.
             (b"2\n1\n1\no\n0\noui\nf.csv\n", [(2, 1, 1)]),
-            # "non" then "o" at a summary: the o answers nothing.
+            # "non" then "o" at a summary: the o is no stage, asked again.
             (b"2\n1\n1\nnon\no\nn\n3\n4\n5\no\n0\no\nf.csv\n",
              [(3, 4, 5)]),
             # "oui" at a summary, then the next egg typed normally.
             (b"2\n1\n1\noui\n3\n4\n5\no\n0\no\nf.csv\n",
              [(2, 1, 1), (3, 4, 5)]),
-            # "o" typed as a stage: kept values shown, the operator's own n.
+            # "o" and "n" typed as a stage: asked again, never an answer.
             (b"2\n1\n1\no\no\nn\n6\n7\n8\no\n0\no\nf.csv\n",
              [(2, 1, 1), (6, 7, 8)]),
         ]
@@ -352,6 +352,26 @@ class Sessions(Cas):
                 r, stockes = self.verifier(entree)
                 self.assertEqual(oeufs, stockes)
                 self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
+
+    def test_a_number_question_is_asked_again(self):
+        """A key that is not a number never records another egg's values:
+        the question is asked again until a whole number is typed."""
+        cas = [
+            # A letter for a digit: AV asked again, then 4 and 4.
+            (b"5 d 4\n4\n4\no\n0\no\nf.csv\n", [(5, 4, 4)]),
+            # A stage typed as a letter, then as a French keyboard's top row.
+            (b"2\n1\n1\no\nd\n\xc3\xa9\n'\n3\n2,5\n12o\n5\n-\n6\no\n"
+             b"0\no\nf.csv\n", [(2, 1, 1), (3, 5, 6)]),
+            (b"99999999999\n2147483647\n+7\n-0\no\n0\no\nf.csv\n",
+             [(2147483647, 7, 0)]),
+        ]
+        for entree, oeufs in cas:
+            with self.subTest(entree=entree):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                r, stockes = self.verifier(entree)
+                self.assertEqual(oeufs, stockes)
+                self.assertIn("Entrer un nombre entier.\n", r.console)
 
     def test_summaries_of_every_kind(self):
         """The workbook's summary for stages it must not miss."""
@@ -715,8 +735,28 @@ class Fichiers(Cas):
                 r, _ = self.verifier(modele.session(EXEMPLE, nom))
                 self.assertEqual(1, r.statut)
                 self.assertEqual([], r.fichiers())  # its recovery removed
-                self.assertTrue(r.console.endswith(
-                    "donner un autre nom.\n" + modele.INVITE_NOM + "\n\n"))
+                # The last line says where the eggs are.
+                self.assertRegex(r.console, re.escape(
+                    "donner un autre nom.\n" + modele.INVITE_NOM + "\n\n") +
+                    r"Les 5 oeufs saisis sont gardes dans .*"
+                    r"comptage-secours-[0-9-]+\.csv\.\n\Z")
+
+    def test_names_and_paths_are_shown_whole(self):
+        """From a folder whose path is over 100 bytes, both files are named
+        whole; a typed name of 300 bytes is refused with its beginning."""
+        loin = os.path.join(self.dossier, "un dossier dont le nom est long",
+                            "et un autre dedans pour passer les cent octets")
+        os.makedirs(loin)
+        r, _ = self.verifier(modele.session(EXEMPLE, "x" * 300 + "\nf.csv"),
+                             loin)
+        self.assertIn("Impossible d'ecrire " + "x" * 60 + "... : nom trop long",
+                      r.console)
+        m = re.search(r"Fichier enregistre : (.*)f\.csv\n"
+                      r"Classeur enregistre : (.*)f\.xlsx\n\Z", r.console)
+        self.assertTrue(m, r.console[-400:])
+        self.assertEqual(m.group(1), m.group(2))
+        self.assertGreater(len(m.group(1)), 100)
+        self.assertIn("cent octets", m.group(1))
 
     def test_long_name_is_refused_whole(self):
         # 255 characters are accepted, 256 are not; the word is consumed.
@@ -954,6 +994,18 @@ class Secours(Cas):
         self.assertEqual(["ecrire"], sorted(os.listdir(self.dossier)))
         self.assertEqual(["f.csv", "f.xlsx"], sorted(
             f for f in os.listdir(ecrire) if f != "comptage"))
+        # Saved nowhere either: the last line says the eggs are in no file.
+        entree = modele.session(EXEMPLE, "f.csv")
+        os.chmod(self.dossier, 0o555)
+        proc = subprocess.run(commande, input=entree, cwd=self.dossier,
+                              capture_output=True, timeout=60)
+        os.chmod(self.dossier, 0o755)
+        dossier.cause_ecriture = lambda nom: "acces refuse"
+        console, _, _ = modele.executer(entree, dossier)
+        self.assertEqual(console, proc.stdout.decode("latin-1"))
+        self.assertEqual(1, proc.returncode)
+        self.assertTrue(console.endswith(
+            "Les 5 oeufs saisis n'ont pu etre gardes dans aucun fichier.\n"))
 
 
 class Coupures(Cas):

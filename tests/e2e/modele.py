@@ -46,22 +46,21 @@ class Entree:
             self.i += 1
 
     def entier(self):
-        """Formatted decimal read; None when it fails."""
+        """A whole number: after blanks, an optional sign and digits, then
+        a blank or the end, within int32. None at the end of the input;
+        REFUS, its line dropped, for anything else."""
         self.sauter_blancs()
-        signe = 1
-        if self.regarder() in (ord("+"), ord("-")):
-            signe = -1 if self.regarder() == ord("-") else 1
-            self.i += 1
-        debut = self.i
-        while self.regarder() is not None and 48 <= self.regarder() <= 57:
-            self.i += 1
-        if self.i == debut:
+        if self.regarder() is None:
             return None
-        chiffres = self.b[debut:self.i].lstrip(b"0") or b"0"
-        if len(chiffres) > 10:
-            return None  # far out of range; not worth converting
-        v = signe * int(chiffres)
-        return v if INT32_MIN <= v <= INT32_MAX else None
+        m = re.match(rb"[+-]?([0-9]+)(?=[ \t\n\v\f\r]|$)", self.b[self.i:])
+        chiffres = m.group(1).lstrip(b"0") or b"0" if m else b""
+        if m and len(chiffres) <= 10:
+            v = int(chiffres) * (-1 if m.group(0)[:1] == b"-" else 1)
+            if INT32_MIN <= v <= INT32_MAX:
+                self.i += m.end()
+                return v
+        self.sauter_ligne()
+        return REFUS
 
     def fini(self):
         return self.i >= len(self.b)
@@ -116,39 +115,44 @@ ATTENTION = ("Attention : le fichier de secours n'a pas pu etre ecrit ; en "
 A_JOUR = "Le fichier de secours est de nouveau a jour.\n"
 
 
-def saisie(entree, console, disque=None, repris=()):
+ENTIER = "Entrer un nombre entier.\n"
+
+
+def nombre(entree, console, question, valeur):
+    """Asks `question` until a whole number is typed; `valeur` kept at the
+    end of the input."""
+    console.append(question)
+    while True:
+        v = entree.entier()
+        if v is not REFUS:
+            return valeur if v is None else v
+        console.append(ENTIER + question.lstrip("\n"))
+
+
+def saisie(entree, console, disque=None, repris=(), gardes=None):
     """Runs the dialogue; returns the confirmed records (stage, av, ar).
     `disque` says whether each egg's recovery file is written; `repris`
-    are the eggs of a counting taken up, which it goes on from."""
+    are the eggs of a counting taken up, which it goes on from. `gardes`,
+    a list, ends holding how many eggs the recovery file keeps."""
     disque = disque or Disque()
+    gardes = gardes if gardes is not None else []
+    gardes[:] = [len(repris)]
     en_defaut = False
     oeufs = list(repris)
     stade, av, ar = oeufs[-1] if oeufs else (1, 0, 0)
     while len(oeufs) < OEUFS_MAX:
         n = len(oeufs) + 1
         while True:
-            console.append("\nOeuf: %d, Stade = " % n)
-            v = entree.entier()
-            rate = v is None
-            stade = stade if v is None else v
+            stade = nombre(entree, console, "\nOeuf: %d, Stade = " % n, stade)
             if stade >= 1:
-                console.append(">>> Cellules AV: ")
-                v = entree.entier()
-                rate = rate or v is None
-                av = av if v is None else v
-                console.append(">>> Cellules AR: ")
-                v = entree.entier()
-                rate = rate or v is None
-                ar = ar if v is None else v
+                av = nombre(entree, console, ">>> Cellules AV: ", av)
+                ar = nombre(entree, console, ">>> Cellules AR: ", ar)
                 console.append(
                     "\nPour Oeuf no. %d, stade = %d, cellules AV = %d, "
                     "Cellules AR = %d\n" % (n, stade, av, ar) + CORRECT)
             else:
                 av = ar = 0
                 console.append("\n" + ARRET)
-            # What a failed read left on its line answers nothing.
-            if rate and not entree.fini():
-                entree.sauter_ligne()
             oui = oui_non(entree, console, CORRECT if stade >= 1 else ARRET)
             if oui is None or (oui and stade < 1):
                 console.append(FIN)
@@ -163,6 +167,8 @@ def saisie(entree, console, disque=None, repris=()):
             % (n, stade, n, av, n, ar, stade, meme))
         # Said at each change, right after the echo.
         ecrit = disque.ecrire_secours(octets_fichier(oeufs))
+        if ecrit:
+            gardes[0] = len(oeufs)
         if ecrit == en_defaut:
             console.append(A_JOUR if ecrit else ATTENTION)
             en_defaut = not ecrit
@@ -229,8 +235,14 @@ PERDU = "Le comptage n'est pas perdu : donner un autre nom.\n"
 
 
 def affiche(nom):
-    """A name as the console shows it: NULs out; past 60 bytes, its first
-    60 (a UTF-8 character not cut) and "..." (bytes in, str out)."""
+    """A name or a path as the console shows it: whole, NULs out (bytes in,
+    str out)."""
+    return nom.replace(b"\0", b"").decode("latin-1")
+
+
+def coupe(nom):
+    """The beginning of a typed name too long to be one: NULs out; past 60
+    bytes, its first 60 (a UTF-8 character not cut) and "..."."""
     nom = nom.replace(b"\0", b"")
     if len(nom) > 60:
         fin = 60
@@ -244,8 +256,28 @@ def affiche(nom):
     return nom.decode("latin-1")
 
 
-def echec(nom, cause):
-    return "Impossible d'ecrire %s : %s.\n" % (affiche(nom), cause) + PERDU
+def ou_sont_les_oeufs(n, gardes, chemin):
+    """The last line of a run that saved nothing, with `n` eggs of which
+    the recovery file at `chemin` (None: no file) keeps `gardes`."""
+    if chemin is None or gardes == 0:
+        if n == 1:
+            return "L'oeuf saisi n'a pu etre garde dans aucun fichier.\n"
+        return ("Les %d oeufs saisis n'ont pu etre gardes dans aucun "
+                "fichier.\n" % n)
+    if gardes >= n:
+        if n == 1:
+            return "L'oeuf saisi est garde dans %s.\n" % chemin
+        return "Les %d oeufs saisis sont gardes dans %s.\n" % (n, chemin)
+    if gardes == 1:
+        return "Seul le premier oeuf sur %d est garde dans %s.\n" % (
+            n, chemin)
+    return "Seuls les %d premiers oeufs sur %d sont gardes dans %s.\n" % (
+        gardes, n, chemin)
+
+
+def echec(nom, cause, trop_long=False):
+    return ("Impossible d'ecrire %s : %s.\n"
+            % (coupe(nom) if trop_long else affiche(nom), cause) + PERDU)
 
 
 SECOURS_FORME = re.compile(rb"comptage-secours-[0-9]{8}-[0-9]{6}(-[1-9][0-9]*)?"
@@ -399,8 +431,17 @@ def executer(octets, disque=None, secours=(), nom_secours=None):
     entree, console = Entree(octets), [accueil()]
     repris, nom_repris = reprise(entree, console, disque, secours)
     nom_secours = nom_repris or nom_secours
-    oeufs = saisie(entree, console, disque, repris)
+    gardes = []
+    oeufs = saisie(entree, console, disque, repris, gardes)
     console.append(liste(oeufs))
+
+    def rien_d_enregistre():
+        if oeufs:
+            chemin = (affiche(disque.chemin(nom_secours.encode("latin-1")))
+                      if nom_secours else None)
+            console.append(ou_sont_les_oeufs(len(oeufs), gardes[0], chemin))
+        return "".join(console), oeufs, None
+
     premiere = True
     while True:
         console.append(INVITE_NOM)
@@ -408,7 +449,7 @@ def executer(octets, disque=None, secours=(), nom_secours=None):
         console.append("\n\n")
         if texte is None:
             if not premiere:
-                return "".join(console), oeufs, None
+                return rien_d_enregistre()
             texte = b"data"
         premiere = False
         # What the program keeps of a line too long: its first 255 bytes,
@@ -433,7 +474,7 @@ def executer(octets, disque=None, secours=(), nom_secours=None):
                     entree.sauter_ligne()
                 console.append("\n")
                 if oui is None:
-                    return "".join(console), oeufs, None
+                    return rien_d_enregistre()
                 if not oui:
                     continue
             cause = disque.cause_ecriture(nom)
@@ -451,7 +492,7 @@ def executer(octets, disque=None, secours=(), nom_secours=None):
                 console.append("Classeur enregistre : %s\n"
                                % affiche(disque.chemin(classeur)))
             return "".join(console), oeufs, nom
-        console.append(echec(nom, cause))
+        console.append(echec(nom, cause, trop_long))
 
 
 def session(oeufs, nom="comptage.csv", arret=True):

@@ -9,12 +9,14 @@
 //  - after the list, the file-name prompt comes again only right after the
 //    failure message, and the message only after a failed attempt; the run
 //    ends with status 0 right after the one attempt that wrote a file, and
-//    with status 1 only at a prompt that found the input ended;
+//    with status 1 only at a prompt that found the input ended, its last
+//    line saying where the eggs are;
 //  - the dialogue is what a plain reading of its rules, one character at a
 //    time, gives (Reference below): an answer is the first character
 //    after its question and blanks, o/O/n/N with its whole word; any other
-//    character drops its line and asks again; after a number read that
-//    failed on something typed, only the lines after that one answer;
+//    character drops its line and asks again; a number question takes a
+//    whole number (a sign, digits, then a blank or the end, within int32)
+//    or drops its line and asks again;
 //  - the recovery file, on a disk where every write of every third egg
 //    fails, is removed once the export is written; when none is, it holds
 //    the export of the eggs of its last write that went through; the
@@ -135,13 +137,10 @@ class Reference {
     std::vector<long> stades;  // of the eggs stored so far
     for (long n = 1; n <= NombreOeufsMax; ++n) {
       for (;;) {
-        out += "\nOeuf: " + std::to_string(n) + ", Stade = ";
-        bool rate = !Entier(stade);
+        Nombre(out, "\nOeuf: " + std::to_string(n) + ", Stade = ", stade);
         if (stade >= 1) {
-          out += ">>> Cellules AV: ";
-          rate = !Entier(av) || rate;
-          out += ">>> Cellules AR: ";
-          rate = !Entier(ar) || rate;
+          Nombre(out, ">>> Cellules AV: ", av);
+          Nombre(out, ">>> Cellules AR: ", ar);
           out += "\nPour Oeuf no. " + std::to_string(n) +
                  ", stade = " + std::to_string(stade) +
                  ", cellules AV = " + std::to_string(av) +
@@ -150,7 +149,6 @@ class Reference {
           av = ar = 0;
           out += std::string("\n") + kArret;
         }
-        if (rate && !fin_) SauterLigne();
         int r;
         while ((r = Reponse()) == 0)
           out += "Repondre o pour oui ou n pour non.\n" +
@@ -180,36 +178,43 @@ class Reference {
       "\nFin de la saisie, le programme va afficher l'ensemble\n"
       "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
 
-  int Lire() {  // the next byte, taken; -1 at the end, for good
-    if (i_ >= b_.size()) {
-      fin_ = true;
-      return -1;
-    }
+  int Lire() {  // the next byte, taken; -1 at the end
+    if (i_ >= b_.size()) return -1;
     return static_cast<unsigned char>(b_[i_++]);
   }
   int Voir() const {
     return i_ < b_.size() ? static_cast<unsigned char>(b_[i_]) : -1;
   }
   static bool Blanc(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-  // Formatted decimal input into `v`; false, `v` kept, when it fails.
-  bool Entier(long& v) {
+  // A whole number into `v`: after blanks, a sign and digits followed by a
+  // blank or the end, within int32. 1 when read; 0, `v` kept and the line
+  // dropped, for anything else; -1, `v` kept, at the end.
+  int Entier(long& v) {
     while (Blanc(Voir())) Lire();
+    if (Voir() < 0) return -1;
     bool moins = false;
     if (Voir() == '+' || Voir() == '-') moins = Lire() == '-';
-    if (Voir() < '0' || Voir() > '9') {
-      if (Voir() < 0) fin_ = true;
-      return false;
-    }
     long long x = 0;
-    bool loin = false;
+    bool chiffre = false, loin = false;
     while (Voir() >= '0' && Voir() <= '9') {
+      chiffre = true;
       x = x * 10 + (Lire() - '0');
       if (x > 2147483648LL) loin = true, x = 2147483648LL;
     }
-    if (Voir() < 0) fin_ = true;
-    if (loin || x > (moins ? 2147483648LL : 2147483647LL)) return false;
+    if (!chiffre || loin || x > (moins ? 2147483648LL : 2147483647LL) ||
+        (Voir() >= 0 && !Blanc(Voir()))) {
+      SauterLigne();
+      return 0;
+    }
     v = static_cast<long>(moins ? -x : x);
-    return true;
+    return 1;
+  }
+  // Asks `question` until a whole number comes or the input ends.
+  void Nombre(std::string& out, const std::string& question, long& v) {
+    out += question;
+    while (Entier(v) == 0)
+      out += "Entrer un nombre entier.\n" +
+             question.substr(question[0] == '\n' ? 1 : 0);
   }
   void SauterLigne() {
     int c;
@@ -232,7 +237,6 @@ class Reference {
 
   const std::string& b_;
   size_t i_ = 0;
-  bool fin_ = false;  // the end of the input has been met
 };
 
 }  // namespace
@@ -372,11 +376,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pos = bout + message_fin.size();
     ++echecs;
   }
-  const std::string ou =
-      statut != 0 ? ""
-                  : "Fichier enregistre : " + NomAffiche("/faux/" + nom_ecrit) +
-                        "\nClasseur enregistre : " +
-                        NomAffiche("/faux/" + NomClasseur(nom_ecrit)) + "\n";
+  // The recovery file holds the eggs of its last write that went through.
+  int32_t garde = n;
+  while (garde > 0 && garde % 3 == 0) --garde;
+  const std::string n_oeufs = std::to_string(n);
+  const std::string dans = " dans /faux/" + secours + ".\n";
+  std::string ou;
+  if (statut == 0)
+    ou = "Fichier enregistre : /faux/" + NomAffiche(nom_ecrit) +
+         "\nClasseur enregistre : /faux/" + NomAffiche(NomClasseur(nom_ecrit)) +
+         "\n";
+  else if (n >= 1 && garde == 0)
+    ou = n == 1 ? "L'oeuf saisi n'a pu etre garde dans aucun fichier.\n"
+                : "Les " + n_oeufs +
+                      " oeufs saisis n'ont pu etre gardes dans aucun "
+                      "fichier.\n";
+  else if (n >= 1 && garde == n)
+    ou = n == 1 ? "L'oeuf saisi est garde" + dans
+                : "Les " + n_oeufs + " oeufs saisis sont gardes" + dans;
+  else if (n >= 1)
+    ou = garde == 1
+             ? "Seul le premier oeuf sur " + n_oeufs + " est garde" + dans
+             : "Seuls les " + std::to_string(garde) + " premiers oeufs sur " +
+                   n_oeufs + " sont gardes" + dans;
   Exiger(fin.compare(pos, std::string::npos, ou) == 0,
          "where the files went, after the last prompt");
   // Every message follows a failed attempt: a name tried without a file,
@@ -395,9 +417,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Exiger(statut == 1 && !t.ecrit && echecs >= 1,
            "status 1 only at a later prompt");
     Exiger(classeurs.empty(), "no workbook without a file");
-    // The recovery file holds the eggs of its last write that went through.
-    int32_t garde = n;
-    while (garde > 0 && garde % 3 == 0) --garde;
     if (garde > 0) {
       TablesComptage avant = tables;
       avant.NombreOeufs = garde;
