@@ -30,19 +30,34 @@
 
 static int stade[OEUFS + 1], av[OEUFS + 1], ar[OEUFS + 1], nombre;
 
+/* A whole number followed by a blank or the end: 1; the end: 0; anything
+ * else drops its line: -1, and the question is asked again. (The floor
+ * does not check the range: its sessions are valid.) */
 static int lire_entier(int *v) {
-  int c, signe = 1, x = 0;
+  int c, signe = 1, x = 0, chiffres = 0;
   while ((c = getchar_unlocked()) == ' ' || (c >= '\t' && c <= '\r'))
     ;
+  if (c == EOF) return 0;
   if (c == '-' || c == '+') {
     signe = c == '-' ? -1 : 1;
     c = getchar_unlocked();
   }
-  if (c < '0' || c > '9') return 0;
-  for (; c >= '0' && c <= '9'; c = getchar_unlocked()) x = x * 10 + c - '0';
+  for (; c >= '0' && c <= '9'; c = getchar_unlocked(), chiffres = 1)
+    x = x * 10 + c - '0';
+  if (!chiffres || (c != EOF && c != ' ' && (c < '\t' || c > '\r'))) {
+    while (c != EOF && c != '\n') c = getchar_unlocked();
+    return -1;
+  }
   ungetc(c, stdin);
   *v = signe * x;
   return 1;
+}
+
+static void demander(const char *question, int *v) {
+  printf("%s", question);
+  fflush(stdout);
+  while (lire_entier(v) < 0)
+    printf("Entrer un nombre entier.\n%s", question + (*question == '\n'));
 }
 
 /* The answer: after blanks, o/O/n/N with its word; any other character
@@ -232,9 +247,9 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   lxw_workbook_options options = {0};
   lxw_workbook *wb;
   lxw_worksheet *ws, *rs;
-  lxw_format *gras, *entete, *decimales, *date;
+  lxw_format *gras, *entete, *decimales, *date, *note;
   lxw_datetime quand;
-  char t[160], r[200], plage[2][32], stades_t[32];
+  char t[160], r[256], plage[2][32], stades_t[32];
   long sommes[3] = {0, 0, 0};
   int bloc[STADES + 1][4]; /* rows of Stade, counts, sums, means */
   int debut_bloc[STADES + 1], fin_bloc[STADES + 1];
@@ -256,6 +271,7 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   entete = workbook_add_format(wb);
   decimales = workbook_add_format(wb);
   date = workbook_add_format(wb);
+  note = workbook_add_format(wb);
   ws = workbook_add_worksheet(wb, "Comptage");
   rs = workbook_add_worksheet(wb, resume);
   format_set_bold(gras);
@@ -263,7 +279,10 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   format_set_text_wrap(entete);
   format_set_align(entete, LXW_ALIGN_VERTICAL_TOP);
   format_set_num_format(decimales, "0.00");
+  format_set_align(decimales, LXW_ALIGN_RIGHT);
   format_set_num_format(date, "dd/mm/yyyy hh:mm:ss");
+  format_set_text_wrap(note);
+  format_set_align(note, LXW_ALIGN_VERTICAL_TOP);
 
   texte(ws, 1, 0, "Comptage", gras);
   texte(ws, 1, 1, "et", gras);
@@ -433,12 +452,27 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
                                           decimales, ecart(cellules[c], s));
       }
     }
-    if (tous) continue;
-    worksheet_write_number(rs, l - 1, 11, s, NULL);
+    if (tous) {
+      snprintf(r, sizeof r,
+               "Les moyennes de ce résumé portent sur les œufs qui ont des "
+               "cellules au pôle ; la ligne « Moyennes pour les %d œufs » de "
+               "la feuille Comptage porte sur tous les œufs.",
+               nombre);
+      worksheet_merge_range(rs, l, 0, l, 9, r, note);
+      worksheet_set_row(rs, l, 45, NULL);
+      continue;
+    }
+    /* The chart's copy, one row below, under its headers. */
+    worksheet_write_number(rs, l, 11, s, NULL);
     for (c = 0; c < 2; c++)
       if (poles[c] > 0)
-        worksheet_write_number(rs, l - 1, 12 + c, (double)som[c] / poles[c],
+        worksheet_write_number(rs, l, 12 + c, (double)som[c] / poles[c],
                                decimales);
+  }
+  if (nombre > 0) {
+    texte(rs, 2, 11, "Stade", gras);
+    texte(rs, 2, 12, "Moyenne AV", gras);
+    texte(rs, 2, 13, "Moyenne AR", gras);
   }
   worksheet_set_column(ws, 0, 0, 28, NULL);
   worksheet_set_column(ws, 1, 1, 22, NULL);
@@ -456,15 +490,16 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
     lxw_chart *g = workbook_add_chart(wb, LXW_CHART_COLUMN);
     for (c = 0; c < 2; c++) {
       lxw_chart_series *serie = chart_add_series(g, NULL, NULL);
-      chart_series_set_categories(serie, resume, 1, 11, nb_stades, 11);
-      chart_series_set_values(serie, resume, 1, 12 + c, nb_stades, 12 + c);
+      chart_series_set_categories(serie, resume, 2, 11, nb_stades + 1, 11);
+      chart_series_set_values(serie, resume, 2, 12 + c, nb_stades + 1,
+                              12 + c);
       chart_series_set_name(serie, c == 0 ? "Moyenne AV" : "Moyenne AR");
     }
     chart_title_set_name(g, "Moyenne des cellules par pôle et par stade");
     chart_axis_set_name(g->x_axis, "Stade");
     chart_axis_set_name(g->y_axis,
                         "Cellules par œuf avec cellules (moyenne)");
-    worksheet_insert_chart(rs, nb_stades + 3, 0, g);
+    worksheet_insert_chart(rs, nb_stades + 4, 0, g);
   }
   workbook_close(wb);
   dup2(garde, 2);
@@ -478,7 +513,7 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
 }
 
 int main(void) {
-  char nom[256], secours[64], classeur[272], verrou[80];
+  char nom[256], secours[64], classeur[272], verrou[80], question[32];
   int v = -1;
   time_t maintenant = time(NULL);
   struct tm debut;
@@ -512,16 +547,11 @@ int main(void) {
 
   for (n = 1; n <= OEUFS; n++) {
     for (;;) {
-      printf("\nOeuf: %d, Stade = ", n);
-      fflush(stdout);
-      lire_entier(&s);
+      snprintf(question, sizeof question, "\nOeuf: %d, Stade = ", n);
+      demander(question, &s);
       if (s >= 1) {
-        printf(">>> Cellules AV: ");
-        fflush(stdout);
-        lire_entier(&a);
-        printf(">>> Cellules AR: ");
-        fflush(stdout);
-        lire_entier(&b);
+        demander(">>> Cellules AV: ", &a);
+        demander(">>> Cellules AR: ", &b);
         printf("\nPour Oeuf no. %d, stade = %d, cellules AV = %d, Cellules "
                "AR = %d\n%s", n, s, a, b, correct);
       } else {

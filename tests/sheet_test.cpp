@@ -179,12 +179,14 @@ void Evaluer(const Feuille& f, const TablesComptage& t) {
     EXPECT_EQ(t.StadeOeuf[n] >= 1 && t.StadeOeuf[n] <= NombreStades ? 1 : 0,
               vus[n])
         << "egg " << n;
-  // The chart draws the means of the summary's rows, as plain numbers.
+  // The chart draws the means of the summary's rows, as plain numbers one
+  // row below them, under their headers.
   const Graphique& g = f.graphique;
   for (int32_t l = g.premiere; g.present && l <= g.derniere; ++l) {
-    EXPECT_EQ(Lire(resume, 'A', l).v, Lire(resume, g.categories, l).v) << l;
+    const int32_t table = l - 1;
+    EXPECT_EQ(Lire(resume, 'A', table).v, Lire(resume, g.categories, l).v) << l;
     for (int p = 0; p < 2; ++p) {
-      const Valeur moyenne = Lire(resume, static_cast<char>('G' + p), l);
+      const Valeur moyenne = Lire(resume, static_cast<char>('G' + p), table);
       const Valeur dessin = Lire(resume, g.valeurs[p], l);
       EXPECT_EQ(moyenne.absent, !dessin.existe) << l;
       if (!moyenne.absent) {
@@ -226,7 +228,7 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
       {"one egg",
        {{2, 0, -4}},
        17,
-       3,
+       4,
        {{"A5", "1"},
         {"D6", "=MOYENNE(D5:D5) = -4"},
         {"B10", "2"},
@@ -237,18 +239,25 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
        {{"A2", "=Comptage!B10 = 2"},
         {"H2", "=Comptage!C16 = -4"},
         {"J2", "(none)"},  // a deviation needs two eggs with cells
-        {"L2", "2"},
-        {"M2", "(none)"},  // no bar where the mean is "Absent"
-        {"N2", "-4"},
+        {"L2", "Stade"},
+        {"M2", "Moyenne AV"},
+        {"N2", "Moyenne AR"},
         {"A3", "Tous les œufs"},
         {"B3", "=COUNT(Comptage!B5:B5) = 1"},
         {"D3", "=COUNTIF(Comptage!D5:D5,\"<>0\") = 1"},
         {"G3", "=IF(C3=0,\"Absent\",E3/C3) = Absent"},
-        {"L3", "(none)"}}},
+        {"L3", "2"},
+        {"M3", "(none)"},  // no bar where the mean is "Absent"
+        {"N3", "-4"},
+        {"A4",
+         "Les moyennes de ce résumé portent sur les œufs qui ont des cellules "
+         "au pôle ; la ligne « Moyennes pour les 1 œufs » de la feuille "
+         "Comptage porte sur tous les œufs."},
+        {"L4", "(none)"}}},
       {"the guide's five eggs",
        guide,
        33,
-       4,
+       5,
        {{"B10", "=MOYENNE(B5:B9) = 1.8"},
         {"A14", "Stade"},
         {"A20", "3"},
@@ -263,13 +272,17 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
         {"G2", "=Comptage!B22 = 4.5"},
         {"I2", "=STDEV(IF(Comptage!B16:B18<>0,Comptage!B16:B18)) = 0.707107"},
         {"J2", "(none)"},
-        {"M2", "4.5"},
+        {"M3", "4.5"},
+        {"A5",
+         "Les moyennes de ce résumé portent sur les œufs qui ont des cellules "
+         "au pôle ; la ligne « Moyennes pour les 5 œufs » de la feuille "
+         "Comptage porte sur tous les œufs."},
         {"I4", "=STDEV(IF(Comptage!C5:C9<>0,Comptage!C5:C9)) = 1.52753"},
         {"J4", "=STDEV(IF(Comptage!D5:D9<>0,Comptage!D5:D9)) = 0.707107"}}},
       {"a stage above 12",
        {{13, m, 9}, {2, 0, -4}},
        18,
-       4,
+       5,
        {{"B5", "13"},
         {"C5", "-2147483648"},
         {"C7", "=MOYENNE(C5:C6) = -1.07374e+09"},
@@ -281,12 +294,12 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
         {"C3", "=SUMPRODUCT((Comptage!B5:B6=A3)*(Comptage!C5:C6<>0)) = 1"},
         {"F3", "=SUMIF(Comptage!B5:B6,A3,Comptage!D5:D6) = 9"},
         {"G3", "=IF(C3=0,\"Absent\",E3/C3) = -2.14748e+09"},
-        {"L3", "13"},
-        {"N3", "9"}}},
+        {"L4", "13"},
+        {"N4", "9"}}},
       {"100 eggs over every stage",
        Cent(),
        7 + 100 + 12 * 8 + 86,
-       16,
+       17,
        {{"A105", "Moyennes pour les 100 Oeufs"},
         {"D105", "=MOYENNE(D5:D104) = 50.5"},
         {"B109", "1"},
@@ -308,7 +321,8 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
     EXPECT_EQ(c.resume, f.resume.lignes);
     EXPECT_EQ(c.resume > 1, f.graphique.present);
     if (f.graphique.present) {
-      EXPECT_EQ(c.resume - 1, f.graphique.derniere);  // not "Tous les œufs"
+      // The copy ends on the row of "Tous les œufs", above the note.
+      EXPECT_EQ(c.resume - 1, f.graphique.derniere);
     }
     for (const auto& onglet : {std::make_pair(&f.comptage, &c.comptage),
                                std::make_pair(&f.resume, &c.recap)}) {

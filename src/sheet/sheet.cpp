@@ -288,17 +288,24 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
       EcrireBloc(e, t, stades[i]);
 }
 
+// Under the summary's table, across its columns.
+const char kNoteResume[] =
+    "Les moyennes de ce résumé portent sur les œufs qui ont des cellules au "
+    "pôle ; la ligne « Moyennes pour les %d œufs » de la feuille Comptage "
+    "porte sur tous les œufs.";
+
 // The summary's headers, its columns A to J.
-const char* const kTitres[] = {"Stade",
-                               "Nbre d'œufs",
-                               "Œufs avec cellules AV",
-                               "Œufs avec cellules AR",
-                               "Somme AV",
-                               "Somme AR",
-                               "Moyenne AV (œufs avec cellules)",
-                               "Moyenne AR (œufs avec cellules)",
-                               "Écart type AV (œufs avec cellules)",
-                               "Écart type AR (œufs avec cellules)"};
+const char* const kTitres[kColonnesResume] = {
+    "Stade",
+    "Nbre d'œufs",
+    "Œufs avec cellules AV",
+    "Œufs avec cellules AR",
+    "Somme AV",
+    "Somme AR",
+    "Moyenne AV (œufs avec cellules)",
+    "Moyenne AR (œufs avec cellules)",
+    "Écart type AV (œufs avec cellules)",
+    "Écart type AR (œufs avec cellules)"};
 
 // One row of the summary: a stage's figures, or those of every egg
 // (`stade` null). Each is a formula: for a stage with a block, a reference
@@ -375,29 +382,41 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
     }
 }
 
+// The plain copy of one stage's means, for the chart, on row `ligne`.
+void EcrireCopie(Ecrivain& e, const Stade& s) {
+  e.Ajouter('L', Genre::Nombre, Rendu::ClasseurSeul, Style::Normal).nombre =
+      s.stade;
+  for (int p = 0; p < 2; ++p)
+    if (s.poles[p] > 0)
+      e.Ajouter(static_cast<char>('M' + p), Genre::Reel, Rendu::ClasseurSeul,
+                Style::Decimales)
+          .formule.valeur = static_cast<double>(s.sommes[p]) / s.poles[p];
+}
+
 // Sheet "Résumé par stade": one row per stage that has eggs, then one for
-// every egg; to the right, the chart's values as plain numbers (a chart
-// keeps a copy of what it draws, taken from number cells alone).
+// every egg, then a note on what the means are over; to the right, under
+// its title and its headers, the chart's values as plain numbers (a chart
+// keeps a copy of what it draws, taken from number cells alone), one row
+// below the table's.
 void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
                   int32_t nombre_stades, Graphique& g) {
   e.Ligne();
-  for (int c = 0; c < 10; ++c)
+  for (int c = 0; c < kColonnesResume; ++c)
     e.Texte(static_cast<char>('A' + c), kTitres[c], nullptr, Style::Entete,
             Rendu::ClasseurSeul);
   e.Texte('L', "Valeurs du graphique (figées à l'enregistrement)", nullptr,
           Style::Gras, Rendu::ClasseurSeul);
   const int32_t premiere = e.Courante() + 1;  // the first stage's row
   for (int32_t i = 0; i < nombre_stades; ++i) {
-    const Stade& s = stades[i];
     const int32_t ligne = e.Ligne();
-    EcrireLigneResume(e, ligne, s, false, t.NombreOeufs);
-    e.Ajouter('L', Genre::Nombre, Rendu::ClasseurSeul, Style::Normal).nombre =
-        s.stade;
-    for (int p = 0; p < 2; ++p)
-      if (s.poles[p] > 0)
-        e.Ajouter(static_cast<char>('M' + p), Genre::Reel, Rendu::ClasseurSeul,
-                  Style::Decimales)
-            .formule.valeur = static_cast<double>(s.sommes[p]) / s.poles[p];
+    EcrireLigneResume(e, ligne, stades[i], false, t.NombreOeufs);
+    if (i == 0) {
+      e.Gras('L', "Stade");
+      e.Gras('M', "Moyenne AV");
+      e.Gras('N', "Moyenne AR");
+    } else {
+      EcrireCopie(e, stades[i - 1]);
+    }
   }
   g = Graphique{};
   g.present = nombre_stades > 0;
@@ -408,14 +427,20 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
   Compter(t, tous, true);
   const int32_t ligne_tous = e.Ligne();
   EcrireLigneResume(e, ligne_tous, tous, true, t.NombreOeufs);
-  g.premiere = premiere;
-  g.derniere = premiere + nombre_stades - 1;
+  EcrireCopie(e, stades[nombre_stades - 1]);
+  e.Ligne();
+  Cellule& note =
+      e.Texte('A', kNoteResume, nullptr, Style::Note, Rendu::ClasseurSeul);
+  note.avec_nombre = true;
+  note.nombre = t.NombreOeufs;
+  g.premiere = premiere + 1;
+  g.derniere = premiere + nombre_stades;
   g.categories = 'L';
   g.valeurs[0] = 'M';
   g.valeurs[1] = 'N';
   g.noms[0] = "Moyenne AV";
   g.noms[1] = "Moyenne AR";
-  g.ligne = ligne_tous + 2;  // one empty row between
+  g.ligne = e.Courante() + 2;  // one empty row between
 }
 
 }  // namespace

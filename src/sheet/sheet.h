@@ -69,6 +69,8 @@ enum class Style : uint8_t {
   Normal,
   Gras,
   Entete,  ///< bold, on as many lines as the column's width asks
+  Note,    ///< across the summary's kColonnesResume columns, on as many
+           ///< lines as their width asks
   Decimales,
   Date,
 };
@@ -117,6 +119,9 @@ struct Feuille {
 /// in that row.
 constexpr int32_t kLigneOeuf1 = 5;
 
+/// The columns of the summary's table on "Résumé par stade", from A.
+constexpr int kColonnesResume = 10;
+
 /// What DisposerFeuille lays out.
 enum class Onglets {
   Comptage,  ///< sheet "Comptage" alone: the .csv's rows
@@ -133,7 +138,7 @@ enum class Syntaxe { Csv, Classeur };
 
 /// Most bytes that the functions below write for one cell; for a cell of
 /// sheet "Comptage" in the .csv's syntax, kLongueurCelluleCsvMax.
-constexpr size_t kLongueurCelluleMax = 128;
+constexpr size_t kLongueurCelluleMax = 256;
 constexpr size_t kLongueurCelluleCsvMax = 64;
 
 /// True for a formula the workbook writes as an array formula.

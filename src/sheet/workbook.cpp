@@ -15,6 +15,7 @@ struct Formats {
   lxw_format* entete;
   lxw_format* decimales;
   lxw_format* date;
+  lxw_format* note;
 
   lxw_format* De(Style style) const {
     switch (style) {
@@ -26,12 +27,18 @@ struct Formats {
         return decimales;
       case Style::Date:
         return date;
+      case Style::Note:
+        return note;
       case Style::Normal:
         break;
     }
     return nullptr;
   }
 };
+
+// The note under the summary: two lines across the table, three at most in
+// a narrower font, in points.
+const double kHauteurNote = 45;
 
 // Writes the cells of one sheet of the layout that the workbook shows;
 // returns the first failure.
@@ -48,7 +55,16 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
     switch (c.genre) {
       case Genre::Texte:
         *EcrireTexte(texte, c, true) = '\0';
-        e = worksheet_write_string(ws, ligne, col, texte, f);
+        if (c.style == Style::Note) {
+          // Calc and Excel fit no row to a merged cell: it is given its
+          // lines.
+          e = worksheet_merge_range(ws, ligne, col, ligne,
+                                    col + kColonnesResume - 1, texte, f);
+          if (e == LXW_NO_ERROR)
+            e = worksheet_set_row(ws, ligne, kHauteurNote, nullptr);
+        } else {
+          e = worksheet_write_string(ws, ligne, col, texte, f);
+        }
         break;
       case Genre::Nombre:
         e = worksheet_write_number(ws, ligne, col, c.nombre, f);
@@ -150,16 +166,21 @@ bool Produire(const string& chemin, const TablesComptage& tables,
   fm.entete = workbook_add_format(wb);
   fm.decimales = workbook_add_format(wb);
   fm.date = workbook_add_format(wb);
+  fm.note = workbook_add_format(wb);
   lxw_worksheet* comptage = workbook_add_worksheet(wb, Feuille::kNomComptage);
   lxw_worksheet* resume = workbook_add_worksheet(wb, Feuille::kNomResume);
-  bool fait =
-      fm.gras && fm.entete && fm.decimales && fm.date && comptage && resume;
+  bool fait = fm.gras && fm.entete && fm.decimales && fm.date && fm.note &&
+              comptage && resume;
   if (fait) {
     format_set_bold(fm.gras);
     format_set_bold(fm.entete);
     format_set_text_wrap(fm.entete);
     format_set_align(fm.entete, LXW_ALIGN_VERTICAL_TOP);
     format_set_num_format(fm.decimales, "0.00");
+    // "Absent" in place of a mean stands where the numbers beside it do.
+    format_set_align(fm.decimales, LXW_ALIGN_RIGHT);
+    format_set_text_wrap(fm.note);
+    format_set_align(fm.note, LXW_ALIGN_VERTICAL_TOP);
     format_set_num_format(fm.date, "dd/mm/yyyy hh:mm:ss");
     Feuille feuille;
     DisposerFeuille(tables, feuille);

@@ -43,6 +43,35 @@ def cellules(chemin):
     return lu, graphiques
 
 
+def formes(chemin, oeufs):
+    """What differs in the look the model cannot hold: every "Absent"
+    right-aligned like the numbers beside it, on both sheets; the note under
+    the summary across its ten columns, wrapped, on a row tall enough."""
+    dits = []
+    classeur = openpyxl.load_workbook(os.fsdecode(chemin), data_only=True)
+    for feuille in classeur.worksheets:
+        for ligne in feuille.iter_rows():
+            for c in ligne:
+                if c.value == "Absent" and c.alignment.horizontal != "right":
+                    dits.append("%s!%s: Absent aligned %r"
+                                % (feuille.title, c.coordinate,
+                                   c.alignment.horizontal))
+    if oeufs:
+        resume = classeur["Résumé par stade"]
+        ligne = 3 + len(set(o[0] for o in oeufs))
+        plages = [str(p) for p in resume.merged_cells.ranges]
+        note = resume["A%d" % ligne]
+        if plages != ["A%d:J%d" % (ligne, ligne)]:
+            dits.append("merged %r, expected the note's row %d"
+                        % (plages, ligne))
+        if not note.alignment.wrap_text:
+            dits.append("the note is not wrapped")
+        if (resume.row_dimensions[ligne].height or 0) < 30:
+            dits.append("the note's row is %r points high"
+                        % resume.row_dimensions[ligne].height)
+    return dits
+
+
 def serie(s):
     """A chart's series whose data are numbers (None for another kind)."""
     refs = [getattr(d, "numRef", None) for d in (s.cat, s.val)]
@@ -95,18 +124,18 @@ def ecarts(chemin, oeufs, debut=None, fin=None):
     stades = sorted(set(o[0] for o in oeufs))
     attendus = []
     for i, col in enumerate("MN"):
-        plage = "'Résumé par stade'!$%s$2" % col
+        plage = "'Résumé par stade'!$%s$3" % col
         if len(stades) > 1:  # a range of one cell is written as that cell
-            plage += ":$%s$%d" % (col, 1 + len(stades))
+            plage += ":$%s$%d" % (col, 2 + len(stades))
         valeurs = {}
         for k in range(len(stades)):
-            cellule = resume.get((2 + k, col))
+            cellule = resume.get((3 + k, col))
             if cellule is not None:
                 valeurs[k] = cellule[1]
         attendus.append((plage.replace(col, "L"),
-                         [float(resume[(2 + k, "L")][1])
+                         [float(resume[(3 + k, "L")][1])
                           for k in range(len(stades))], plage, valeurs))
     if graphiques["Résumé par stade"] != ([attendus] if oeufs else []) or \
             graphiques["Comptage"]:
         dits.append("charts %r, expected %r" % (graphiques, attendus))
-    return dits
+    return dits + formes(chemin, oeufs)

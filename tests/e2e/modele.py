@@ -514,6 +514,10 @@ RESUME_TITRES = ["Stade", "Nbre d'œufs", "Œufs avec cellules AV",
                  "Écart type AV (œufs avec cellules)",
                  "Écart type AR (œufs avec cellules)"]
 GRAPHIQUE_TITRE = "Valeurs du graphique (figées à l'enregistrement)"
+GRAPHIQUE_ENTETES = ["Stade", "Moyenne AV", "Moyenne AR"]
+NOTE = ("Les moyennes de ce résumé portent sur les œufs qui ont des cellules "
+        "au pôle ; la ligne « Moyennes pour les %d œufs » de la feuille "
+        "Comptage porte sur tous les œufs.")
 
 
 def classeur(oeufs):
@@ -583,7 +587,8 @@ def classeur(oeufs):
         ligne = mo + 1  # the block's empty row
         blocs[s] = (ligne_stade, nb, so, mo, p, d)
 
-    # The summary: a row per stage that has eggs, then every egg.
+    # The summary: a row per stage that has eggs, then every egg, then the
+    # note on what the means are over.
     mettre(resume, 1, RESUME_TITRES)
     mettre(resume, 1, [GRAPHIQUE_TITRE], "L")
     stades = sorted(set(o[0] for o in oeufs))
@@ -646,7 +651,12 @@ def classeur(oeufs):
                                  % (oeufs_t, r, cellules_t[i], cellules_t[i]),
                                  ecarts[i]))
         mettre(resume, r, cellules)
+        # The chart's plain copy, one row below its stage's, under its
+        # headers.
         if s is not None:
-            mettre(resume, r, [s] + [m if m != "Absent" else None
-                                     for m in moy], "L")
+            mettre(resume, r + 1, [s] + [m if m != "Absent" else None
+                                         for m in moy], "L")
+    if oeufs:
+        mettre(resume, 2, GRAPHIQUE_ENTETES, "L")
+        mettre(resume, r + 1, [NOTE % n])
     return {"Comptage": comptage, "Résumé par stade": resume}
