@@ -458,7 +458,7 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
                "cellules au pôle ; la ligne « Moyennes pour les %d œufs » de "
                "la feuille Comptage porte sur tous les œufs.",
                nombre);
-      worksheet_merge_range(rs, l, 0, l, 9, r, note);
+      worksheet_merge_range(rs, l, 0, l, 5, r, note);
       worksheet_set_row(rs, l, 45, NULL);
       continue;
     }

@@ -69,8 +69,8 @@ enum class Style : uint8_t {
   Normal,
   Gras,
   Entete,  ///< bold, on as many lines as the column's width asks
-  Note,    ///< across the summary's kColonnesResume columns, on as many
-           ///< lines as their width asks
+  Note,    ///< across kColonnesNote columns, on as many lines as their
+           ///< width asks
   Decimales,
   Date,
 };
@@ -121,6 +121,9 @@ constexpr int32_t kLigneOeuf1 = 5;
 
 /// The columns of the summary's table on "Résumé par stade", from A.
 constexpr int kColonnesResume = 10;
+/// The columns the note under that table spans, from A: as far as "Somme
+/// AR", so that a screen shows it whole, on three lines.
+constexpr int kColonnesNote = 6;
 
 /// What DisposerFeuille lays out.
 enum class Onglets {

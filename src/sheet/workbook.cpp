@@ -36,8 +36,7 @@ struct Formats {
   }
 };
 
-// The note under the summary: two lines across the table, three at most in
-// a narrower font, in points.
+// The note under the summary: three lines across its columns, in points.
 const double kHauteurNote = 45;
 
 // Writes the cells of one sheet of the layout that the workbook shows;
@@ -59,7 +58,7 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
           // Calc and Excel fit no row to a merged cell: it is given its
           // lines.
           e = worksheet_merge_range(ws, ligne, col, ligne,
-                                    col + kColonnesResume - 1, texte, f);
+                                    col + kColonnesNote - 1, texte, f);
           if (e == LXW_NO_ERROR)
             e = worksheet_set_row(ws, ligne, kHauteurNote, nullptr);
         } else {

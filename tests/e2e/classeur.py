@@ -46,7 +46,7 @@ def cellules(chemin):
 def formes(chemin, oeufs):
     """What differs in the look the model cannot hold: every "Absent"
     right-aligned like the numbers beside it, on both sheets; the note under
-    the summary across its ten columns, wrapped, on a row tall enough."""
+    the summary across columns A to F, wrapped, on a row tall enough."""
     dits = []
     classeur = openpyxl.load_workbook(os.fsdecode(chemin), data_only=True)
     for feuille in classeur.worksheets:
@@ -61,7 +61,7 @@ def formes(chemin, oeufs):
         ligne = 3 + len(set(o[0] for o in oeufs))
         plages = [str(p) for p in resume.merged_cells.ranges]
         note = resume["A%d" % ligne]
-        if plages != ["A%d:J%d" % (ligne, ligne)]:
+        if plages != ["A%d:F%d" % (ligne, ligne)]:
             dits.append("merged %r, expected the note's row %d"
                         % (plages, ligne))
         if not note.alignment.wrap_text:
