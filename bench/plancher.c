@@ -600,6 +600,7 @@ int main(void) {
     unlink(secours);
     unlink(verrou);
     close(v);
+    synchroniser_dossier(); /* the removal durable before the workbook */
   }
   ecrire_classeur(classeur, &debut);
   printf("Classeur enregistre : %s/%s\n", ici, classeur);

@@ -36,7 +36,8 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
         out << "Le fichier de secours " << NomAffiche(secours.nom)
             << " est garde.\n";
     } else {
-      RetirerSecours(disque, secours, fait.nom);
+      const std::vector<std::string> restent =
+          RetirerSecours(disque, secours, fait.nom);
       // The .csv is whole: the workbook beside it is a convenience, and its
       // failure changes neither the file nor the status.
       const std::string classeur = NomClasseur(fait.nom);
@@ -46,6 +47,10 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
             << NomAffiche(disque.CheminAbsolu(classeur)) << "\n";
       else
         out << MessageEchecClasseur(classeur);
+      for (const std::string& nom : restent)
+        out << "Le fichier de secours " << NomAffiche(nom)
+            << " n'a pas pu etre supprime ; son comptage est enregistre dans "
+            << NomAffiche(disque.CheminAbsolu(fait.nom)) << ".\n";
     }
   }
   // Nothing saved: the last line says where the eggs are.

@@ -28,7 +28,7 @@ namespace {
 using std::string;
 using Journal = std::vector<string>;
 
-TEST(NomInterditSousWindows, DeviceNamesAndColons) {
+TEST(NomInterditSousWindows, DeviceNamesColonsAndPartEndings) {
   static const struct {
     const char* nom;
     bool interdit;
@@ -61,6 +61,17 @@ TEST(NomInterditSousWindows, DeviceNamesAndColons) {
       {"comptage.csv", false},
       {"nul\\x.csv", false},
       {"conseil-15.csv", false},
+      // A dot or a space ending a part: Windows would write another name.
+      {"a.csv.", true},
+      {"a.csv ", true},
+      {"dossier.\\a.csv", true},
+      {"dossier /a.csv", true},
+      {"D:\\x.\\f.csv", true},
+      {"..\\x.csv", false},
+      {".\\x.csv", false},
+      {"../../x.csv", false},
+      {"a.b.csv", false},
+      {". a.csv", false},
       // A colon only as the second character, after a letter.
       {"15:30.csv", true},
       {"a:b.csv", false},

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,15 +69,38 @@ string Reprendre(FauxDisque& d, const string& entree, TablesComptage& t,
   return out.str();
 }
 
-TEST(ReprendreSecours, NamesEveryFileAndSaysTheNewestUnreadable) {
+TablesComptage Tables(int n);
+
+string Interrompu(const string& nom) {
+  return "Comptage interrompu garde dans le fichier " + nom + "\n";
+}
+string NonRepris(const string& nom) {
+  return "Le fichier " + nom +
+         " ne peut pas etre repris : il ne contient pas un comptage "
+         "intact.\n";
+}
+string Question(const string& nom, int n) {
+  return "Reprendre le comptage de " + nom + " (" + std::to_string(n) +
+         (n == 1 ? " oeuf" : " oeufs") + ")\n(n pour non, o pour oui) ?  ";
+}
+string Reprise(const string& nom, int n) {
+  return "Reprise du comptage de " + nom + " : " + std::to_string(n) +
+         (n == 1 ? " oeuf deja saisi.\n" : " oeufs deja saisis.\n");
+}
+string Garde(const string& nom) {
+  return "Le fichier de secours " + nom + " est garde.\n";
+}
+const string kRepondre = "Repondre o pour oui ou n pour non.\n";
+
+// Every recovery file is named, in name order, those that cannot be taken
+// up said so among them; one a running program holds is said going on.
+TEST(ReprendreSecours, NamesEveryFileAndSaysEachUnreadable) {
   FauxDisque d;
   TablesComptage t{};
   Secours s{kDebut};
   d.fichiers["comptage-15-12.csv"] = "";
   EXPECT_EQ("", Reprendre(d, "", t, s));
 
-  // The newest: the latest start, then the highest rank ("-10" after
-  // "-9"), other than one a running program holds.
   for (const char* nom :
        {"comptage-secours-20261215-143012.csv",
         "comptage-secours-20261215-143012-9.csv",
@@ -84,51 +108,56 @@ TEST(ReprendreSecours, NamesEveryFileAndSaysTheNewestUnreadable) {
         "comptage-secours-20251231-235959.csv",
         "comptage-secours-20261216-080000.csv", "comptage-temporaire-7-1.tmp"})
     d.fichiers[nom] = "pas un export";
+  // An export of no egg is no counting to take up either.
+  d.fichiers["comptage-secours-20251231-235959.csv"] = TexteExport(Tables(0));
   d.tenus_ailleurs = {"comptage-secours-20261216-080000.csv"};
-  EXPECT_EQ(
-      "Comptage interrompu garde dans le fichier "
-      "comptage-secours-20251231-235959.csv\n"
-      "Comptage interrompu garde dans le fichier "
-      "comptage-secours-20261215-143012-10.csv\n"
-      "Comptage interrompu garde dans le fichier "
-      "comptage-secours-20261215-143012-9.csv\n"
-      "Comptage interrompu garde dans le fichier "
-      "comptage-secours-20261215-143012.csv\n"
-      "Comptage en cours dans une autre fenetre : "
-      "comptage-secours-20261216-080000.csv\n"
-      "Le fichier comptage-secours-20261215-143012-10.csv ne peut pas etre "
-      "repris : il ne contient pas un comptage intact.\n\n",
-      Reprendre(d, "3\n", t, s));
+  EXPECT_EQ(Interrompu("comptage-secours-20251231-235959.csv") +
+                NonRepris("comptage-secours-20251231-235959.csv") +
+                Interrompu("comptage-secours-20261215-143012-10.csv") +
+                NonRepris("comptage-secours-20261215-143012-10.csv") +
+                Interrompu("comptage-secours-20261215-143012-9.csv") +
+                NonRepris("comptage-secours-20261215-143012-9.csv") +
+                Interrompu("comptage-secours-20261215-143012.csv") +
+                NonRepris("comptage-secours-20261215-143012.csv") +
+                "Comptage en cours dans une autre fenetre : "
+                "comptage-secours-20261216-080000.csv\n\n",
+            Reprendre(d, "3\n", t, s));
   EXPECT_EQ(7u, d.fichiers.size());
   EXPECT_EQ(0, t.NombreOeufs);
   EXPECT_TRUE(s.nom.empty());
   EXPECT_TRUE(d.verrous.empty());
 }
 
-TablesComptage Tables(int n);
-
 const string kAncien = "comptage-secours-20261214-090000-2.csv";
-const string kAnnonce =
-    "Comptage interrompu garde dans le fichier " + kAncien + "\n\n";
+const string kAnnonce = Interrompu(kAncien);
 
-// o takes the counting up, with its start and its lock; n, anything else
-// or the end of the input leave it, and leave unread what is not an
-// answer.
+// o takes the counting up, with its start and its lock; n keeps it; a
+// number or the end of the input start a new counting, leaving unread
+// what is not an answer; any other line is asked again.
 TEST(ReprendreSecours, TheAnswer) {
+  const string q = "\n" + Question(kAncien, 3);
   static const struct {
     const char* entree;
     bool repris;
     const char* reste;
+    string apres;  // printed after the question
   } cas[] = {
-      {"o\n4\n", true, "4\n"},
-      {"O x y\n4\n", true, "4\n"},
-      {"  oui\n", true, ""},
-      {"n\n4\n", false, "4\n"},
-      {"Non merci\n4\n", false, "4\n"},
-      {"3\n2\n", false, "3\n2\n"},
-      {"\n\n 3\n", false, "3\n"},
-      {"", false, ""},
-      {"x o\n", false, "x o\n"},
+      {"o\n4\n", true, "4\n", "\n" + Reprise(kAncien, 3)},
+      {"O x y\n4\n", true, "4\n", "\n" + Reprise(kAncien, 3)},
+      {"  oui\n", true, "", "\n" + Reprise(kAncien, 3)},
+      {"n\n4\n", false, "4\n", "\n" + Garde(kAncien)},
+      {"Non merci\n4\n", false, "4\n", "\n" + Garde(kAncien)},
+      {"3\n2\n", false, "3\n2\n", "\n"},
+      {"\n\n 3\n", false, "3\n", "\n"},
+      {"-1\n", false, "-1\n", "\n"},
+      {"+2\n", false, "+2\n", "\n"},
+      {"", false, "", "\n"},
+      {"y\no\n", true, "",
+       kRepondre + Question(kAncien, 3) + "\n" + Reprise(kAncien, 3)},
+      {"x o\nsi\nn\n", false, "",
+       kRepondre + Question(kAncien, 3) + kRepondre + Question(kAncien, 3) +
+           "\n" + Garde(kAncien)},
+      {"yes", false, "", kRepondre + Question(kAncien, 3) + "\n"},
   };
   for (const auto& c : cas) {
     FauxDisque d;
@@ -136,12 +165,7 @@ TEST(ReprendreSecours, TheAnswer) {
     TablesComptage t{};
     Secours s{kDebut};
     string reste;
-    EXPECT_EQ(
-        kAnnonce +
-            "Reprendre ce comptage (3 oeufs) (n pour non, o pour oui) "
-            "?  \n" +
-            (c.repris ? "Reprise du comptage : 3 oeufs deja saisis.\n" : ""),
-        Reprendre(d, c.entree, t, s, &reste))
+    EXPECT_EQ(kAnnonce + q + c.apres, Reprendre(d, c.entree, t, s, &reste))
         << c.entree;
     EXPECT_EQ(c.reste, reste) << c.entree;
     EXPECT_EQ(c.repris ? 3 : 0, t.NombreOeufs) << c.entree;
@@ -163,12 +187,67 @@ TEST(ReprendreSecours, OneEggOrAHundred) {
     d.fichiers[kAncien] = TexteExport(Tables(n));
     TablesComptage t{};
     Secours s{kDebut};
-    const string oeufs = n == 1 ? "1 oeuf" : "100 oeufs";
-    EXPECT_EQ(kAnnonce + "Reprendre ce comptage (" + oeufs +
-                  ") (n pour non, o pour oui) ?  \nReprise du comptage : " +
-                  oeufs + (n == 1 ? " deja saisi.\n" : " deja saisis.\n"),
-              Reprendre(d, "o\n", t, s));
+    EXPECT_EQ(
+        kAnnonce + "\n" + Question(kAncien, n) + "\n" + Reprise(kAncien, n),
+        Reprendre(d, "o\n", t, s));
   }
+}
+
+// Each interrupted counting can be had, newest first; of one counting's
+// copies (one start, the eggs of one the first of the other's) the one
+// with the most eggs is offered, and taking it up removes the others.
+TEST(ReprendreSecours, EachCountingNewestFirstItsCopiesAsOne) {
+  const string a1 = "comptage-secours-20261214-090000.csv";
+  const string a2 = "comptage-secours-20261214-090000-2.csv";
+  const string a3 = "comptage-secours-20261214-090000-3.csv";
+  const string b = "comptage-secours-20261215-100000.csv";
+  TablesComptage autre = Tables(2);
+  StockerOeuf(autre, 3, 9, 9, 9);  // not a copy of Tables(4)
+  FauxDisque d;
+  d.fichiers[a1] = TexteExport(Tables(2));  // a copy of a2's first eggs
+  d.fichiers[a2] = TexteExport(Tables(4));
+  d.fichiers[a3] = TexteExport(autre);  // the same second: another one
+  d.fichiers[b] = TexteExport(Tables(1));
+  TablesComptage t{};
+  Secours s{kDebut};
+  string reste;
+  // In name order: "-2.csv" before ".csv".
+  EXPECT_EQ(Interrompu(a2) + Interrompu(a3) + Interrompu(a1) + Interrompu(b) +
+                "\n" + Question(b, 1) + "\n" + Garde(b) + "\n" +
+                Question(a3, 3) + "\n" + Garde(a3) + "\n" + Question(a2, 4) +
+                "\n" + Reprise(a2, 4),
+            Reprendre(d, "n\nn\no\n5\n", t, s, &reste));
+  EXPECT_EQ("5\n", reste);
+  EXPECT_EQ(TexteExport(Tables(4)), TexteExport(t));
+  EXPECT_EQ(a2, s.nom);
+  EXPECT_EQ(0u, d.fichiers.count(a1));  // its copy goes
+  EXPECT_EQ(1u, d.fichiers.count(a3));
+  EXPECT_EQ(1u, d.fichiers.count(b));
+  EXPECT_EQ(std::set<string>{a2}, d.verrous);
+}
+
+// A companion left by a killed run goes when its recovery file is gone and
+// its lock free; one whose file is there, or that a run holds, stays.
+TEST(ReprendreSecours, ACompanionLeftAloneGoes) {
+  FauxDisque d;
+  d.fichiers["comptage-secours-20261214-090000.csv.verrou"] = "";
+  d.fichiers["comptage-secours-20261214-090000-2.csv.verrou"] = "";
+  d.fichiers["comptage-secours-20261214-090000-3.csv.verrou"] = "";
+  d.fichiers["comptage-secours-20261214-090000-3.csv"] = "x";
+  d.fichiers["f.csv.verrou"] = "";
+  d.tenus_ailleurs = {"comptage-secours-20261214-090000-2.csv"};
+  TablesComptage t{};
+  Secours s{kDebut};
+  Reprendre(d, "", t, s);
+  EXPECT_EQ(
+      (std::vector<string>{"Verrouiller comptage-secours-20261214-090000.csv",
+                           "Deverrouiller comptage-secours-20261214-090000.csv",
+                           "Verrouiller comptage-secours-20261214-090000-2.csv",
+                           "Verrouiller comptage-secours-20261214-090000-3.csv",
+                           "Lire comptage-secours-20261214-090000-3.csv",
+                           "Deverrouiller "
+                           "comptage-secours-20261214-090000-3.csv"}),
+      d.journal);
 }
 
 TablesComptage Tables(int n) {
@@ -247,6 +326,78 @@ TEST(EcrireSecours, AFileHeldOpenGivesWayToTheNextRank) {
   EXPECT_EQ((std::map<string, string>{{rang2, TexteExport(Tables(3))}}),
             d.fichiers);
   EXPECT_TRUE(s.anciens.empty());
+}
+
+// A new rank is taken above every rank of the run's start in the folder:
+// a lower one would pass for an older copy. Held twice, as a spreadsheet
+// holds a file on Windows, then killed: the next run offers every egg.
+TEST(EcrireSecours, ANewRankIsAboveEveryRankOfItsStart) {
+  const string rang2 = "comptage-secours-20261215-143012-2.csv";
+  const string rang3 = "comptage-secours-20261215-143012-3.csv";
+  const auto tenu = [](const string& nom) {
+    return [nom](const string& l) {
+      return l == "Remplacer comptage-temporaire-42-1.tmp " + nom ||
+             l == "Supprimer " + nom;
+    };
+  };
+  FauxDisque d;
+  Secours s{kDebut};
+  std::ostringstream out;
+  EcrireSecours(d, s, Tables(1), out);
+  d.echoue = tenu(kNom);
+  EcrireSecours(d, s, Tables(2), out);
+  d.echoue = nullptr;
+  EcrireSecours(d, s, Tables(3), out);  // rank 1 freed, and removed
+  EXPECT_EQ(0u, d.fichiers.count(kNom));
+  d.echoue = tenu(rang2);
+  EcrireSecours(d, s, Tables(4), out);
+  EcrireSecours(d, s, Tables(5), out);
+  EXPECT_EQ(rang3, s.nom);
+  EXPECT_EQ(0u, d.fichiers.count(kNom));
+  EXPECT_EQ(TexteExport(Tables(3)), d.fichiers[rang2]);
+  EXPECT_EQ(TexteExport(Tables(5)), d.fichiers[rang3]);
+  EXPECT_EQ("", out.str());
+
+  d.verrous.clear();  // killed: the system lets its locks go
+  d.echoue = nullptr;
+  TablesComptage t{};
+  Secours suivant{{2026, 12, 16, 8, 0, 0}};
+  EXPECT_EQ(Interrompu(rang2) + Interrompu(rang3) + "\n" + Question(rang3, 5) +
+                "\n" + Reprise(rang3, 5),
+            Reprendre(d, "o\n", t, suivant));
+  EXPECT_EQ(TexteExport(Tables(5)), TexteExport(t));
+  EXPECT_EQ((std::map<string, string>{{rang3, TexteExport(Tables(5))}}),
+            d.fichiers);
+}
+
+// A rank that no file bears but another run has locked is about to be
+// that run's: it is passed over.
+TEST(EcrireSecours, ARankLockedElsewhereIsNotTaken) {
+  FauxDisque d;
+  d.tenus_ailleurs = {kNom};
+  Secours s{kDebut};
+  std::ostringstream out;
+  EcrireSecours(d, s, Tables(1), out);
+  EXPECT_EQ("comptage-secours-20261215-143012-2.csv", s.nom);
+  EXPECT_EQ(0u, d.fichiers.count(kNom));
+  EXPECT_EQ("", out.str());
+}
+
+// A new name whose write failed only at the folder's flush bears the
+// counting: it is the run's file, with its lock, and the warning is said.
+TEST(EcrireSecours, ANameWrittenButNotFlushedIsTheRuns) {
+  FauxDisque d;
+  d.echoue = [](const string& l) {
+    return l.rfind("SynchroniserDossier", 0) == 0;
+  };
+  Secours s{kDebut};
+  std::ostringstream out;
+  EcrireSecours(d, s, Tables(1), out);
+  EXPECT_EQ(kNom, s.nom);
+  EXPECT_EQ(1, s.oeufs);
+  EXPECT_EQ(std::set<string>{kNom}, d.verrous);
+  EXPECT_EQ(TexteExport(Tables(1)), d.fichiers[kNom]);
+  EXPECT_EQ(kAttention, out.str());
 }
 
 // Nothing can be written in the folder: each egg tries two names, not a
@@ -396,6 +547,47 @@ TEST(ExecuterComptage, RecoveryAfterEveryEggRemovedAfterTheExport) {
   ASSERT_LT(exporte, j.size());
   EXPECT_LT(exporte, Ligne(j, "Supprimer " + kNom));
   EXPECT_EQ((std::vector<string>{"f.xlsx", "f.csv"}), r.disque.Lister());
+}
+
+// Once the export is written the recovery file goes, then its lock, then
+// the folder is flushed, all before the workbook: a crash after the export
+// never offers a saved counting again.
+TEST(ExecuterComptage, TheRemovalIsDurableBeforeTheWorkbook) {
+  Passage r;
+  Executer("1\n2\n3\no\n0\no\nf.csv\n", r);
+  ASSERT_EQ(0, r.statut);
+  const std::vector<string>& j = r.disque.journal;
+  const size_t supprime = Ligne(j, "Supprimer " + kNom);
+  const size_t lache = Ligne(j, "Deverrouiller " + kNom);
+  const size_t synchronise = Ligne(j, "SynchroniserDossier " + kNom, lache);
+  ASSERT_LT(synchronise, j.size());
+  EXPECT_LT(supprime, lache);
+  EXPECT_LT(synchronise, Ligne(j, "CreerDossierPrive"));
+}
+
+// A copy of the counting taken up that cannot be removed at the end is
+// said, after the workbook's line.
+TEST(ExecuterComptage, ACopyThatCannotBeRemovedIsSaid) {
+  const string copie = "comptage-secours-20261214-090000.csv";
+  Passage r;
+  r.disque.fichiers[kAncien] = TexteExport(Tables(3));
+  r.disque.fichiers[copie] = TexteExport(Tables(2));
+  r.disque.echoue = [&copie](const string& l) {
+    return l == "Supprimer " + copie;
+  };
+  Executer("o\n0\no\nf.csv\n", r);
+  ASSERT_EQ(0, r.statut);
+  const string fin =
+      "Classeur enregistre : /faux/f.xlsx\nLe fichier de "
+      "secours " +
+      copie +
+      " n'a pas pu etre supprime ; son comptage est "
+      "enregistre dans /faux/f.csv.\n";
+  ASSERT_LE(fin.size(), r.console.size());
+  EXPECT_EQ(fin, r.console.substr(r.console.size() - fin.size()));
+  EXPECT_EQ(1u, r.disque.fichiers.count(copie));
+  EXPECT_EQ(0u, r.disque.fichiers.count(kAncien));
+  EXPECT_TRUE(r.disque.verrous.empty());
 }
 
 TEST(ExecuterComptage, TheRecoveryFileStaysWhenNoExportIsWritten) {
@@ -550,15 +742,14 @@ TEST(ExecuterComptage, ACountingTakenUpGoesOnFromItsLastEgg) {
                             }))
         << c.entree;
     const string console = out.str();
-    const string n = std::to_string(c.oeufs_avant);
-    const string question = string(56, '=') + "\n\n" + kAnnonce +
-                            "Reprendre ce comptage (" + n +
-                            " oeufs) (n pour non, o pour oui) ?  \n";
+    const string question = string(56, '=') + "\n\n" + kAnnonce + "\n" +
+                            Question(kAncien, c.oeufs_avant) + "\n";
     const string suite =
-        c.repris ? "Reprise du comptage : " + n + " oeufs deja saisis.\n" +
+        c.repris ? Reprise(kAncien, c.oeufs_avant) +
                        (c.oeufs_avant < 100 ? "\nOeuf: 4, Stade = "
                                             : "Liste globale\n")
-                 : "\nOeuf: 1, Stade = ";
+        : c.entree[0] == 'n' ? Garde(kAncien) + "\nOeuf: 1, Stade = "
+                             : "\nOeuf: 1, Stade = ";
     EXPECT_NE(string::npos, console.find(question + suite)) << console;
     EXPECT_EQ(TexteExport(c.exporte), d.fichiers["f.csv"]) << c.entree;
     std::map<string, string> restent = {{"f.csv", TexteExport(c.exporte)}};

@@ -98,84 +98,222 @@ const char* Oeufs(int32_t n) { return n == 1 ? " oeuf" : " oeufs"; }
 
 }  // namespace
 
+namespace {
+
+// An intact recovery file found at start, held by this run while it is
+// offered.
+struct Copie {
+  string nom;
+  DateHeure debut;
+  int rang;
+  TablesComptage oeufs;
+  Poignee verrou;
+};
+
+// True when the eggs of `a` are the first ones of `b`.
+bool Debut(const TablesComptage& a, const TablesComptage& b) {
+  if (a.NombreOeufs > b.NombreOeufs) return false;
+  for (int32_t n = 1; n <= a.NombreOeufs; ++n)
+    if (a.StadeOeuf[n] != b.StadeOeuf[n] || a.CellAV[n] != b.CellAV[n] ||
+        a.CellAR[n] != b.CellAR[n])
+      return false;
+  return true;
+}
+
+bool MemeDebut(const DateHeure& a, const DateHeure& b) {
+  return a.annee == b.annee && a.mois == b.mois && a.jour == b.jour &&
+         a.heure == b.heure && a.minute == b.minute && a.seconde == b.seconde;
+}
+
+string NonRepris(const string& nom) {
+  return "Le fichier " + nom +
+         " ne peut pas etre repris : il ne contient pas un comptage "
+         "intact.\n";
+}
+
+// A companion whose recovery file is gone and whose lock is free is what a
+// killed run left: it goes.
+void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms) {
+  const string suffixe = ".verrou";
+  for (const string& nom : noms) {
+    if (nom.size() <= suffixe.size() ||
+        nom.compare(nom.size() - suffixe.size(), suffixe.size(), suffixe) != 0)
+      continue;
+    const string base = nom.substr(0, nom.size() - suffixe.size());
+    if (!EstNomSecours(base) || disque.Existe(base)) continue;
+    const Poignee v = disque.Verrouiller(base);
+    if (v != Disque::kAucune) disque.Deverrouiller(v, base);
+  }
+}
+
+void RetirerAnciens(Disque& disque, Secours& secours, const string& NomExport);
+
+// Reads the recovery file `nom`, whose lock this run holds, into `c`; false
+// when it is no intact counting of one egg or more.
+bool Relire(Disque& disque, const string& nom, Copie& c) {
+  string octets;
+  c.nom = nom;
+  c.oeufs = TablesComptage{};
+  return LireNomSecours(nom, c.debut, c.rang) &&
+         disque.Lire(nom, octets, kTailleExportMax) &&
+         RelireExport(octets, c.oeufs) && c.oeufs.NombreOeufs >= 1;
+}
+
+}  // namespace
+
 void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
                       TablesComptage& tables, Secours& secours) {
   std::vector<string> noms = disque.Lister();
+  RetirerCompagnonsSeuls(disque, noms);
   noms.erase(std::remove_if(noms.begin(), noms.end(),
                             [](const string& n) { return !EstNomSecours(n); }),
              noms.end());
   if (noms.empty()) return;
   std::sort(noms.begin(), noms.end());
-  string dernier;  // the newest interrupted counting
+  // Each file is locked before it is read, and stays locked while it may
+  // be offered: a run starting now sees it going on here.
+  std::vector<Copie> copies;
   for (const string& nom : noms) {
     if (disque.Verrouille(nom)) {
       out << "Comptage en cours dans une autre fenetre : " << nom << "\n";
       continue;
     }
     out << "Comptage interrompu garde dans le fichier " << nom << "\n";
-    if (dernier.empty() || PlusRecent(nom, dernier)) dernier = nom;
+    Copie c;
+    c.verrou = disque.Verrouiller(nom);
+    if (c.verrou == Disque::kAucune) {
+      // Taken by a run started since, or a companion that is no file.
+      if (!disque.Verrouille(nom)) out << NonRepris(nom);
+      continue;
+    }
+    if (!Relire(disque, nom, c)) {
+      disque.Deverrouiller(c.verrou, nom);
+      out << NonRepris(nom);
+      continue;
+    }
+    copies.push_back(c);
   }
-  // Taken before the file is read: a run starting now does not offer it.
-  const Poignee verrou =
-      dernier.empty() ? Disque::kAucune : disque.Verrouiller(dernier);
-  if (verrou == Disque::kAucune) {  // none, taken since, or no lock here
+  if (copies.empty()) {
     out << "\n";
     return;
   }
-  TablesComptage lu{};
-  DateHeure debut{};
-  int rang;
-  string octets;
-  if (!LireNomSecours(dernier, debut, rang) ||
-      !disque.Lire(dernier, octets, kTailleExportMax) ||
-      !RelireExport(octets, lu) || lu.NombreOeufs < 1) {
-    disque.Deverrouiller(verrou, dernier);
-    out << "Le fichier " << dernier
-        << " ne peut pas etre repris : il ne contient pas un comptage "
-           "intact.\n\n";
+  // One counting's copies share its start, and one's eggs begin the
+  // other's: the one with the most eggs stands for them all.
+  std::sort(copies.begin(), copies.end(), [](const Copie& a, const Copie& b) {
+    return a.oeufs.NombreOeufs != b.oeufs.NombreOeufs
+               ? a.oeufs.NombreOeufs > b.oeufs.NombreOeufs
+               : a.rang > b.rang;
+  });
+  std::vector<std::vector<size_t>> comptages;  // [0]: the newest copy
+  for (size_t i = 0; i < copies.size(); ++i) {
+    auto meme = std::find_if(comptages.begin(), comptages.end(),
+                             [&](const std::vector<size_t>& k) {
+                               const Copie& tete = copies[k[0]];
+                               return MemeDebut(tete.debut, copies[i].debut) &&
+                                      Debut(copies[i].oeufs, tete.oeufs);
+                             });
+    if (meme == comptages.end())
+      comptages.push_back({i});
+    else
+      meme->push_back(i);
+  }
+  // Newest first.
+  std::sort(comptages.begin(), comptages.end(),
+            [&](const std::vector<size_t>& a, const std::vector<size_t>& b) {
+              return PlusRecent(copies[a[0]].nom, copies[b[0]].nom);
+            });
+  const auto lacher = [&](const std::vector<size_t>& k) {
+    for (size_t i : k) disque.Deverrouiller(copies[i].verrou, copies[i].nom);
+  };
+  for (size_t q = 0; q < comptages.size(); ++q) {
+    const Copie& tete = copies[comptages[q][0]];
+    const int32_t n = tete.oeufs.NombreOeufs;
+    const string question = "Reprendre le comptage de " + tete.nom + " (" +
+                            std::to_string(n) + Oeufs(n) +
+                            ")\n(n pour non, o pour oui) ?  ";
+    out << "\n" << question;
+    out.flush();
+    int c;
+    for (;;) {
+      c = ProchainCaractere(in);
+      const bool nombre = c == '+' || c == '-' || (c >= '0' && c <= '9');
+      if (c == -1 || nombre || c == 'o' || c == 'O' || c == 'n' || c == 'N')
+        break;
+      SauterLigne(in);
+      out << "Repondre o pour oui ou n pour non.\n" << question;
+    }
+    out << "\n";
+    if (c == 'n' || c == 'N') {
+      SauterLigne(in);
+      out << "Le fichier de secours " << tete.nom << " est garde.\n";
+      lacher(comptages[q]);
+      continue;
+    }
+    if (c == 'o' || c == 'O') {
+      SauterLigne(in);
+      out << "Reprise du comptage de " << tete.nom << " : " << n << Oeufs(n)
+          << (n == 1 ? " deja saisi.\n" : " deja saisis.\n");
+      tables = tete.oeufs;
+      secours.debut = tete.debut;
+      secours.nom = tete.nom;
+      secours.oeufs = n;
+      secours.verrous[tete.nom] = tete.verrou;
+      // Its other copies hold nothing more: they go once they can.
+      for (size_t i = 1; i < comptages[q].size(); ++i) {
+        const Copie& autre = copies[comptages[q][i]];
+        secours.anciens.push_back(autre.nom);
+        secours.verrous[autre.nom] = autre.verrou;
+      }
+      RetirerAnciens(disque, secours, "");
+    }
+    // Taken up, or a new counting (a number typed, or the input ended):
+    // the countings left are not offered.
+    const size_t repris = c == 'o' || c == 'O' ? q : comptages.size();
+    for (size_t r = q; r < comptages.size(); ++r)
+      if (r != repris) lacher(comptages[r]);
     return;
   }
-  const int32_t n = lu.NombreOeufs;
-  out << "\nReprendre ce comptage (" << n << Oeufs(n)
-      << ") (n pour non, o pour oui) ?  ";
-  out.flush();
-  const int c = ProchainCaractere(in);
-  out << "\n";
-  if (c == 'o' || c == 'O') {
-    SauterLigne(in);
-    out << "Reprise du comptage : " << n << Oeufs(n)
-        << (n == 1 ? " deja saisi.\n" : " deja saisis.\n");
-    tables = lu;
-    secours.debut = debut;
-    secours.nom = dernier;
-    secours.oeufs = n;
-    secours.verrous[dernier] = verrou;
-    return;
-  }
-  // Anything but n or N is the counting's, which reads it next.
-  if (c == 'n' || c == 'N') SauterLigne(in);
-  disque.Deverrouiller(verrou, dernier);
 }
 
 namespace {
 
-// Writes `texte` under the next free name of this run; the file written
-// before, if any, becomes an old one.
+// The highest rank of this run's start that bears a name in the folder.
+int RangLePlusHaut(Disque& disque, const DateHeure& debut) {
+  int haut = 0;
+  for (const string& nom : disque.Lister()) {
+    DateHeure d;
+    int rang;
+    if (LireNomSecours(nom, d, rang) && MemeDebut(d, debut))
+      haut = std::max(haut, rang);
+  }
+  return haut;
+}
+
+// Writes `texte` under a new name of this run, above every rank of its
+// start in the folder (a lower one would be taken for an older copy); the
+// file written before, if any, becomes an old one. A name the write
+// reached but whose folder could not be flushed is this run's all the
+// same, and false is returned.
 bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
-                          const string& texte) {
+                          const TablesComptage& tables, const string& texte) {
   int essais = 0;
-  for (int rang = 1; rang <= kRangMax && essais < kEssaisParOeuf; ++rang) {
+  for (int rang = RangLePlusHaut(disque, secours.debut) + 1;
+       rang <= kRangMax && essais < kEssaisParOeuf; ++rang) {
     const string nom = NomSecours(secours.debut, rang);
     if (disque.Existe(nom)) continue;
     ++essais;
     // The lock first: a run that sees the file sees it held.
     const Poignee verrou = disque.Verrouiller(nom);
     if (verrou == Disque::kAucune) continue;
-    if (EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser)) {
+    const bool ecrit =
+        EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser);
+    // Nobody else writes a name whose lock this run holds.
+    if (ecrit || disque.Existe(nom)) {
       if (!secours.nom.empty()) secours.anciens.push_back(secours.nom);
       secours.nom = nom;
+      secours.oeufs = tables.NombreOeufs;
       secours.verrous[nom] = verrou;
-      return true;
+      return ecrit;
     }
     disque.Deverrouiller(verrou, nom);
   }
@@ -210,7 +348,7 @@ void EcrireSecours(Disque& disque, Secours& secours,
   const bool ecrit =
       (!secours.nom.empty() &&
        EcrireEntier(disque, secours.nom, texte, SiPresent::Remplacer)) ||
-      EcrireSousNouveauNom(disque, secours, texte);
+      EcrireSousNouveauNom(disque, secours, tables, texte);
   if (ecrit) secours.oeufs = tables.NombreOeufs;
   if (ecrit && !secours.anciens.empty()) RetirerAnciens(disque, secours, "");
   if (ecrit == secours.en_defaut) {
@@ -222,13 +360,17 @@ void EcrireSecours(Disque& disque, Secours& secours,
   }
 }
 
-void RetirerSecours(Disque& disque, Secours& secours, const string& NomExport) {
-  RetirerAnciens(disque, secours, NomExport);
-  if (secours.nom.empty()) return;
-  if (!disque.MemeFichier(secours.nom, NomExport))
-    disque.Supprimer(secours.nom);
-  Lacher(disque, secours, secours.nom);
+std::vector<string> RetirerSecours(Disque& disque, Secours& secours,
+                                   const string& NomExport) {
+  if (!secours.nom.empty()) secours.anciens.push_back(secours.nom);
   secours.nom.clear();
+  if (secours.anciens.empty()) return {};
+  const string dossier = secours.anciens.front();  // the current folder's
+  RetirerAnciens(disque, secours, NomExport);
+  // The removals durable before anything else is written: a crash after
+  // this point never offers a saved counting again.
+  disque.SynchroniserDossier(dossier);
+  return secours.anciens;
 }
 
 void LibererSecours(Disque& disque, Secours& secours) {

@@ -70,10 +70,12 @@ void EcrireSecours(Disque& disque, Secours& secours,
                    const TablesComptage& tables, std::ostream& out);
 
 /// Once the export `NomExport` is written whole, removes this run's
-/// recovery files (unless the operator named the export after one), and
-/// lets their locks go.
-void RetirerSecours(Disque& disque, Secours& secours,
-                    const std::string& NomExport);
+/// recovery files (unless the operator named the export after one) and
+/// the other copies of a counting taken up, lets their locks go (after the
+/// file, never before), then flushes the folder. Returns those that could
+/// not be removed, still locked until LibererSecours.
+std::vector<std::string> RetirerSecours(Disque& disque, Secours& secours,
+                                        const std::string& NomExport);
 
 /// The last line of a run that wrote no export, with `nombre` eggs
 /// confirmed (one or more): where they are kept, all of them or the first

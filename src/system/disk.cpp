@@ -37,6 +37,17 @@ bool NomInterditSousWindows(const string& nom) {
         i == 1 && std::isalpha(static_cast<unsigned char>(nom[0]));
     if (!lecteur) return true;  // a stream of a file, or no name at all
   }
+  // Windows drops a dot or a space at the end of a part of a name: "a.csv."
+  // would write "a.csv". "." and ".." are the folders they always are.
+  size_t debut_partie = 0;
+  for (size_t i = 0; i <= nom.size(); ++i) {
+    if (i < nom.size() && nom[i] != '/' && nom[i] != '\\' && nom[i] != ':')
+      continue;
+    const string partie = nom.substr(debut_partie, i - debut_partie);
+    debut_partie = i + 1;
+    if (partie.empty() || partie == "." || partie == "..") continue;
+    if (partie.back() == '.' || partie.back() == ' ') return true;
+  }
   // The last part, up to its first dot, trailing spaces cut: "nul.csv",
   // "NUL .txt" and "nul." all name the device NUL.
   const size_t debut = nom.find_last_of("/\\:");

@@ -27,6 +27,9 @@ string DossierOuPoint(const string& nom) {
 }
 
 const char kSuffixeVerrou[] = ".verrou";
+// Opens of a companion tried when each finds the name gone since: a lock
+// let go that often in a row is no longer a race.
+constexpr int kEssaisVerrou = 8;
 
 // Most symbolic links followed in a row before a name counts as a loop
 // (Linux's own limit).
@@ -144,9 +147,15 @@ class DisquePosix : public Disque {
     return Ouvrir(nom, O_WRONLY | O_CLOEXEC);
   }
 
+  // Opened without waiting: a pipe or a device at the name is no file to
+  // read, and is never waited on.
   bool Lire(const string& nom, string& octets, size_t taille_max) override {
-    const Poignee f = Ouvrir(nom, O_RDONLY | O_CLOEXEC);
+    const Poignee f = Ouvrir(nom, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (f == kAucune) return false;
+    if (!Reguliere(static_cast<int>(f))) {
+      close(static_cast<int>(f));
+      return false;
+    }
     octets.clear();
     char morceau[1 << 16];
     ssize_t n;
@@ -229,32 +238,49 @@ class DisquePosix : public Disque {
     return rmdir(nom.c_str()) == 0;
   }
 
-  // A link at the companion's name is never followed: the lock is then
-  // not taken, and the name not used.
+  // A link at the companion's name is never followed, and a companion that
+  // is no regular file never opened in a way that waits: the lock is then
+  // not taken, and the name not used. The lock taken is checked to be the
+  // one at the name: a companion removed between its opening and its
+  // locking (its holder letting it go) is locked by nobody else, so the
+  // name is opened again.
   Poignee Verrouiller(const string& nom) override {
-    const Poignee f =
-        Ouvrir(nom + kSuffixeVerrou, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC);
-    if (f == kAucune) return kAucune;
-    if (flock(static_cast<int>(f), LOCK_EX | LOCK_NB) != 0) {
-      close(static_cast<int>(f));
-      return kAucune;
+    const string compagnon = nom + kSuffixeVerrou;
+    for (int essai = 0; essai < kEssaisVerrou; ++essai) {
+      const Poignee f = Ouvrir(
+          compagnon, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (f == kAucune) return kAucune;
+      const int d = static_cast<int>(f);
+      struct stat tenu, nomme;
+      if (fstat(d, &tenu) != 0 || !S_ISREG(tenu.st_mode) ||
+          flock(d, LOCK_EX | LOCK_NB) != 0) {
+        close(d);
+        return kAucune;
+      }
+      if (lstat(compagnon.c_str(), &nomme) == 0 &&
+          nomme.st_dev == tenu.st_dev && nomme.st_ino == tenu.st_ino)
+        return f;
+      close(d);
     }
-    return f;
+    return kAucune;
   }
 
-  // The name goes first: a run that opens it now makes a new one.
+  // The name goes first: a run that opens it now makes a new one, and one
+  // that opened it before finds, once it has the lock, that it holds a
+  // file no longer named.
   void Deverrouiller(Poignee verrou, const string& nom) override {
     unlink((nom + kSuffixeVerrou).c_str());
     close(static_cast<int>(verrou));
   }
 
   bool Verrouille(const string& nom) override {
-    const Poignee f =
-        Ouvrir(nom + kSuffixeVerrou, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const Poignee f = Ouvrir(nom + kSuffixeVerrou,
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (f == kAucune) return false;
-    const bool tenu = flock(static_cast<int>(f), LOCK_EX | LOCK_NB) != 0 &&
+    const int d = static_cast<int>(f);
+    const bool tenu = Reguliere(d) && flock(d, LOCK_EX | LOCK_NB) != 0 &&
                       errno == EWOULDBLOCK;
-    close(static_cast<int>(f));  // lets go of it, if it was taken here
+    close(d);  // lets go of it, if it was taken here
     return tenu;
   }
 
@@ -308,6 +334,11 @@ class DisquePosix : public Disque {
   }
 
  private:
+  static bool Reguliere(int f) {
+    struct stat etat;
+    return fstat(f, &etat) == 0 && S_ISREG(etat.st_mode);
+  }
+
   static Poignee Ouvrir(const string& nom, int drapeaux) {
     int f;
     do {

@@ -172,6 +172,10 @@ class DisqueWindows : public Disque {
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
+    if (GetFileType(h) != FILE_TYPE_DISK) {  // a pipe or a device
+      CloseHandle(h);
+      return false;
+    }
     octets.clear();
     char morceau[1 << 16];
     DWORD lus = 0;

@@ -240,10 +240,18 @@ class Console(unittest.TestCase):
             "Oeuf: %d, Stade =" % (len(oeufs) + 1)))
         if not EMULE:  # wine's loader has an exit status of its own
             self.assertEqual(-signal.SIGINT, statut)
-        fichiers = sorted(os.listdir(dossier))
-        self.assertRegex(fichiers[0],
-                         r"^comptage-secours-[0-9]{8}-[0-9]{6}\.csv$")
-        compagnon = [] if EMULE else [fichiers[0] + ".verrou"]
+        # Windows deletes the companion once the process is gone, which
+        # under wine may be a moment after it ended: waited for.
+        limite = time.monotonic() + 30
+        while True:
+            fichiers = sorted(os.listdir(dossier))
+            self.assertRegex(fichiers[0],
+                             r"^comptage-secours-[0-9]{8}-[0-9]{6}\.csv$")
+            compagnon = [] if EMULE else [fichiers[0] + ".verrou"]
+            if [fichiers[0]] + compagnon == fichiers or \
+                    time.monotonic() > limite:
+                break
+            time.sleep(0.05)
         self.assertEqual([fichiers[0]] + compagnon, fichiers)
         with open(os.path.join(dossier, fichiers[0]), "rb") as f:
             self.assertEqual(modele.octets_fichier(oeufs), f.read())
@@ -263,10 +271,9 @@ class Console(unittest.TestCase):
             terminal = Terminal(dossier)
             troisieme = (2, 4, 4)
             for invite, reponse in [
-                    ("Reprendre ce comptage (2 oeufs) (n pour non, o pour "
-                     "oui) ?  ", "o"),
-                    ("Reprise du comptage : 2 oeufs deja saisis.\n\n"
-                     "Oeuf: 3, Stade = ", str(troisieme[0])),
+                    (" (2 oeufs)\n(n pour non, o pour oui) ?  ", "o"),
+                    (" : 2 oeufs deja saisis.\n\nOeuf: 3, Stade = ",
+                     str(troisieme[0])),
                     (">>> Cellules AV: ", str(troisieme[1])),
                     (">>> Cellules AR: ", str(troisieme[2])),
                     ("(n pour non, o pour oui) ?  ", "o")]:

@@ -84,12 +84,16 @@ PERIPHERIQUES = {"CON", "PRN", "AUX", "NUL"} | {
 def interdit_windows(texte):
     """Windows gives no disk file for a device name (its last part before
     any dot, trailing spaces cut) or a colon anywhere but after a drive
-    letter at the start."""
+    letter at the start; and the program refuses a part but "." and ".."
+    that ends with a dot or a space, which Windows would drop."""
     for i, c in enumerate(texte):
         if c == ":" and not (i == 1 and texte[0].isascii()
                              and texte[0].isalpha()):
             return True
-    dernier = re.split(r"[\\/:]", texte)[-1]
+    parties = re.split(r"[\\/:]", texte)
+    if any(p not in ("", ".", "..") and p[-1] in ". " for p in parties):
+        return True
+    dernier = parties[-1]
     return dernier.split(".")[0].rstrip(" ").upper() in PERIPHERIQUES
 
 
@@ -112,7 +116,11 @@ class Dossier(modele.Disque):
         self.secours = {}  # the recovery files there, and their bytes
         for nom in os.listdir(dossier):
             if SECOURS.match(nom):
-                with open(os.path.join(dossier, nom), "rb") as f:
+                chemin = os.path.join(dossier, nom)
+                if not os.path.isfile(chemin):  # a pipe is never opened
+                    self.secours[nom] = b""
+                    continue
+                with open(chemin, "rb") as f:
                     self.secours[nom] = f.read()
         self.fichiers = set()
         for racine, _, noms in os.walk(os.fsencode(racine or dossier)):
@@ -815,12 +823,19 @@ class Secours(Cas):
 
     def garde(self, oeufs):
         """The one recovery file in the folder, holding `oeufs`, and its
-        lock's companion, which a killed run leaves on Linux (Windows
-        deletes it with the process)."""
-        fichiers = sorted(os.listdir(self.dossier))
-        secours = [f for f in fichiers if SECOURS.match(f)]
-        self.assertEqual(1, len(secours), fichiers)
-        compagnon = [secours[0] + ".verrou"] if not WINDOWS else []
+        lock's companion, which a killed run leaves on Linux; Windows
+        deletes it once the process is gone, which under wine may be a
+        moment after the kill: waited for, with a deadline."""
+        limite = time.monotonic() + 30
+        while True:
+            fichiers = sorted(os.listdir(self.dossier))
+            secours = [f for f in fichiers if SECOURS.match(f)]
+            self.assertEqual(1, len(secours), fichiers)
+            compagnon = [secours[0] + ".verrou"] if not WINDOWS else []
+            if sorted(secours + compagnon) == fichiers or \
+                    time.monotonic() > limite:
+                break
+            time.sleep(0.05)
         self.assertEqual(sorted(secours + compagnon), fichiers)
         with open(os.path.join(self.dossier, secours[0]), "rb") as f:
             self.assertEqual(modele.octets_fichier(oeufs), f.read())
@@ -835,6 +850,9 @@ class Secours(Cas):
         oeufs = [(n % 13 + 1, n, 100 - n) for n in range(1, 101)]
         for coupures in [[1], [5], [57], [99], [100], [3, 60]]:
             with self.subTest(coupures=coupures):
+                # From an empty folder, whatever the case before left.
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
                 deja = 0
                 for k in coupures:
                     avant = datetime.datetime.now()
@@ -846,19 +864,20 @@ class Secours(Cas):
                 # 100 eggs in all: no stop, the name follows the last.
                 reste = modele.session(oeufs[deja:], "f.csv", arret=False)
                 r, _ = self.verifier(b"o\n" + reste, depart=depart)
-                self.assertIn("Reprise du comptage : %d oeuf" % deja,
-                              r.console)
+                self.assertRegex(r.console, "Reprise du comptage de "
+                                 "comptage-secours-[0-9-]+\\.csv : %d oeuf"
+                                 % deja)
                 self.assertEqual(modele.octets_fichier(oeufs), r.lire("f.csv"))
                 self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
-                shutil.rmtree(self.dossier)
-                os.mkdir(self.dossier)
 
     def test_a_counting_not_taken_up_stays(self):
         """Answered n, or a stage typed at the question: a new counting
         from egg 1, and the interrupted one stays as it was."""
         oeufs = [(2, 1, 1)] * 5
-        for debut in [b"n\n", b""]:
+        for debut in [b"n\n", b"", b"y\nN\n"]:
             with self.subTest(debut=debut):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
                 self.tuer_apres(oeufs, 5)
                 nom = self.garde(oeufs)
                 r, _ = self.verifier(debut + modele.session(EXEMPLE, "f.csv"))
@@ -868,8 +887,58 @@ class Secours(Cas):
                 self.assertEqual(modele.octets_fichier(oeufs), r.lire(nom))
                 self.assertEqual(sorted([nom, "f.csv", "f.xlsx"]),
                                  r.fichiers())
-                shutil.rmtree(self.dossier)
-                os.mkdir(self.dossier)
+
+    def test_two_countings_the_older_taken_up(self):
+        """Each interrupted counting is offered, newest first, its file
+        named: n keeps the newest, o takes up the older, whose eggs the
+        export then begins with."""
+        oeufs = [(2, 1, 1)] * 3
+        self.tuer_apres(oeufs, 3)
+        recent = self.garde(oeufs)
+        ancien = "comptage-secours-20261214-090000.csv"
+        with open(os.path.join(self.dossier, ancien), "wb") as f:
+            f.write(modele.octets_fichier(EXEMPLE[:2]))
+        debut = datetime.datetime(2026, 12, 14, 9, 0, 0)  # the older's
+        r, stockes = self.verifier(
+            b"n\no\n" + modele.session(EXEMPLE[2:], "f.csv"),
+            depart=(debut, debut))
+        self.assertEqual(EXEMPLE, stockes)
+        self.assertIn("Reprendre le comptage de %s (3 oeufs)\n" % recent,
+                      r.console)
+        self.assertIn("Le fichier de secours %s est garde.\n" % recent,
+                      r.console)
+        self.assertIn("Reprise du comptage de %s : 2 oeufs deja saisis.\n"
+                      % ancien, r.console)
+        self.assertEqual(modele.octets_fichier(EXEMPLE), r.lire("f.csv"))
+        self.assertEqual(modele.octets_fichier(oeufs), r.lire(recent))
+        self.assertEqual(sorted([recent, "f.csv", "f.xlsx"]),
+                         sorted(f for f in r.fichiers()
+                                if not f.endswith(".verrou")))
+
+    def test_a_pipe_at_a_recovery_name_never_waits(self):
+        """A pipe bearing a recovery file's name, or its companion's, is no
+        counting: said so, and the start goes on at once."""
+        if WINDOWS:
+            self.skipTest("a named pipe is a Linux thing here")
+        nom = "comptage-secours-20261214-090000.csv"
+        compagnon = "comptage-secours-20261214-090000-2.csv"
+        os.mkfifo(os.path.join(self.dossier, nom))
+        with open(os.path.join(self.dossier, compagnon), "wb") as f:
+            f.write(modele.octets_fichier(EXEMPLE))
+        os.mkfifo(os.path.join(self.dossier, compagnon + ".verrou"))
+        proc = subprocess.run(COMMANDE, input=modele.session(EXEMPLE, "f.csv"),
+                              cwd=self.dossier, capture_output=True,
+                              timeout=10)
+        console = proc.stdout.decode("latin-1")
+        self.assertEqual(0, proc.returncode, console[-300:])
+        for n in (compagnon, nom):
+            self.assertIn("Comptage interrompu garde dans le fichier %s\n"
+                          "Le fichier %s ne peut pas etre repris : il ne "
+                          "contient pas un comptage intact.\n" % (n, n),
+                          console)
+        self.assertIn("intact.\n\n\nOeuf: 1, Stade = ", console)
+        with open(os.path.join(self.dossier, compagnon), "rb") as f:
+            self.assertEqual(modele.octets_fichier(EXEMPLE), f.read())
 
     def test_a_file_not_intact_is_not_offered(self):
         nom = "comptage-secours-20261214-090000.csv"
@@ -931,6 +1000,8 @@ class Secours(Cas):
         autres = ["comptage-secours-2026.csv", "comptage-temporaire-1-1.tmp"]
         for nombre in [1, 3]:
             with self.subTest(nombre=nombre):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
                 for nom in anciens[:nombre] + autres:
                     with open(os.path.join(self.dossier, nom), "wb") as f:
                         f.write(nom.encode())
@@ -943,8 +1014,6 @@ class Secours(Cas):
                         self.assertEqual(nom.encode(), f.read())
                 self.assertEqual(sorted(anciens[:nombre] + autres +
                                         ["f.csv", "f.xlsx"]), r.fichiers())
-                shutil.rmtree(self.dossier)
-                os.mkdir(self.dossier)
 
     def test_a_taken_name_gets_the_next_rank(self):
         # Every name this run could take from its start time is taken:

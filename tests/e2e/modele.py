@@ -377,45 +377,63 @@ def recent(nom):
 
 def reprise(entree, console, disque, secours):
     """The notice of the recovery files `secours` found at start, and the
-    offer to take up the newest; the eggs taken up and that file's name,
-    or ([], None)."""
+    offer to take up each interrupted counting, newest first; the eggs
+    taken up and that file's name, or ([], None)."""
     if not secours:
         return [], None
-    libres = []
+    intacts = []
     for nom in sorted(secours):
         if disque.en_cours(nom):
             console.append("Comptage en cours dans une autre fenetre : %s\n"
                            % nom)
+            continue
+        console.append("Comptage interrompu garde dans le fichier %s\n" % nom)
+        m = SECOURS_DATE.match(nom)
+        mois, jour, heure, minute, seconde = (int(g) for g in m.groups()[1:6])
+        oeufs = (relire(disque.lire(nom))
+                 if 1 <= mois <= 12 and 1 <= jour <= 31 and heure <= 23
+                 and minute <= 59 and seconde <= 60 else None)
+        if oeufs is None:
+            console.append("Le fichier %s ne peut pas etre repris : il ne "
+                           "contient pas un comptage intact.\n" % nom)
         else:
-            console.append("Comptage interrompu garde dans le fichier %s\n"
-                           % nom)
-            libres.append(nom)
-    if not libres:
+            intacts.append((nom, oeufs))
+    if not intacts:
         console.append("\n")
         return [], None
-    dernier = max(libres, key=recent)
-    m = SECOURS_DATE.match(dernier)
-    mois, jour, heure, minute, seconde = (int(g) for g in m.groups()[1:6])
-    oeufs = (relire(disque.lire(dernier))
-             if 1 <= mois <= 12 and 1 <= jour <= 31 and heure <= 23
-             and minute <= 59 and seconde <= 60 else None)
-    if oeufs is None:
-        console.append("Le fichier %s ne peut pas etre repris : il ne "
-                       "contient pas un comptage intact.\n\n" % dernier)
+    # One counting's copies: one start, the eggs of one the first of the
+    # other's; the one with the most eggs stands for them.
+    intacts.sort(key=lambda c: (-len(c[1]), -recent(c[0])[1]))
+    comptages = []
+    for nom, oeufs in intacts:
+        if not any(recent(t[0])[0] == recent(nom)[0] and
+                   t[1][:len(oeufs)] == oeufs for t in comptages):
+            comptages.append((nom, oeufs))
+    comptages.sort(key=lambda c: recent(c[0]), reverse=True)
+    for nom, oeufs in comptages:
+        n = len(oeufs)
+        mot = "1 oeuf" if n == 1 else "%d oeufs" % n
+        question = ("Reprendre le comptage de %s (%s)\n(n pour non, o pour "
+                    "oui) ?  " % (nom, mot))
+        console.append("\n" + question)
+        while True:
+            entree.sauter_blancs()
+            c = entree.regarder()
+            if c is None or chr(c) in "oOnN+-0123456789":
+                break
+            entree.sauter_ligne()
+            console.append(ENCORE + question)
+        console.append("\n")
+        if c is not None and chr(c) in "nN":
+            entree.sauter_ligne()
+            console.append("Le fichier de secours %s est garde.\n" % nom)
+            continue
+        if c is not None and chr(c) in "oO":
+            entree.sauter_ligne()
+            console.append("Reprise du comptage de %s : %s deja %s.\n"
+                           % (nom, mot, "saisi" if n == 1 else "saisis"))
+            return oeufs, nom
         return [], None
-    n = len(oeufs)
-    mot = "1 oeuf" if n == 1 else "%d oeufs" % n
-    console.append("\nReprendre ce comptage (%s) (n pour non, o pour oui) ?"
-                   "  \n" % mot)
-    entree.sauter_blancs()
-    c = entree.regarder()
-    if c is not None and chr(c) in "oO":
-        entree.sauter_ligne()
-        console.append("Reprise du comptage : %s deja %s.\n"
-                       % (mot, "saisi" if n == 1 else "saisis"))
-        return oeufs, dernier
-    if c is not None and chr(c) in "nN":
-        entree.sauter_ligne()
     return [], None
 
 

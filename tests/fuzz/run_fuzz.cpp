@@ -257,7 +257,7 @@ void Reprendre(const std::string& fichier) {
   const std::string tout = console.str();
   TablesComptage lu{};
   const bool intact = RelireExport(fichier, lu) && lu.NombreOeufs >= 1;
-  const bool repris = tout.find("Reprise du comptage : ") != std::string::npos;
+  const bool repris = tout.find("Reprise du comptage de ") != std::string::npos;
   Exiger(repris == intact, "taken up exactly when read back whole");
   if (repris) {
     // With 100 eggs the list comes at once, and "0" is the name.
