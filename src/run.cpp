@@ -57,6 +57,7 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
   if (fait.statut != 0 && tables.NombreOeufs >= 1)
     out << MessageOeufsGardes(disque, secours, tables.NombreOeufs);
   LibererSecours(disque, secours);
+  LacherTemporaires(disque);
   if (fenetre_a_soi && !EntreeTerminee(lecteur)) {
     out << "\nAppuyer sur Entree pour fermer cette fenetre.";
     out.flush();

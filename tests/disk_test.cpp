@@ -96,8 +96,9 @@ TEST(EcrireEntier, WritesWholeThenRenames) {
     FauxDisque d;
     if (present) d.fichiers["f.csv"] = "hier";
     ASSERT_TRUE(EcrireEntier(d, "f.csv", "abc", SiPresent::Remplacer));
-    Journal attendu = {"Nature f.csv", "Creer " + kTemporaire,
-                       "Ecrire " + kTemporaire};
+    // The lock over the run's temporary names, before the first one.
+    Journal attendu = {"Nature f.csv", "Verrouiller comptage-temporaire-42",
+                       "Creer " + kTemporaire, "Ecrire " + kTemporaire};
     // A file replaced passes its permission bits and group on.
     if (present) attendu.push_back("CopierDroits f.csv " + kTemporaire);
     for (const string& l :
@@ -162,12 +163,13 @@ TEST(EcrireEntier, TheTemporaryFileLiesBesideTheName) {
 // Whichever step fails, the file that was there is as it was, no
 // temporary file is left and nothing stays open.
 TEST(EcrireEntier, AFailureAtAnyStepKeepsTheEarlierFile) {
-  for (int etape = 1; etape <= 7; ++etape) {
+  // Step 2, the lock over temporary names, is one the write does without.
+  for (int etape : {1, 3, 4, 5, 6, 7, 8}) {
     FauxDisque d;
     d.fichiers["veille.csv"] = "hier";
     d.echec_a = etape;
     // Creer fails for every name when it is the failing kind of step.
-    if (etape == 2) d.echoue = [](const string& l) { return l[0] == 'C'; };
+    if (etape == 3) d.echoue = [](const string& l) { return l[0] == 'C'; };
     EXPECT_FALSE(
         EcrireEntier(d, "veille.csv", "aujourd'hui", SiPresent::Remplacer))
         << etape;
@@ -175,6 +177,9 @@ TEST(EcrireEntier, AFailureAtAnyStepKeepsTheEarlierFile) {
         << etape;
     EXPECT_TRUE(d.ouverts.empty()) << etape;
   }
+  FauxDisque d;
+  d.echec_a = 2;
+  EXPECT_TRUE(EcrireEntier(d, "f.csv", "abc", SiPresent::Remplacer));
 }
 
 TEST(EcrireEntier, ADeviceIsWrittenInPlaceAForbiddenNameNever) {
@@ -220,6 +225,7 @@ class DisqueReel : public ::testing::Test {
     std::filesystem::current_path(dossier_);
   }
   void TearDown() override {
+    LacherTemporaires(DisqueSysteme());  // held in this test's folder
     std::filesystem::current_path(avant_);
     std::filesystem::remove_all(dossier_);
   }
@@ -248,6 +254,7 @@ TEST_F(DisqueReel, WritesReplacesListsAndRemoves) {
   ASSERT_TRUE(EcrireEntier(d, "sous/g.csv", "g", SiPresent::NePasEcraser));
   EXPECT_TRUE(d.MemeFichier("sous/g.csv", "sous/../sous/g.csv"));
   EXPECT_FALSE(d.MemeFichier("sous/g.csv", "f.csv"));
+  LacherTemporaires(d);
   std::vector<string> noms = d.Lister();
   std::sort(noms.begin(), noms.end());
   noms.erase(std::remove_if(noms.begin(), noms.end(),
@@ -322,12 +329,64 @@ TEST_F(DisqueReel, AReplacedFileStaysWhatItWas) {
   EXPECT_EQ("a moi", Lire("autre.txt"));
   EXPECT_EQ("abc", Lire("f.csv"));
 
-  // The library's folder: private, beside the name, removed after.
-  const string prive = d.CreerDossierPrive("partage/f.xlsx");
-  ASSERT_EQ(0u, prive.rfind("partage/comptage-temporaire-", 0)) << prive;
-  EXPECT_EQ(fs::perms(0700), fs::status(prive).permissions() & fs::perms::all);
-  EXPECT_TRUE(d.SupprimerDossier(prive));
+  // The library's folder: private, removed after.
+  ASSERT_TRUE(d.CreerDossierPrive("partage/prive"));
+  EXPECT_FALSE(d.CreerDossierPrive("partage/prive"));
+  EXPECT_EQ(fs::perms(0700),
+            fs::status("partage/prive").permissions() & fs::perms::all);
+  EXPECT_TRUE(d.SupprimerDossier("partage/prive"));
   EXPECT_TRUE(d.SynchroniserDossier("partage/f.csv"));
+}
+
+// A temporary name is covered by its run's lock in its folder, taken before
+// the first one is made there and let go, its companion removed, at the end.
+TEST_F(DisqueReel, TemporaryNamesAreCoveredByTheRunsLock) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  fs::create_directory("partage");
+  ASSERT_TRUE(EcrireEntier(d, "partage/f.csv", "abc", SiPresent::Remplacer));
+  const string verrou = NomTemporaires(d, "partage/f.csv");
+  EXPECT_EQ("partage/comptage-temporaire-" + std::to_string(d.Processus()),
+            verrou);
+  EXPECT_TRUE(fs::is_regular_file(verrou + ".verrou"));
+  EXPECT_TRUE(d.Verrouille(verrou));
+  LacherTemporaires(d);
+  EXPECT_FALSE(fs::exists(verrou + ".verrou"));
+  EXPECT_EQ((std::vector<string>{"f.csv"}), [] {
+    std::vector<string> v;
+    for (const auto& e : fs::directory_iterator("partage"))
+      v.push_back(e.path().filename().string());
+    return v;
+  }());
+}
+
+// A companion that is a symbolic link is never followed, nor one that is a
+// pipe opened in a way that waits: the lock is refused at once, and the
+// link's target never made.
+TEST_F(DisqueReel, ACompanionThatIsNoFileIsRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  fs::create_symlink("ailleurs", "a.csv.verrou");
+  EXPECT_EQ(Disque::kAucune, d.Verrouiller("a.csv"));
+  EXPECT_FALSE(d.Verrouille("a.csv"));
+  EXPECT_FALSE(fs::exists("ailleurs"));
+  ASSERT_EQ(0, mkfifo("b.csv.verrou", 0600));
+  ASSERT_EQ(0, mkfifo("b.csv", 0600));
+  EXPECT_EQ(Disque::kAucune, d.Verrouiller("b.csv"));
+  EXPECT_FALSE(d.Verrouille("b.csv"));
+  string octets;
+  EXPECT_FALSE(d.Lire("b.csv", octets, 100));  // a pipe is read by nobody
+  fs::create_directory("c.csv.verrou");
+  EXPECT_EQ(Disque::kAucune, d.Verrouiller("c.csv"));
+  // A lock let go removes its companion, then another run takes a new one.
+  const Poignee v = d.Verrouiller("e.csv");
+  ASSERT_NE(Disque::kAucune, v);
+  EXPECT_TRUE(d.Verrouille("e.csv"));
+  d.Deverrouiller(v, "e.csv");
+  EXPECT_FALSE(fs::exists("e.csv.verrou"));
+  const Poignee w = d.Verrouiller("e.csv");
+  EXPECT_NE(Disque::kAucune, w);
+  d.Deverrouiller(w, "e.csv");
 }
 
 // A pipe with no reader is refused at once, never waited on.

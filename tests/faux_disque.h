@@ -153,11 +153,8 @@ class FauxDisque : public Disque {
   bool Supprimer(const std::string& nom) override {
     return Noter("Supprimer " + nom) && fichiers.erase(nom) == 1;
   }
-  std::string CreerDossierPrive(const std::string& nom) override {
-    const std::string dossier =
-        nom.substr(0, nom.find_last_of('/') + 1) + "prive";
-    if (!Noter("CreerDossierPrive " + dossier)) return std::string();
-    return dossier;
+  bool CreerDossierPrive(const std::string& dossier) override {
+    return Noter("CreerDossierPrive " + dossier);
   }
   bool SupprimerDossier(const std::string& nom) override {
     return Noter("SupprimerDossier " + nom);

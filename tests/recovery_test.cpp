@@ -122,7 +122,9 @@ TEST(ReprendreSecours, NamesEveryFileAndSaysEachUnreadable) {
                 "Comptage en cours dans une autre fenetre : "
                 "comptage-secours-20261216-080000.csv\n\n",
             Reprendre(d, "3\n", t, s));
-  EXPECT_EQ(7u, d.fichiers.size());
+  // All stay, but a killed run's temporary file, which holds no counting.
+  EXPECT_EQ(6u, d.fichiers.size());
+  EXPECT_EQ(0u, d.fichiers.count("comptage-temporaire-7-1.tmp"));
   EXPECT_EQ(0, t.NombreOeufs);
   EXPECT_TRUE(s.nom.empty());
   EXPECT_TRUE(d.verrous.empty());
@@ -224,6 +226,34 @@ TEST(ReprendreSecours, EachCountingNewestFirstItsCopiesAsOne) {
   EXPECT_EQ(1u, d.fichiers.count(a3));
   EXPECT_EQ(1u, d.fichiers.count(b));
   EXPECT_EQ(std::set<string>{a2}, d.verrous);
+}
+
+// A killed run's temporary files go once its lock is free; a live run's
+// stay; one that holds an intact counting is offered like a recovery file,
+// and taken up it goes into this run's recovery file at once.
+TEST(ReprendreSecours, WhatAKilledRunLeftGoesOrIsOffered) {
+  const string reste = "comptage-temporaire-9-2.tmp";
+  FauxDisque d;
+  d.fichiers["comptage-temporaire-7-1.tmp"] = "a moitie";
+  d.fichiers["comptage-temporaire-8-1.tmp"] = "en cours";
+  d.fichiers[reste] = TexteExport(Tables(3));
+  d.fichiers["comptage-temporaire-x-1.tmp"] = "pas un nom du programme";
+  d.tenus_ailleurs = {"comptage-temporaire-8"};
+  TablesComptage t{};
+  Secours s{kDebut};
+  EXPECT_EQ(
+      Interrompu(reste) + "\n" + Question(reste, 3) + "\n" + Reprise(reste, 3),
+      Reprendre(d, "o\n", t, s));
+  EXPECT_EQ(TexteExport(Tables(3)), TexteExport(t));
+  EXPECT_EQ(kNom, s.nom);
+  EXPECT_EQ((std::map<string, string>{
+                {"comptage-temporaire-8-1.tmp", "en cours"},
+                {"comptage-temporaire-x-1.tmp", "pas un nom du programme"},
+                {kNom, TexteExport(Tables(3))}}),
+            d.fichiers);
+  EXPECT_EQ(1u, d.verrous.count(kNom));
+  EXPECT_EQ(0u, d.verrous.count(reste));
+  EXPECT_EQ(0u, d.verrous.count("comptage-temporaire-7"));
 }
 
 // A companion left by a killed run goes when its recovery file is gone and
@@ -395,7 +425,7 @@ TEST(EcrireSecours, ANameWrittenButNotFlushedIsTheRuns) {
   EcrireSecours(d, s, Tables(1), out);
   EXPECT_EQ(kNom, s.nom);
   EXPECT_EQ(1, s.oeufs);
-  EXPECT_EQ(std::set<string>{kNom}, d.verrous);
+  EXPECT_EQ(1u, d.verrous.count(kNom));
   EXPECT_EQ(TexteExport(Tables(1)), d.fichiers[kNom]);
   EXPECT_EQ(kAttention, out.str());
 }

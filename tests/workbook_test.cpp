@@ -52,16 +52,19 @@ TEST(EcrireClasseur, WholeThenRenamedOrNothing) {
   ASSERT_EQ(1u, d.fichiers.size());
   EXPECT_EQ("PK", d.fichiers["sous/f.xlsx"].substr(0, 2));  // a ZIP
   EXPECT_EQ(0664, d.droits["sous/f.xlsx"]);
-  // Written by the library in a folder of its own beside the name, its
-  // messages silenced; then flushed, renamed out, and the folder goes.
-  const string tmp = "sous/prive/classeur.tmp";
+  // Written by the library in a folder of its own beside the name (under
+  // the lock of the run's temporary names there), its messages silenced;
+  // then flushed, renamed out, and the folder goes.
+  const string prive = "sous/comptage-temporaire-42-d1";
+  const string tmp = prive + "/classeur.tmp";
   EXPECT_EQ(
       (std::vector<string>{
-          "Nature sous/f.xlsx", "CreerDossierPrive sous/prive",
-          "NomUtf8 " + tmp, "SansMessages", "Rouvrir " + tmp,
-          "CopierDroits sous/f.xlsx " + tmp, "Synchroniser " + tmp,
-          "Fermer " + tmp, "Remplacer " + tmp + " sous/f.xlsx",
-          "SynchroniserDossier sous/f.xlsx", "SupprimerDossier sous/prive"}),
+          "Nature sous/f.xlsx", "Verrouiller sous/comptage-temporaire-42",
+          "CreerDossierPrive " + prive, "NomUtf8 " + tmp, "SansMessages",
+          "Rouvrir " + tmp, "CopierDroits sous/f.xlsx " + tmp,
+          "Synchroniser " + tmp, "Fermer " + tmp,
+          "Remplacer " + tmp + " sous/f.xlsx",
+          "SynchroniserDossier sous/f.xlsx", "SupprimerDossier " + prive}),
       d.journal);
 
   // A folder bears the name: nothing is written, nothing left behind.
@@ -109,7 +112,8 @@ TEST(EcrireEntierPar, AFailureKeepsTheEarlierFile) {
     }
     EXPECT_TRUE(d.ouverts.empty()) << etape;
     if (etape != "CreerDossierPrive") {
-      EXPECT_EQ("SupprimerDossier prive", d.journal.back()) << etape;
+      EXPECT_EQ("SupprimerDossier comptage-temporaire-42-d1", d.journal.back())
+          << etape;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "sheet/csv.h"
 
@@ -101,14 +102,89 @@ const char* Oeufs(int32_t n) { return n == 1 ? " oeuf" : " oeufs"; }
 namespace {
 
 // An intact recovery file found at start, held by this run while it is
-// offered.
+// offered; or a killed run's temporary file holding an intact counting.
 struct Copie {
   string nom;
   DateHeure debut;
   int rang;
+  bool temporaire;  // no start of its own: never another file's copy
   TablesComptage oeufs;
   Poignee verrou;
 };
+
+// The process number of a temporary name ("comptage-temporaire-P-1.tmp",
+// "-P-d1", "-P.verrou"), and whether it is a file ("-<k>.tmp") or a folder
+// ("-d<k>"); "" for any other name.
+string NumeroTemporaire(const string& nom, bool& fichier, bool& dossier) {
+  const size_t p = sizeof kPrefixeTemporaire - 1;
+  fichier = dossier = false;
+  if (nom.compare(0, p, kPrefixeTemporaire) != 0) return "";
+  size_t i = p;
+  while (i < nom.size() && nom[i] >= '0' && nom[i] <= '9') ++i;
+  if (i == p || i - p > 10) return "";
+  const string numero = nom.substr(p, i - p);
+  const string reste = nom.substr(i);
+  const auto chiffres = [](const string& t, size_t debut, size_t fin) {
+    if (fin <= debut) return false;
+    for (size_t k = debut; k < fin; ++k)
+      if (t[k] < '0' || t[k] > '9') return false;
+    return true;
+  };
+  const string tmp = ".tmp";
+  if (reste == ".verrou") return numero;
+  if (reste.size() > 2 && reste.compare(0, 2, "-d") == 0 &&
+      chiffres(reste, 2, reste.size())) {
+    dossier = true;
+    return numero;
+  }
+  if (reste.size() > 1 + tmp.size() && reste[0] == '-' &&
+      reste.compare(reste.size() - tmp.size(), tmp.size(), tmp) == 0 &&
+      chiffres(reste, 1, reste.size() - tmp.size())) {
+    fichier = true;
+    return numero;
+  }
+  return "";
+}
+
+// Removes what killed runs left in the current folder among `noms`: the
+// temporary names of every number whose lock is free, with that lock's
+// companion. A temporary file that reads back as an intact counting of one
+// egg or more is kept (on FAT a power cut during a rename can leave the
+// counting there alone) and returned, to be offered.
+std::vector<string> RetirerRestes(Disque& disque,
+                                  const std::vector<string>& noms) {
+  std::map<string, std::vector<string>> par_numero;
+  for (const string& nom : noms) {
+    bool fichier, dossier;
+    const string numero = NumeroTemporaire(nom, fichier, dossier);
+    if (!numero.empty()) par_numero[numero].push_back(nom);
+  }
+  std::vector<string> gardes;
+  for (const auto& n : par_numero) {
+    const string verrou = kPrefixeTemporaire + n.first;
+    const Poignee v = disque.Verrouiller(verrou);
+    if (v == Disque::kAucune) continue;  // its run goes on
+    for (const string& nom : n.second) {
+      bool fichier, dossier;
+      NumeroTemporaire(nom, fichier, dossier);
+      if (dossier) {
+        disque.Supprimer(nom + "/classeur.tmp");
+        disque.SupprimerDossier(nom);
+        continue;
+      }
+      if (!fichier) continue;
+      string octets;
+      TablesComptage lu{};
+      if (disque.Lire(nom, octets, kTailleExportMax) &&
+          RelireExport(octets, lu) && lu.NombreOeufs >= 1)
+        gardes.push_back(nom);
+      else
+        disque.Supprimer(nom);
+    }
+    disque.Deverrouiller(v, verrou);
+  }
+  return gardes;
+}
 
 // True when the eggs of `a` are the first ones of `b`.
 bool Debut(const TablesComptage& a, const TablesComptage& b) {
@@ -154,7 +230,9 @@ bool Relire(Disque& disque, const string& nom, Copie& c) {
   string octets;
   c.nom = nom;
   c.oeufs = TablesComptage{};
-  return LireNomSecours(nom, c.debut, c.rang) &&
+  c.temporaire = !EstNomSecours(nom);
+  c.rang = 0;
+  return (c.temporaire || LireNomSecours(nom, c.debut, c.rang)) &&
          disque.Lire(nom, octets, kTailleExportMax) &&
          RelireExport(octets, c.oeufs) && c.oeufs.NombreOeufs >= 1;
 }
@@ -165,9 +243,11 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
                       TablesComptage& tables, Secours& secours) {
   std::vector<string> noms = disque.Lister();
   RetirerCompagnonsSeuls(disque, noms);
+  const std::vector<string> restes = RetirerRestes(disque, noms);
   noms.erase(std::remove_if(noms.begin(), noms.end(),
                             [](const string& n) { return !EstNomSecours(n); }),
              noms.end());
+  noms.insert(noms.end(), restes.begin(), restes.end());
   if (noms.empty()) return;
   std::sort(noms.begin(), noms.end());
   // Each file is locked before it is read, and stays locked while it may
@@ -206,21 +286,26 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
   });
   std::vector<std::vector<size_t>> comptages;  // [0]: the newest copy
   for (size_t i = 0; i < copies.size(); ++i) {
-    auto meme = std::find_if(comptages.begin(), comptages.end(),
-                             [&](const std::vector<size_t>& k) {
-                               const Copie& tete = copies[k[0]];
-                               return MemeDebut(tete.debut, copies[i].debut) &&
-                                      Debut(copies[i].oeufs, tete.oeufs);
-                             });
+    auto meme = std::find_if(
+        comptages.begin(), comptages.end(), [&](const std::vector<size_t>& k) {
+          const Copie& tete = copies[k[0]];
+          return !tete.temporaire && !copies[i].temporaire &&
+                 MemeDebut(tete.debut, copies[i].debut) &&
+                 Debut(copies[i].oeufs, tete.oeufs);
+        });
     if (meme == comptages.end())
       comptages.push_back({i});
     else
       meme->push_back(i);
   }
-  // Newest first.
+  // Newest first; a temporary file, which has no start, last.
   std::sort(comptages.begin(), comptages.end(),
             [&](const std::vector<size_t>& a, const std::vector<size_t>& b) {
-              return PlusRecent(copies[a[0]].nom, copies[b[0]].nom);
+              const Copie& ca = copies[a[0]];
+              const Copie& cb = copies[b[0]];
+              if (ca.temporaire != cb.temporaire) return cb.temporaire;
+              return ca.temporaire ? ca.nom < cb.nom
+                                   : PlusRecent(ca.nom, cb.nom);
             });
   const auto lacher = [&](const std::vector<size_t>& k) {
     for (size_t i : k) disque.Deverrouiller(copies[i].verrou, copies[i].nom);
@@ -254,10 +339,23 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
       out << "Reprise du comptage de " << tete.nom << " : " << n << Oeufs(n)
           << (n == 1 ? " deja saisi.\n" : " deja saisis.\n");
       tables = tete.oeufs;
-      secours.debut = tete.debut;
-      secours.nom = tete.nom;
-      secours.oeufs = n;
-      secours.verrous[tete.nom] = tete.verrou;
+      if (tete.temporaire) {
+        // Into a recovery file of this run at once; the temporary file
+        // goes once that is written.
+        secours.anciens.push_back(tete.nom);
+        secours.verrous[tete.nom] = tete.verrou;
+        EcrireSecours(disque, secours, tables, out);
+        if (secours.nom.empty()) {  // none could be: it stays the one
+          secours.anciens.pop_back();
+          secours.nom = tete.nom;
+          secours.oeufs = n;
+        }
+      } else {
+        secours.debut = tete.debut;
+        secours.nom = tete.nom;
+        secours.oeufs = n;
+        secours.verrous[tete.nom] = tete.verrou;
+      }
       // Its other copies hold nothing more: they go once they can.
       for (size_t i = 1; i < comptages[q].size(); ++i) {
         const Copie& autre = copies[comptages[q][i]];

@@ -23,6 +23,27 @@ constexpr bool kLecteurs = false;
 
 }  // namespace
 
+string NomTemporaires(Disque& disque, const string& nom) {
+  return DossierDe(nom) + kPrefixeTemporaire +
+         std::to_string(disque.Processus());
+}
+
+bool TenirTemporaires(Disque& disque, const string& nom) {
+  const string verrou = NomTemporaires(disque, nom);
+  for (const auto& v : disque.verrous_temporaires)
+    if (v.first == verrou) return true;
+  const Poignee f = disque.Verrouiller(verrou);
+  if (f == Disque::kAucune) return false;
+  disque.verrous_temporaires.emplace_back(verrou, f);
+  return true;
+}
+
+void LacherTemporaires(Disque& disque) {
+  for (const auto& v : disque.verrous_temporaires)
+    disque.Deverrouiller(v.second, v.first);
+  disque.verrous_temporaires.clear();
+}
+
 string DossierDe(const string& nom) {
   const size_t fin = nom.find_last_of(kSeparateurs);
   if (fin != string::npos) return nom.substr(0, fin + 1);
@@ -88,8 +109,8 @@ class Suivi {
 // left by a crash is passed over); its name in `temporaire`.
 Poignee CreerTemporaire(Disque& disque, const string& nom, string& temporaire,
                         Suivi& suivi) {
-  const string prefixe = DossierDe(nom) + kPrefixeTemporaire +
-                         std::to_string(disque.Processus()) + "-";
+  TenirTemporaires(disque, nom);
+  const string prefixe = NomTemporaires(disque, nom) + "-";
   Poignee f = Disque::kAucune;
   for (int k = 1; k <= 8 && f == Disque::kAucune; ++k) {
     temporaire = prefixe + std::to_string(k) + kSuffixeTemporaire;
@@ -207,7 +228,16 @@ bool EcrireEntierPar(Disque& disque, const string& nom,
   const string cible = remplacer ? disque.Cible(nom) : nom;
   const bool present = nature == NatureNom::Fichier;
   // Nobody else can put a name in this folder while the library writes.
-  const string dossier = disque.CreerDossierPrive(cible);
+  TenirTemporaires(disque, cible);
+  string dossier;
+  for (int k = 1; k <= 8 && dossier.empty(); ++k) {
+    const string essai =
+        NomTemporaires(disque, cible) + "-d" + std::to_string(k);
+    if (disque.CreerDossierPrive(essai))
+      dossier = essai;
+    else if (!disque.Existe(essai))
+      return false;  // not a name left by a crash: no folder can be made
+  }
   if (dossier.empty()) return false;
   const string temporaire = dossier + "/classeur.tmp";
   const string chemin = disque.NomUtf8(temporaire);

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// What a name stands for, before it is written. The last five are never
@@ -70,6 +71,10 @@ class Disque {
   static constexpr Poignee kAucune = -1;
   virtual ~Disque() = default;
 
+  /// The locks over this run's temporary names, one per folder (see
+  /// TenirTemporaires below).
+  std::vector<std::pair<std::string, Poignee>> verrous_temporaires;
+
   /// What `nom` stands for; a symbolic link is followed to its target.
   virtual NatureNom Nature(const std::string& nom) = 0;
   /// True when anything bears the name itself: a file, a folder, a link,
@@ -112,9 +117,9 @@ class Disque {
   /// true too where the file system cannot flush a folder.
   virtual bool SynchroniserDossier(const std::string& nom) = 0;
   virtual bool Supprimer(const std::string& nom) = 0;
-  /// Creates a new folder beside `nom` (in the folder that holds it) that
-  /// only this user may enter; its name, or "" on failure.
-  virtual std::string CreerDossierPrive(const std::string& nom) = 0;
+  /// Creates the folder `dossier`, which only this user may enter; false
+  /// when anything bears the name, or on any other failure.
+  virtual bool CreerDossierPrive(const std::string& dossier) = 0;
   /// Removes an empty folder.
   virtual bool SupprimerDossier(const std::string& nom) = 0;
   /// Takes the lock of the recovery file `nom`: its companion file
@@ -168,6 +173,27 @@ bool NomInterditSousWindows(const std::string& nom);
 /// How the names of the program's temporary files and private folders
 /// begin, beside the file they are made for.
 constexpr char kPrefixeTemporaire[] = "comptage-temporaire-";
+
+/// Temporary names. A run's temporary files and private folders beside a
+/// file are named kPrefixeTemporaire, its process number P, then "-<k>.tmp"
+/// for a file, "-d<k>" for a folder. Before it makes the first of them in
+/// a folder, the run takes there the lock of the name kPrefixeTemporaire +
+/// P (Disque::Verrouiller: the companion "comptage-temporaire-P.verrou"),
+/// and holds it until LacherTemporaires or its end, however it ends. Names
+/// of a number whose lock is free are what a killed run left: a run that
+/// takes that lock may remove them (a number is never taken for a run's:
+/// another run may bear it later, and its lock says so).
+/// kPrefixeTemporaire and this run's number, in the folder of `nom`.
+std::string NomTemporaires(Disque& disque, const std::string& nom);
+
+/// Takes, once per folder, the lock covering this run's temporary names
+/// in the folder of `nom`; false when it cannot (a run cleaning leftovers
+/// holds it for a moment: the temporary name made then is not among those
+/// it listed).
+bool TenirTemporaires(Disque& disque, const std::string& nom);
+
+/// Lets go of the locks TenirTemporaires took, their companions removed.
+void LacherTemporaires(Disque& disque);
 
 /// How EcrireEntier treats a file already bearing the name.
 enum class SiPresent {

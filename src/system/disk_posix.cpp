@@ -229,9 +229,8 @@ class DisquePosix : public Disque {
     return unlink(nom.c_str()) == 0;
   }
 
-  string CreerDossierPrive(const string& nom) override {
-    string modele = DossierDe(nom) + kPrefixeTemporaire + "XXXXXX";
-    return mkdtemp(&modele[0]) == nullptr ? string() : modele;  // mode 0700
+  bool CreerDossierPrive(const string& dossier) override {
+    return mkdir(dossier.c_str(), 0700) == 0;
   }
 
   bool SupprimerDossier(const string& nom) override {

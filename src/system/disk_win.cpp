@@ -233,19 +233,10 @@ class DisqueWindows : public Disque {
     return !large.empty() && DeleteFileW(large.c_str()) != 0;
   }
 
-  // A name no other run uses; the folder takes the permissions of the one
-  // that holds it.
-  string CreerDossierPrive(const string& nom) override {
-    const string prefixe = DossierDe(nom) + kPrefixeTemporaire +
-                           std::to_string(GetCurrentProcessId()) + "-d";
-    for (int k = 1; k <= 8; ++k) {
-      const string dossier = prefixe + std::to_string(k);
-      const std::wstring large = Large(dossier);
-      if (large.empty()) return string();
-      if (CreateDirectoryW(large.c_str(), nullptr)) return dossier;
-      if (GetLastError() != ERROR_ALREADY_EXISTS) return string();
-    }
-    return string();
+  // The folder takes the permissions of the one that holds it.
+  bool CreerDossierPrive(const string& dossier) override {
+    const std::wstring large = Large(dossier);
+    return !large.empty() && CreateDirectoryW(large.c_str(), nullptr);
   }
 
   bool SupprimerDossier(const string& nom) override {

@@ -247,7 +247,11 @@ class Console(unittest.TestCase):
             fichiers = sorted(os.listdir(dossier))
             self.assertRegex(fichiers[0],
                              r"^comptage-secours-[0-9]{8}-[0-9]{6}\.csv$")
-            compagnon = [] if EMULE else [fichiers[0] + ".verrou"]
+            # On Linux, the companions of its lock and of the lock over
+            # its temporary names, which the kill left.
+            compagnon = [] if EMULE else [
+                fichiers[0] + ".verrou",
+                "comptage-temporaire-%d.verrou" % terminal.proc.pid]
             if [fichiers[0]] + compagnon == fichiers or \
                     time.monotonic() > limite:
                 break

@@ -32,6 +32,7 @@ WINDOWS = False
 # The program syncs its recovery file to the disk after every egg: the
 # test folders live in memory, where that costs nothing.
 RAM = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+VERROU_TEMPORAIRES = re.compile(r"comptage-temporaire-[0-9]+\.verrou$")
 SECOURS = re.compile(r"comptage-secours-[0-9]{8}-[0-9]{6}(-[1-9][0-9]*)?"
                      r"\.csv$")
 
@@ -822,21 +823,26 @@ class Secours(Cas):
             proc.stdout.close()
 
     def garde(self, oeufs):
-        """The one recovery file in the folder, holding `oeufs`, and its
-        lock's companion, which a killed run leaves on Linux; Windows
-        deletes it once the process is gone, which under wine may be a
-        moment after the kill: waited for, with a deadline."""
+        """The one recovery file in the folder, holding `oeufs`, and the
+        companions of its lock and of the lock over the run's temporary
+        names, which a killed run leaves on Linux; Windows deletes them
+        once the process is gone, which under wine may be a moment after
+        the kill: waited for, with a deadline."""
         limite = time.monotonic() + 30
         while True:
             fichiers = sorted(os.listdir(self.dossier))
             secours = [f for f in fichiers if SECOURS.match(f)]
             self.assertEqual(1, len(secours), fichiers)
-            compagnon = [secours[0] + ".verrou"] if not WINDOWS else []
-            if sorted(secours + compagnon) == fichiers or \
-                    time.monotonic() > limite:
+            compagnons = [f for f in fichiers
+                          if VERROU_TEMPORAIRES.match(f)]
+            attendus = sorted(secours + ([] if WINDOWS else [
+                secours[0] + ".verrou"] + compagnons[:1]))
+            if attendus == fichiers or time.monotonic() > limite:
                 break
             time.sleep(0.05)
-        self.assertEqual(sorted(secours + compagnon), fichiers)
+        self.assertEqual(attendus, fichiers)
+        if not WINDOWS:
+            self.assertEqual(1, len(compagnons), fichiers)
         with open(os.path.join(self.dossier, secours[0]), "rb") as f:
             self.assertEqual(modele.octets_fichier(oeufs), f.read())
         return secours[0]
@@ -996,8 +1002,8 @@ class Secours(Cas):
         anciens = ["comptage-secours-20261214-090000.csv",
                    "comptage-secours-20261214-090000-2.csv",
                    "comptage-secours-20251231-235959.csv"]
-        # Not of the form: never announced.
-        autres = ["comptage-secours-2026.csv", "comptage-temporaire-1-1.tmp"]
+        # Not of the form: never announced, never touched.
+        autres = ["comptage-secours-2026.csv", "comptage-temporaire-x-1.tmp"]
         for nombre in [1, 3]:
             with self.subTest(nombre=nombre):
                 shutil.rmtree(self.dossier)
@@ -1014,6 +1020,33 @@ class Secours(Cas):
                         self.assertEqual(nom.encode(), f.read())
                 self.assertEqual(sorted(anciens[:nombre] + autres +
                                         ["f.csv", "f.xlsx"]), r.fichiers())
+
+    def test_what_a_killed_run_left_goes(self):
+        """A killed run's temporary file and private folder, and the
+        companion of its lock, go at the next start; a temporary file that
+        holds an intact counting is offered instead, and taken up."""
+        if WINDOWS:
+            self.skipTest("Windows lets the locks' companions go itself")
+        restes = ["comptage-temporaire-1-1.tmp", "comptage-temporaire-1-d1",
+                  "comptage-temporaire-1.verrou"]
+        with open(os.path.join(self.dossier, restes[0]), "wb") as f:
+            f.write(b"a moitie")
+        os.mkdir(os.path.join(self.dossier, restes[1]))
+        with open(os.path.join(self.dossier, restes[1], "classeur.tmp"),
+                  "wb") as f:
+            f.write(b"PK")
+        open(os.path.join(self.dossier, restes[2]), "wb").close()
+        compte = "comptage-temporaire-2-1.tmp"
+        with open(os.path.join(self.dossier, compte), "wb") as f:
+            f.write(modele.octets_fichier(EXEMPLE[:3]))
+        r = self.lancer(b"o\n" + modele.session(EXEMPLE[3:], "f.csv"))
+        self.assertEqual(0, r.statut)
+        self.assertIn("Comptage interrompu garde dans le fichier %s\n\n"
+                      "Reprendre le comptage de %s (3 oeufs)\n" % (compte,
+                                                                 compte),
+                      r.console)
+        self.assertEqual(modele.octets_fichier(EXEMPLE), r.lire("f.csv"))
+        self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
 
     def test_a_taken_name_gets_the_next_rank(self):
         # Every name this run could take from its start time is taken:
