@@ -8,6 +8,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dlfcn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +25,25 @@
 #include "faux_disque.h"
 #include "files/recovery.h"
 #include "sheet/csv.h"
+
+#ifndef _WIN32
+// Runs once, right before the next flock of the real disk: a test puts
+// there what another run does at that moment.
+std::function<void()> avant_flock;
+
+// This program's flock, which the disk module's calls reach first; it
+// hands the call on to the C library's.
+extern "C" int flock(int fd, int operation) {
+  using Flock = int (*)(int, int);
+  static const Flock reel = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
+  if (avant_flock) {
+    const std::function<void()> action = std::move(avant_flock);
+    avant_flock = nullptr;
+    action();
+  }
+  return reel(fd, operation);
+}
+#endif
 
 namespace {
 
@@ -387,6 +409,34 @@ TEST_F(DisqueReel, ACompanionThatIsNoFileIsRefusedAtOnce) {
   const Poignee w = d.Verrouiller("e.csv");
   EXPECT_NE(Disque::kAucune, w);
   d.Deverrouiller(w, "e.csv");
+}
+
+// The race of two runs and a lock let go: this run opens the companion,
+// its holder then removes it and lets go, and only then does this run lock
+// what it opened, a file no longer named. It must not count as held: a
+// third run would make a new companion and hold that too.
+TEST_F(DisqueReel, ALockOnACompanionRemovedMeanwhileIsNeverHeld) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  const Poignee autre = d.Verrouiller("a.csv");
+  ASSERT_NE(Disque::kAucune, autre);
+  bool fait = false;
+  avant_flock = [&] {
+    d.Deverrouiller(autre, "a.csv");
+    fait = true;
+  };
+  const Poignee v = d.Verrouiller("a.csv");
+  ASSERT_TRUE(fait);
+  ASSERT_NE(Disque::kAucune, v);
+  // What it holds is the companion at the name: nobody else gets it.
+  ASSERT_TRUE(fs::exists("a.csv.verrou"));
+  struct stat tenu, nomme;
+  ASSERT_EQ(0, fstat(static_cast<int>(v), &tenu));
+  ASSERT_EQ(0, stat("a.csv.verrou", &nomme));
+  EXPECT_EQ(tenu.st_ino, nomme.st_ino);
+  EXPECT_TRUE(d.Verrouille("a.csv"));
+  EXPECT_EQ(Disque::kAucune, d.Verrouiller("a.csv"));
+  d.Deverrouiller(v, "a.csv");
 }
 
 // A pipe with no reader is refused at once, never waited on.
