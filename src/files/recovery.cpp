@@ -112,80 +112,6 @@ struct Copie {
   Poignee verrou;
 };
 
-// The process number of a temporary name ("comptage-temporaire-P-1.tmp",
-// "-P-d1", "-P.verrou"), and whether it is a file ("-<k>.tmp") or a folder
-// ("-d<k>"); "" for any other name.
-string NumeroTemporaire(const string& nom, bool& fichier, bool& dossier) {
-  const size_t p = sizeof kPrefixeTemporaire - 1;
-  fichier = dossier = false;
-  if (nom.compare(0, p, kPrefixeTemporaire) != 0) return "";
-  size_t i = p;
-  while (i < nom.size() && nom[i] >= '0' && nom[i] <= '9') ++i;
-  if (i == p || i - p > 10) return "";
-  const string numero = nom.substr(p, i - p);
-  const string reste = nom.substr(i);
-  const auto chiffres = [](const string& t, size_t debut, size_t fin) {
-    if (fin <= debut) return false;
-    for (size_t k = debut; k < fin; ++k)
-      if (t[k] < '0' || t[k] > '9') return false;
-    return true;
-  };
-  const string tmp = ".tmp";
-  if (reste == ".verrou") return numero;
-  if (reste.size() > 2 && reste.compare(0, 2, "-d") == 0 &&
-      chiffres(reste, 2, reste.size())) {
-    dossier = true;
-    return numero;
-  }
-  if (reste.size() > 1 + tmp.size() && reste[0] == '-' &&
-      reste.compare(reste.size() - tmp.size(), tmp.size(), tmp) == 0 &&
-      chiffres(reste, 1, reste.size() - tmp.size())) {
-    fichier = true;
-    return numero;
-  }
-  return "";
-}
-
-// Removes what killed runs left in the current folder among `noms`: the
-// temporary names of every number whose lock is free, with that lock's
-// companion. A temporary file that reads back as an intact counting of one
-// egg or more is kept (on FAT a power cut during a rename can leave the
-// counting there alone) and returned, to be offered.
-std::vector<string> RetirerRestes(Disque& disque,
-                                  const std::vector<string>& noms) {
-  std::map<string, std::vector<string>> par_numero;
-  for (const string& nom : noms) {
-    bool fichier, dossier;
-    const string numero = NumeroTemporaire(nom, fichier, dossier);
-    if (!numero.empty()) par_numero[numero].push_back(nom);
-  }
-  std::vector<string> gardes;
-  for (const auto& n : par_numero) {
-    const string verrou = kPrefixeTemporaire + n.first;
-    const Poignee v = disque.Verrouiller(verrou);
-    if (v == Disque::kAucune) continue;  // its run goes on
-    for (const string& nom : n.second) {
-      bool fichier, dossier;
-      NumeroTemporaire(nom, fichier, dossier);
-      if (dossier) {
-        disque.Supprimer(nom + "/classeur.tmp");
-        disque.SupprimerDossier(nom);
-        continue;
-      }
-      if (!fichier) continue;
-      string octets;
-      TablesComptage lu{};
-      if (disque.Lire(nom, octets, kTailleExportMax) &&
-          RelireExport(octets, lu) && lu.NombreOeufs >= 1)
-        gardes.push_back(nom);
-      else
-        disque.Supprimer(nom);
-    }
-    disque.Deverrouiller(v, verrou);
-  }
-  return gardes;
-}
-
 // True when the eggs of `a` are the first ones of `b`.
 bool Debut(const TablesComptage& a, const TablesComptage& b) {
   if (a.NombreOeufs > b.NombreOeufs) return false;
@@ -210,7 +136,7 @@ string NonRepris(const string& nom) {
 // A companion whose recovery file is gone and whose lock is free is what a
 // killed run left: it goes.
 void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms) {
-  const string suffixe = ".verrou";
+  const string suffixe = kSuffixeVerrou;
   for (const string& nom : noms) {
     if (nom.size() <= suffixe.size() ||
         nom.compare(nom.size() - suffixe.size(), suffixe.size(), suffixe) != 0)
@@ -243,7 +169,16 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
                       TablesComptage& tables, Secours& secours) {
   std::vector<string> noms = disque.Lister();
   RetirerCompagnonsSeuls(disque, noms);
-  const std::vector<string> restes = RetirerRestes(disque, noms);
+  // A killed run's temporary file that holds an intact counting is kept
+  // (on FAT a power cut during a rename can leave the counting there
+  // alone), to be offered.
+  const std::vector<string> restes =
+      RetirerTemporairesLaisses(disque, noms, [&disque](const string& nom) {
+        string octets;
+        TablesComptage lu{};
+        return disque.Lire(nom, octets, kTailleExportMax) &&
+               RelireExport(octets, lu) && lu.NombreOeufs >= 1;
+      });
   noms.erase(std::remove_if(noms.begin(), noms.end(),
                             [](const string& n) { return !EstNomSecours(n); }),
              noms.end());

@@ -1,6 +1,7 @@
 #include "system/disk.h"
 
 #include <cctype>
+#include <map>
 
 using std::string;
 
@@ -104,6 +105,44 @@ class Suivi {
   Disque& disque_;
   Echec echec_ = Echec::Aucun;
 };
+
+// What follows a run's number in its temporary names: "-<k>.tmp" for a
+// file, "-d<k>" for a folder, in which the library's file is "classeur.tmp".
+const char kDebutDossierTemporaire[] = "-d";
+const char kFichierDuDossier[] = "/classeur.tmp";
+
+enum class Temporaire { Aucun, Fichier, Dossier, Verrou };
+
+// The run's number in a temporary name of the current folder, and what the
+// name is; Aucun for a name of any other form.
+Temporaire LireNomTemporaire(const string& nom, string& numero) {
+  const size_t p = sizeof kPrefixeTemporaire - 1;
+  if (nom.compare(0, p, kPrefixeTemporaire) != 0) return Temporaire::Aucun;
+  size_t i = p;
+  while (i < nom.size() && std::isdigit(static_cast<unsigned char>(nom[i])))
+    ++i;
+  if (i == p || i - p > 10) return Temporaire::Aucun;
+  numero = nom.substr(p, i - p);
+  const string reste = nom.substr(i);
+  // Digits from `debut` to `fin`, one at least.
+  const auto chiffres = [&reste](size_t debut, size_t fin) {
+    if (fin <= debut || fin > reste.size()) return false;
+    for (size_t k = debut; k < fin; ++k)
+      if (!std::isdigit(static_cast<unsigned char>(reste[k]))) return false;
+    return true;
+  };
+  const size_t d = sizeof kDebutDossierTemporaire - 1;
+  const size_t t = sizeof kSuffixeTemporaire - 1;
+  if (reste == kSuffixeVerrou) return Temporaire::Verrou;
+  if (reste.compare(0, d, kDebutDossierTemporaire) == 0 &&
+      chiffres(d, reste.size()))
+    return Temporaire::Dossier;
+  if (reste.size() > t && reste[0] == '-' &&
+      reste.compare(reste.size() - t, t, kSuffixeTemporaire) == 0 &&
+      chiffres(1, reste.size() - t))
+    return Temporaire::Fichier;
+  return Temporaire::Aucun;
+}
 
 // Creates a temporary file beside `nom` under a name no other run uses (one
 // left by a crash is passed over); its name in `temporaire`.
@@ -231,15 +270,15 @@ bool EcrireEntierPar(Disque& disque, const string& nom,
   TenirTemporaires(disque, cible);
   string dossier;
   for (int k = 1; k <= 8 && dossier.empty(); ++k) {
-    const string essai =
-        NomTemporaires(disque, cible) + "-d" + std::to_string(k);
+    const string essai = NomTemporaires(disque, cible) +
+                         kDebutDossierTemporaire + std::to_string(k);
     if (disque.CreerDossierPrive(essai))
       dossier = essai;
     else if (!disque.Existe(essai))
       return false;  // not a name left by a crash: no folder can be made
   }
   if (dossier.empty()) return false;
-  const string temporaire = dossier + "/classeur.tmp";
+  const string temporaire = dossier + kFichierDuDossier;
   const string chemin = disque.NomUtf8(temporaire);
   bool ecrit =
       !chemin.empty() && disque.SansMessages([&] { return produire(chemin); });
@@ -261,4 +300,39 @@ bool EcrireEntierPar(Disque& disque, const string& nom,
   }
   disque.SupprimerDossier(dossier);
   return ecrit;
+}
+
+std::vector<string> RetirerTemporairesLaisses(
+    Disque& disque, const std::vector<string>& noms,
+    const std::function<bool(const string& fichier)>& garder) {
+  std::map<string, std::vector<string>> par_numero;
+  string numero;
+  for (const string& nom : noms)
+    if (LireNomTemporaire(nom, numero) != Temporaire::Aucun)
+      par_numero[numero].push_back(nom);
+  std::vector<string> gardes;
+  for (const auto& n : par_numero) {
+    const string verrou = kPrefixeTemporaire + n.first;
+    const Poignee v = disque.Verrouiller(verrou);
+    if (v == Disque::kAucune) continue;  // its run goes on
+    for (const string& nom : n.second) {
+      switch (LireNomTemporaire(nom, numero)) {
+        case Temporaire::Dossier:
+          disque.Supprimer(nom + kFichierDuDossier);
+          disque.SupprimerDossier(nom);
+          break;
+        case Temporaire::Fichier:
+          if (garder(nom))
+            gardes.push_back(nom);
+          else
+            disque.Supprimer(nom);
+          break;
+        case Temporaire::Verrou:  // goes with the lock, below
+        case Temporaire::Aucun:
+          break;
+      }
+    }
+    disque.Deverrouiller(v, verrou);
+  }
+  return gardes;
 }

@@ -61,6 +61,9 @@ enum class Echec {
 /// Why a name of this nature gives no file (Echec::Aucun: it may).
 Echec EchecDeNature(NatureNom nature);
 
+/// The companion of a lock, after the name locked (see Disque::Verrouiller).
+constexpr char kSuffixeVerrou[] = ".verrou";
+
 /// An open file of a Disque; Disque::kAucune is none.
 using Poignee = std::intptr_t;
 
@@ -194,6 +197,14 @@ bool TenirTemporaires(Disque& disque, const std::string& nom);
 
 /// Lets go of the locks TenirTemporaires took, their companions removed.
 void LacherTemporaires(Disque& disque);
+
+/// Removes, among `noms` (names in the current folder), the temporary
+/// names of every run whose lock is free, a killed run's, and that lock's
+/// companion; a temporary file for which `garder` says true stays, and is
+/// returned.
+std::vector<std::string> RetirerTemporairesLaisses(
+    Disque& disque, const std::vector<std::string>& noms,
+    const std::function<bool(const std::string& fichier)>& garder);
 
 /// How EcrireEntier treats a file already bearing the name.
 enum class SiPresent {

@@ -26,7 +26,6 @@ string DossierOuPoint(const string& nom) {
   return dossier.empty() ? "." : dossier;
 }
 
-const char kSuffixeVerrou[] = ".verrou";
 // Opens of a companion tried when each finds the name gone since: a lock
 // let go that often in a row is no longer a race.
 constexpr int kEssaisVerrou = 8;

@@ -248,7 +248,7 @@ class DisqueWindows : public Disque {
   // it while this one holds it, and Windows deletes it once closed, the
   // process's end included.
   Poignee Verrouiller(const string& nom) override {
-    const std::wstring large = Large(nom + ".verrou");
+    const std::wstring large = Large(nom + kSuffixeVerrou);
     if (large.empty()) return kAucune;
     return VersPoignee(CreateFileW(
         large.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
@@ -261,7 +261,7 @@ class DisqueWindows : public Disque {
   }
 
   bool Verrouille(const string& nom) override {
-    const std::wstring large = Large(nom + ".verrou");
+    const std::wstring large = Large(nom + kSuffixeVerrou);
     if (large.empty()) return false;
     HANDLE h = CreateFileW(large.c_str(), GENERIC_READ, 0, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
