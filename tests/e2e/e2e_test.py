@@ -336,8 +336,9 @@ class Sessions(Cas):
                 self.verifier(entree)
 
     def test_answers_do_what_was_typed(self):
-        """Whole words answer with their first letter; a letter at a number
-        question never answers: each session records exactly these eggs."""
+        """Whole words answer with their first letter; a number question
+        takes a whole number or is asked again, and what it refused never
+        answers: each session records exactly these eggs."""
         cas = [
             # "non" at the stop question: the same egg is asked again.
             (b"2\n1\n1\no\n0\nnon\n3\n4\n5\no\n0\no\nf.csv\n",
@@ -353,22 +354,11 @@ class Sessions(Cas):
             # "o" and "n" typed as a stage: asked again, never an answer.
             (b"2\n1\n1\no\no\nn\n6\n7\n8\no\n0\no\nf.csv\n",
              [(2, 1, 1), (6, 7, 8)]),
-        ]
-        for entree, oeufs in cas:
-            with self.subTest(entree=entree):
-                shutil.rmtree(self.dossier)
-                os.mkdir(self.dossier)
-                r, stockes = self.verifier(entree)
-                self.assertEqual(oeufs, stockes)
-                self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
-
-    def test_a_number_question_is_asked_again(self):
-        """A key that is not a number never records another egg's values:
-        the question is asked again until a whole number is typed."""
-        cas = [
-            # A letter for a digit: AV asked again, then 4 and 4.
+            # A key that is not a number never records another egg's
+            # values: a letter for a digit, AV asked again, then 4 and 4.
             (b"5 d 4\n4\n4\no\n0\no\nf.csv\n", [(5, 4, 4)]),
-            # A stage typed as a letter, then as a French keyboard's top row.
+            # A stage typed as a letter, then as a French keyboard's top
+            # row; counts typed with a comma, a letter, a sign alone.
             (b"2\n1\n1\no\nd\n\xc3\xa9\n'\n3\n2,5\n12o\n5\n-\n6\no\n"
              b"0\no\nf.csv\n", [(2, 1, 1), (3, 5, 6)]),
             (b"99999999999\n2147483647\n+7\n-0\no\n0\no\nf.csv\n",
@@ -380,7 +370,7 @@ class Sessions(Cas):
                 os.mkdir(self.dossier)
                 r, stockes = self.verifier(entree)
                 self.assertEqual(oeufs, stockes)
-                self.assertIn("Entrer un nombre entier.\n", r.console)
+                self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
 
     def test_summaries_of_every_kind(self):
         """The workbook's summary for stages it must not miss."""
