@@ -400,6 +400,8 @@ TEST_F(DisqueReel, ACompanionThatIsNoFileIsRefusedAtOnce) {
   EXPECT_FALSE(d.Lire("b.csv", octets, 100));  // a pipe is read by nobody
   fs::create_directory("c.csv.verrou");
   EXPECT_EQ(Disque::kAucune, d.Verrouiller("c.csv"));
+  fs::create_directory("d.csv");
+  EXPECT_FALSE(d.Lire("d.csv", octets, 100));
   // A lock let go removes its companion, then another run takes a new one.
   const Poignee v = d.Verrouiller("e.csv");
   ASSERT_NE(Disque::kAucune, v);
