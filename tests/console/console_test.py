@@ -276,8 +276,9 @@ class Console(unittest.TestCase):
             troisieme = (2, 4, 4)
             for invite, reponse in [
                     (" (2 oeufs)\n(n pour non, o pour oui) ?  ", "o"),
-                    (" : 2 oeufs deja saisis.\n\nOeuf: 3, Stade = ",
-                     str(troisieme[0])),
+                    # After "Reprise du comptage de NAME : 2 oeufs deja
+                    # saisis.", which wine's console wraps at 80 columns.
+                    ("Oeuf: 3, Stade = ", str(troisieme[0])),
                     (">>> Cellules AV: ", str(troisieme[1])),
                     (">>> Cellules AR: ", str(troisieme[2])),
                     ("(n pour non, o pour oui) ?  ", "o")]:
