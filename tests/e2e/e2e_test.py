@@ -1015,8 +1015,6 @@ class Secours(Cas):
         """A killed run's temporary file and private folder, and the
         companion of its lock, go at the next start; a temporary file that
         holds an intact counting is offered instead, and taken up."""
-        if WINDOWS:
-            self.skipTest("Windows lets the locks' companions go itself")
         restes = ["comptage-temporaire-1-1.tmp", "comptage-temporaire-1-d1",
                   "comptage-temporaire-1.verrou"]
         with open(os.path.join(self.dossier, restes[0]), "wb") as f:
