@@ -150,43 +150,30 @@ void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms) {
 
 void RetirerAnciens(Disque& disque, Secours& secours, const string& NomExport);
 
-// Reads the recovery file `nom`, whose lock this run holds, into `c`; false
-// when it is no intact counting of one egg or more.
-bool Relire(Disque& disque, const string& nom, Copie& c) {
+// Reads the file `nom` into `oeufs`: true when it holds an intact counting
+// of one egg or more.
+bool LireComptage(Disque& disque, const string& nom, TablesComptage& oeufs) {
   string octets;
+  oeufs = TablesComptage{};
+  return disque.Lire(nom, octets, kTailleExportMax) &&
+         RelireExport(octets, oeufs) && oeufs.NombreOeufs >= 1;
+}
+
+// Reads the recovery file `nom`, whose lock this run holds, into `c`; false
+// when it is no intact counting.
+bool Relire(Disque& disque, const string& nom, Copie& c) {
   c.nom = nom;
-  c.oeufs = TablesComptage{};
   c.temporaire = !EstNomSecours(nom);
   c.rang = 0;
   return (c.temporaire || LireNomSecours(nom, c.debut, c.rang)) &&
-         disque.Lire(nom, octets, kTailleExportMax) &&
-         RelireExport(octets, c.oeufs) && c.oeufs.NombreOeufs >= 1;
+         LireComptage(disque, nom, c.oeufs);
 }
 
-}  // namespace
-
-void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
-                      TablesComptage& tables, Secours& secours) {
-  std::vector<string> noms = disque.Lister();
-  RetirerCompagnonsSeuls(disque, noms);
-  // A killed run's temporary file that holds an intact counting is kept
-  // (on FAT a power cut during a rename can leave the counting there
-  // alone), to be offered.
-  const std::vector<string> restes =
-      RetirerTemporairesLaisses(disque, noms, [&disque](const string& nom) {
-        string octets;
-        TablesComptage lu{};
-        return disque.Lire(nom, octets, kTailleExportMax) &&
-               RelireExport(octets, lu) && lu.NombreOeufs >= 1;
-      });
-  noms.erase(std::remove_if(noms.begin(), noms.end(),
-                            [](const string& n) { return !EstNomSecours(n); }),
-             noms.end());
-  noms.insert(noms.end(), restes.begin(), restes.end());
-  if (noms.empty()) return;
-  std::sort(noms.begin(), noms.end());
-  // Each file is locked before it is read, and stays locked while it may
-  // be offered: a run starting now sees it going on here.
+// Names every file of `noms` (in name order) and locks and reads those no
+// running program holds; returns the intact ones, each held, and says the
+// others cannot be taken up.
+std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
+                            const std::vector<string>& noms) {
   std::vector<Copie> copies;
   for (const string& nom : noms) {
     if (disque.Verrouille(nom)) {
@@ -194,7 +181,7 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
       continue;
     }
     out << "Comptage interrompu garde dans le fichier " << nom << "\n";
-    Copie c;
+    Copie c{};
     c.verrou = disque.Verrouiller(nom);
     if (c.verrou == Disque::kAucune) {
       // Taken by a run started since, or a companion that is no file.
@@ -208,18 +195,20 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
     }
     copies.push_back(c);
   }
-  if (copies.empty()) {
-    out << "\n";
-    return;
-  }
-  // One counting's copies share its start, and one's eggs begin the
-  // other's: the one with the most eggs stands for them all.
+  return copies;
+}
+
+// The countings `copies` hold, newest first (a temporary file, which has no
+// start, last), each as the indexes of its copies, the one with the most
+// eggs first: one counting's copies share its start, and one's eggs begin
+// the other's.
+std::vector<std::vector<size_t>> Comptages(std::vector<Copie>& copies) {
   std::sort(copies.begin(), copies.end(), [](const Copie& a, const Copie& b) {
     return a.oeufs.NombreOeufs != b.oeufs.NombreOeufs
                ? a.oeufs.NombreOeufs > b.oeufs.NombreOeufs
                : a.rang > b.rang;
   });
-  std::vector<std::vector<size_t>> comptages;  // [0]: the newest copy
+  std::vector<std::vector<size_t>> comptages;
   for (size_t i = 0; i < copies.size(); ++i) {
     auto meme = std::find_if(
         comptages.begin(), comptages.end(), [&](const std::vector<size_t>& k) {
@@ -233,7 +222,6 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
     else
       meme->push_back(i);
   }
-  // Newest first; a temporary file, which has no start, last.
   std::sort(comptages.begin(), comptages.end(),
             [&](const std::vector<size_t>& a, const std::vector<size_t>& b) {
               const Copie& ca = copies[a[0]];
@@ -242,68 +230,111 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
               return ca.temporaire ? ca.nom < cb.nom
                                    : PlusRecent(ca.nom, cb.nom);
             });
+  return comptages;
+}
+
+// Asks whether to take up the counting of `tete`, until the answer: 'o' or
+// 'n' (its line dropped), or the first character of a number or -1 (the
+// end of the input), nothing consumed; any other line asks again.
+int DemanderReprise(Lecteur& in, std::ostream& out, const Copie& tete) {
+  const int32_t n = tete.oeufs.NombreOeufs;
+  const string question = "Reprendre le comptage de " + tete.nom + " (" +
+                          std::to_string(n) + Oeufs(n) +
+                          ")\n(n pour non, o pour oui) ?  ";
+  out << "\n" << question;
+  out.flush();
+  int c;
+  for (;;) {
+    c = ProchainCaractere(in);
+    const bool nombre = c == '+' || c == '-' || (c >= '0' && c <= '9');
+    if (c == -1 || nombre) break;
+    SauterLigne(in);
+    if (c == 'o' || c == 'O') return 'o';
+    if (c == 'n' || c == 'N') return 'n';
+    out << "Repondre o pour oui ou n pour non.\n" << question;
+  }
+  return c;
+}
+
+// Takes up the counting whose copies are `k` (its newest first), which
+// this run holds: its eggs into `tables`, its file and start into
+// `secours`; its other copies go once they can.
+void Prendre(Disque& disque, std::ostream& out,
+             const std::vector<Copie>& copies, const std::vector<size_t>& k,
+             TablesComptage& tables, Secours& secours) {
+  const Copie& tete = copies[k[0]];
+  const int32_t n = tete.oeufs.NombreOeufs;
+  out << "Reprise du comptage de " << tete.nom << " : " << n << Oeufs(n)
+      << (n == 1 ? " deja saisi.\n" : " deja saisis.\n");
+  tables = tete.oeufs;
+  secours.verrous[tete.nom] = tete.verrou;
+  if (tete.temporaire) {
+    // Into a recovery file of this run at once; the temporary file goes
+    // once that is written.
+    secours.anciens.push_back(tete.nom);
+    EcrireSecours(disque, secours, tables, out);
+    if (secours.nom.empty()) {  // none could be: it stays the one
+      secours.anciens.pop_back();
+      secours.nom = tete.nom;
+      secours.oeufs = n;
+    }
+  } else {
+    secours.debut = tete.debut;
+    secours.nom = tete.nom;
+    secours.oeufs = n;
+  }
+  for (size_t i = 1; i < k.size(); ++i) {
+    secours.anciens.push_back(copies[k[i]].nom);
+    secours.verrous[copies[k[i]].nom] = copies[k[i]].verrou;
+  }
+  RetirerAnciens(disque, secours, "");
+}
+
+}  // namespace
+
+void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
+                      TablesComptage& tables, Secours& secours) {
+  std::vector<string> noms = disque.Lister();
+  RetirerCompagnonsSeuls(disque, noms);
+  // A killed run's temporary file that holds an intact counting is kept
+  // (on FAT a power cut during a rename can leave the counting there
+  // alone), to be offered.
+  const std::vector<string> restes =
+      RetirerTemporairesLaisses(disque, noms, [&disque](const string& nom) {
+        TablesComptage lu;
+        return LireComptage(disque, nom, lu);
+      });
+  noms.erase(std::remove_if(noms.begin(), noms.end(),
+                            [](const string& n) { return !EstNomSecours(n); }),
+             noms.end());
+  noms.insert(noms.end(), restes.begin(), restes.end());
+  if (noms.empty()) return;
+  std::sort(noms.begin(), noms.end());
+  // Each file is locked before it is read, and stays locked while it may
+  // be offered: a run starting now sees it going on here.
+  std::vector<Copie> copies = Annoncer(disque, out, noms);
+  if (copies.empty()) {
+    out << "\n";
+    return;
+  }
+  const std::vector<std::vector<size_t>> comptages = Comptages(copies);
   const auto lacher = [&](const std::vector<size_t>& k) {
     for (size_t i : k) disque.Deverrouiller(copies[i].verrou, copies[i].nom);
   };
   for (size_t q = 0; q < comptages.size(); ++q) {
     const Copie& tete = copies[comptages[q][0]];
-    const int32_t n = tete.oeufs.NombreOeufs;
-    const string question = "Reprendre le comptage de " + tete.nom + " (" +
-                            std::to_string(n) + Oeufs(n) +
-                            ")\n(n pour non, o pour oui) ?  ";
-    out << "\n" << question;
-    out.flush();
-    int c;
-    for (;;) {
-      c = ProchainCaractere(in);
-      const bool nombre = c == '+' || c == '-' || (c >= '0' && c <= '9');
-      if (c == -1 || nombre || c == 'o' || c == 'O' || c == 'n' || c == 'N')
-        break;
-      SauterLigne(in);
-      out << "Repondre o pour oui ou n pour non.\n" << question;
-    }
+    const int c = DemanderReprise(in, out, tete);
     out << "\n";
-    if (c == 'n' || c == 'N') {
-      SauterLigne(in);
+    if (c == 'n') {
       out << "Le fichier de secours " << tete.nom << " est garde.\n";
       lacher(comptages[q]);
       continue;
     }
-    if (c == 'o' || c == 'O') {
-      SauterLigne(in);
-      out << "Reprise du comptage de " << tete.nom << " : " << n << Oeufs(n)
-          << (n == 1 ? " deja saisi.\n" : " deja saisis.\n");
-      tables = tete.oeufs;
-      if (tete.temporaire) {
-        // Into a recovery file of this run at once; the temporary file
-        // goes once that is written.
-        secours.anciens.push_back(tete.nom);
-        secours.verrous[tete.nom] = tete.verrou;
-        EcrireSecours(disque, secours, tables, out);
-        if (secours.nom.empty()) {  // none could be: it stays the one
-          secours.anciens.pop_back();
-          secours.nom = tete.nom;
-          secours.oeufs = n;
-        }
-      } else {
-        secours.debut = tete.debut;
-        secours.nom = tete.nom;
-        secours.oeufs = n;
-        secours.verrous[tete.nom] = tete.verrou;
-      }
-      // Its other copies hold nothing more: they go once they can.
-      for (size_t i = 1; i < comptages[q].size(); ++i) {
-        const Copie& autre = copies[comptages[q][i]];
-        secours.anciens.push_back(autre.nom);
-        secours.verrous[autre.nom] = autre.verrou;
-      }
-      RetirerAnciens(disque, secours, "");
-    }
+    if (c == 'o') Prendre(disque, out, copies, comptages[q], tables, secours);
     // Taken up, or a new counting (a number typed, or the input ended):
     // the countings left are not offered.
-    const size_t repris = c == 'o' || c == 'O' ? q : comptages.size();
-    for (size_t r = q; r < comptages.size(); ++r)
-      if (r != repris) lacher(comptages[r]);
+    for (size_t r = q + (c == 'o' ? 1 : 0); r < comptages.size(); ++r)
+      lacher(comptages[r]);
     return;
   }
 }
