@@ -2,7 +2,7 @@
 // on the disk, in a file with the export's own bytes, so that an
 // interruption (Ctrl-C, a closed window, a restart, a power cut) loses
 // nothing that was confirmed. It is removed once the export is written. The
-// next run offers to take up the newest one where it stopped.
+// next run offers to take up each interrupted counting where it stopped.
 //
 // While a run owns a recovery file it holds its lock (Disque::Verrouiller),
 // which the system lets go however the run ends: a file whose lock is held
@@ -47,25 +47,31 @@ bool EstNomSecours(const std::string& nom);
 /// any other name, or a date that is none (a 13th month, a 25th hour).
 bool LireNomSecours(const std::string& nom, DateHeure& debut, int& rang);
 
-/// At the start of a run: prints one line per recovery file in the current
-/// folder, in the order of their names ("Comptage interrompu garde dans le
-/// fichier NAME", or "Comptage en cours dans une autre fenetre : NAME" for
-/// one whose lock a running program holds). The newest of the others (the
-/// latest start, then the highest rank) is offered when it holds an intact
-/// export of one egg or more, else said unreadable; then an empty line.
+/// At the start of a run: first removes what killed runs left in the
+/// current folder (companions whose recovery file is gone, temporary names
+/// whose lock is free), then prints one line per recovery file, in the
+/// order of their names ("Comptage interrompu garde dans le fichier NAME",
+/// or "Comptage en cours dans une autre fenetre : NAME" for one whose lock
+/// a running program holds), each that holds no intact counting of one egg
+/// or more said so right under it; a leftover temporary file that holds
+/// one is listed too. The intact countings (one counting's copies, of one
+/// start and whose eggs begin one another's, counting once, as the copy
+/// with the most eggs) are then offered one after the other, newest first.
 /// Answered o or O, its eggs go into `tables` and `secours` takes the file
-/// over (its name, its start, its lock); n or N, or anything else, leaves
-/// it (anything else is not consumed: it is what the counting reads next).
+/// over (its name, its start, its lock), its other copies to be removed;
+/// n or N keeps it and offers the next; a number or the end of the input
+/// starts a new counting, nothing consumed; any other line asks again.
+/// With nothing offered, an empty line ends the notice.
 void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
                       TablesComptage& tables, Secours& secours);
 
-/// Writes the export of the eggs confirmed so far to the recovery file,
-/// whole or not at all. When that fails (and at the first egg) the next
-/// free name of this run's date is taken, with its lock: a name is free
-/// when nothing at all bears it and no run holds its lock, and another
-/// run's file is never replaced. When no file could be written, a warning
-/// goes to `out`; when one is written again after that, a line says so;
-/// each once per change.
+/// Writes the export of the eggs confirmed so far to the recovery file, whole
+/// or not at all. When that fails (and at the first egg) a new name of this
+/// run's date is taken, with its lock, ranked above every rank of that date in
+/// the folder: a name is free when nothing at all bears it and no run holds its
+/// lock, and another run's file is never replaced. When no file could be
+/// written, a warning goes to `out`; when one is written again after that, a
+/// line says so; each once per change.
 void EcrireSecours(Disque& disque, Secours& secours,
                    const TablesComptage& tables, std::ostream& out);
 
