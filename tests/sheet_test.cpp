@@ -23,7 +23,7 @@ using std::string;
 std::multimap<string, const Cellule*> Index(const Onglet& o) {
   std::multimap<string, const Cellule*> index;
   for (const Cellule& c : o.cellules)
-    index.emplace(c.colonne + std::to_string(c.ligne), &c);
+    index.emplace(NomColonne(c.colonne) + std::to_string(c.ligne), &c);
   return index;
 }
 
@@ -70,8 +70,10 @@ struct Valeur {
   bool existe;
 };
 using Index_ = std::multimap<string, const Cellule*>;
-Valeur Lire(const Index_& index, char col, int32_t ligne) {
-  const string cle = col + std::to_string(ligne);
+// The sheets a formula may name, by name.
+using Feuilles_ = std::map<string, const Index_*>;
+Valeur Lire(const Index_& index, Colonne col, int32_t ligne) {
+  const string cle = NomColonne(col) + std::to_string(ligne);
   for (auto it = index.find(cle); it != index.end() && it->first == cle; ++it) {
     const Cellule& c = *it->second;
     if (c.rendu == Rendu::CsvSeul) continue;
@@ -85,24 +87,27 @@ Valeur Lire(const Index_& index, char col, int32_t ligne) {
 
 // The values of a zone, from the sheet it lies on.
 std::vector<Valeur> Valeurs(const Zone& z, const Index_& ici,
-                            const Index_& comptage) {
+                            const Feuilles_& feuilles) {
   std::vector<Valeur> v;
+  const Index_& index = z.feuille ? *feuilles.at(z.feuille) : ici;
   for (int32_t l = z.debut; l <= (z.plage ? z.fin : z.debut); ++l)
-    v.push_back(Lire(z.comptage ? comptage : ici, z.colonne, l));
+    v.push_back(Lire(index, z.colonne, l));
   return v;
 }
 
 // What formula `m` computes from the cells it names, the way a spreadsheet
 // does: {value, absent}.
-Valeur Calculer(const Formule& m, const Index_& ici, const Index_& comptage) {
-  const std::vector<Valeur> a = Valeurs(m.a, ici, comptage);
+Valeur Calculer(const Formule& m, const Index_& ici,
+                const Feuilles_& feuilles) {
+  const std::vector<Valeur> a = Valeurs(m.a, ici, feuilles);
   const std::vector<Valeur> b =
-      m.b.colonne ? Valeurs(m.b, ici, comptage) : std::vector<Valeur>();
-  const double cle = m.cle.colonne ? Valeurs(m.cle, ici, comptage).at(0).v : 0;
+      m.b.colonne ? Valeurs(m.b, ici, feuilles) : std::vector<Valeur>();
+  const double cle = m.cle.colonne ? Valeurs(m.cle, ici, feuilles).at(0).v : 0;
   const bool stade = m.fonction == Fonction::EffectifStade ||
                      m.fonction == Fonction::NonNulsStade ||
                      m.fonction == Fonction::SommeStade ||
-                     m.fonction == Fonction::EcartTypeStade;
+                     m.fonction == Fonction::EcartTypeStade ||
+                     m.fonction == Fonction::MoyenneNonNulsStade;
   // The values kept: a's, or b's where a is the stage asked.
   std::vector<double> x;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -129,6 +134,9 @@ Valeur Calculer(const Formule& m, const Index_& ici, const Index_& comptage) {
       return {b.at(0).v / a.at(0).v, false, true};
     case Fonction::Renvoi:
       return a.at(0);
+    case Fonction::MoyenneNonNuls:
+    case Fonction::MoyenneNonNulsStade:
+      return {somme / non_nuls, false, true};
     case Fonction::EcartType:
     case Fonction::EcartTypeStade: {
       double carres = 0;
@@ -144,12 +152,13 @@ Valeur Calculer(const Formule& m, const Index_& ici, const Index_& comptage) {
 // checks that the blocks hold exactly the eggs of their stage.
 void Evaluer(const Feuille& f, const TablesComptage& t) {
   const Index_ comptage = Index(f.comptage), resume = Index(f.resume);
+  const Feuilles_ feuilles = {{Feuille::kNomComptage, &comptage}};
   std::vector<int32_t> vus(t.NombreOeufs + 1, 0);
   for (const Onglet* o : {&f.comptage, &f.resume}) {
     int32_t ligne = 0;
-    char col = 0;
+    Colonne col = 0;
     for (const Cellule& c : o->cellules) {
-      const string ou = c.colonne + std::to_string(c.ligne);
+      const string ou = NomColonne(c.colonne) + std::to_string(c.ligne);
       EXPECT_TRUE(c.ligne > ligne || (c.ligne == ligne && c.colonne >= col))
           << "cells in order at " << ou;
       EXPECT_LE(c.ligne, o->lignes);
@@ -158,7 +167,7 @@ void Evaluer(const Feuille& f, const TablesComptage& t) {
       if (c.genre != Genre::Calcul) continue;
       const Formule& m = c.formule;
       const Valeur v =
-          Calculer(m, o == &f.comptage ? comptage : resume, comptage);
+          Calculer(m, o == &f.comptage ? comptage : resume, feuilles);
       EXPECT_EQ(v.absent, m.absent) << ou;
       if (!v.absent) {
         EXPECT_NEAR(v.v, m.valeur, 1e-9 * (1 + std::fabs(v.v))) << ou;
@@ -187,7 +196,7 @@ void Evaluer(const Feuille& f, const TablesComptage& t) {
     EXPECT_EQ(Lire(resume, 'A', table).v, Lire(resume, g.categories, l).v) << l;
     for (int p = 0; p < 2; ++p) {
       const Valeur moyenne = Lire(resume, static_cast<char>('G' + p), table);
-      const Valeur dessin = Lire(resume, g.valeurs[p], l);
+      const Valeur dessin = Lire(resume, g.serie[p].valeurs, l);
       EXPECT_EQ(moyenne.absent, !dessin.existe) << l;
       if (!moyenne.absent) {
         EXPECT_EQ(moyenne.v, dessin.v) << l;
@@ -368,6 +377,167 @@ TEST(DisposerFeuille, EveryCellFitsItsRoom) {
       for (const Cellule& c : o->cellules)
         EXPECT_LE(Texte(c, Syntaxe::Classeur).size(), kLongueurCelluleMax)
             << c.colonne << c.ligne;
+  }
+}
+
+// The cell the workbook shows at `ou`.
+const Cellule& DuClasseur(const Index_& index, const string& ou) {
+  for (auto it = index.find(ou); it != index.end() && it->first == ou; ++it)
+    if (it->second->rendu != Rendu::CsvSeul) return *it->second;
+  static const Cellule vide{};
+  ADD_FAILURE() << "no cell at " << ou;
+  return vide;
+}
+
+// A sheet's name comes from its file's, made one a spreadsheet takes.
+TEST(NomsDeFeuilles, FromTheFilesNames) {
+  const string quarante(40, 'x');
+  const string trente_et_un_e = [] {
+    string e;
+    for (int i = 0; i < 31; ++i) e += "é";
+    return e;
+  }();
+  const struct {
+    std::vector<string> fichiers, noms;
+  } cas[] = {
+      {{"lot A.csv", "dossier/Lot B.CSV"}, {"lot A", "Lot B"}},
+      {{"a?b[c]:d*e.csv", "x*y.csv"}, {"a_b_c__d_e", "x_y"}},
+      {{quarante + ".csv"}, {string(31, 'x')}},
+      {{"Lot.csv", "LOT.csv", "lot.csv"}, {"Lot", "LOT (2)", "lot (3)"}},
+      {{"comparaison.csv", "History.csv"}, {"comparaison (2)", "History (2)"}},
+      {{quarante + "a.csv", quarante + "b.csv"},
+       {string(31, 'x'), string(27, 'x') + " (2)"}},
+      {{"'x'.csv", "\xe9t\xe9.csv", ".csv"}, {"_x_", "_t_", "_"}},
+      {{"Été.csv", "été.csv"}, {"Été", "été (2)"}},
+      {{trente_et_un_e + "é.csv"}, {trente_et_un_e}},
+      {{"tab\there.csv", "a.csv.csv"}, {"tab_here", "a.csv"}},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(c.noms, NomsDeFeuilles(c.fichiers)) << c.fichiers[0];
+  }
+}
+
+// Reads the comparison back: every formula recomputed from the cells it
+// names on its sheets, every figure against one computed here from the
+// eggs, the charts' copies equal to the means.
+TEST(DisposerComparaison, EveryFigureFromItsCounting) {
+  std::vector<ComptageCompare> comptages(3);
+  // A stage the others lack (5), one above 12 (14), one whose eggs have no
+  // cells (3 in the third), an egg without cells among others.
+  comptages[0] = {Tables({{1, 4, 2}, {2, 6, 0}, {1, 8, 3}, {5, 2, 2}}),
+                  "témoin.csv"};
+  comptages[1] = {Tables({{2, 3, 3}, {14, 9, 1}, {2, 5, 0}, {1, 0, 7}}),
+                  "dossier/traité?.csv"};
+  comptages[2] = {Tables({{3, 0, 0}, {3, 0, 0}, {1, 7, 7}}), "TÉMOIN.csv"};
+  Comparaison cmp;
+  DisposerComparaison(comptages, cmp);
+  ASSERT_EQ((std::vector<string>{"témoin", "traité_", "TÉMOIN (2)"}), cmp.noms);
+  std::vector<Index_> index;
+  for (const Onglet& o : cmp.feuilles) index.push_back(Index(o));
+  Feuilles_ feuilles;
+  for (size_t i = 0; i < index.size(); ++i) feuilles[cmp.noms[i]] = &index[i];
+  const Index_ ici = Index(cmp.comparaison);
+  int formules = 0;
+  for (const Onglet* o :
+       {&cmp.comparaison, &cmp.feuilles[0], &cmp.feuilles[1], &cmp.feuilles[2]})
+    for (const Cellule& c : o->cellules) {
+      if (c.genre != Genre::Calcul) continue;
+      const Index_& lui =
+          o == &cmp.comparaison ? ici : index[o - &cmp.feuilles[0]];
+      const Valeur v = Calculer(c.formule, lui, feuilles);
+      const string ou = NomColonne(c.colonne) + std::to_string(c.ligne);
+      EXPECT_FALSE(std::isnan(v.v)) << ou;  // no range left empty
+      EXPECT_NEAR(v.v, c.formule.valeur, 1e-9 * (1 + std::fabs(v.v))) << ou;
+      ++formules;
+    }
+  EXPECT_GT(formules, 40);
+  // Row 2 of each counting's sheet names its file where a single
+  // workbook dates its start.
+  EXPECT_EQ("dossier/traité?.csv",
+            Texte(DuClasseur(Index(cmp.feuilles[1]), "B2"), Syntaxe::Classeur));
+  EXPECT_EQ("Fichier du comptage",
+            Texte(DuClasseur(Index(cmp.feuilles[1]), "A2"), Syntaxe::Classeur));
+  // The rows: every stage of any counting, then every egg.
+  const std::vector<int32_t> stades = {1, 2, 3, 5, 14};
+  for (size_t r = 0; r < stades.size(); ++r)
+    EXPECT_EQ(stades[r], Lire(ici, 'A', 3 + int32_t(r)).v);
+  EXPECT_EQ("Tous les œufs", Texte(DuClasseur(ici, "A8"), Syntaxe::Classeur));
+  // Each figure against the eggs: stage row r (or every egg), counting i,
+  // column t of its five.
+  for (size_t r = 0; r <= stades.size(); ++r)
+    for (int i = 0; i < 3; ++i) {
+      const TablesComptage& t = comptages[i].tables;
+      std::vector<int32_t> du_stade;
+      for (int32_t n = 1; n <= t.NombreOeufs; ++n)
+        if (r == stades.size() || t.StadeOeuf[n] == stades[r])
+          du_stade.push_back(n);
+      const int32_t ligne = 3 + int32_t(r);
+      const Colonne col = Decaler('B', 5 * i);
+      EXPECT_EQ(du_stade.size(), Lire(ici, col, ligne).v);
+      for (int p = 0; p < 2; ++p) {
+        std::vector<double> x;
+        for (int32_t n : du_stade) {
+          const int32_t c = p == 0 ? t.CellAV[n] : t.CellAR[n];
+          if (c != 0) x.push_back(c);
+        }
+        const Valeur moyenne = Lire(ici, Decaler(col, 1 + p), ligne);
+        const Valeur ecart = Lire(ici, Decaler(col, 3 + p), ligne);
+        const string ou = std::to_string(ligne) + " " + std::to_string(i);
+        EXPECT_EQ(!x.empty(), moyenne.existe) << ou;
+        EXPECT_EQ(x.size() >= 2, ecart.existe) << ou;
+        double somme = 0, carres = 0;
+        for (double v : x) somme += v;
+        for (double v : x)
+          carres += (v - somme / x.size()) * (v - somme / x.size());
+        if (moyenne.existe) {
+          EXPECT_DOUBLE_EQ(somme / x.size(), moyenne.v) << ou;
+        }
+        if (ecart.existe) {
+          EXPECT_DOUBLE_EQ(std::sqrt(carres / (x.size() - 1)), ecart.v) << ou;
+        }
+        // The charts draw the stages' means, copied as plain numbers.
+        if (r == stades.size()) continue;
+        const Graphique& g = cmp.graphiques[p];
+        ASSERT_TRUE(g.present);
+        EXPECT_EQ(3, g.series);
+        EXPECT_EQ(stades[r], Lire(ici, g.categories, ligne).v);
+        const Valeur copie = Lire(ici, g.serie[i].valeurs, ligne);
+        EXPECT_EQ(moyenne.existe, copie.existe) << ou;
+        if (copie.existe) {
+          EXPECT_EQ(moyenne.v, copie.v) << ou;
+        }
+        const Serie& serie = g.serie[i];
+        EXPECT_EQ(cmp.noms[i],
+                  Texte(DuClasseur(ici, NomColonne(serie.nom_colonne) +
+                                            std::to_string(serie.nom_ligne)),
+                        Syntaxe::Classeur));
+      }
+    }
+  EXPECT_EQ(3, cmp.graphiques[0].premiere);
+  EXPECT_EQ(7, cmp.graphiques[1].derniere);
+}
+
+// Sheets' names are quoted where a spreadsheet quotes them, columns go on
+// past Z.
+TEST(EcrireFormule, NamedSheetsAndColumnsPastZ) {
+  const struct {
+    const char* feuille;
+    Colonne colonne;
+    const char* attendu;
+  } cas[] = {
+      {"Comptage", 'C', "=COUNT(Comptage!C5:C9)"},
+      {"lot A", 'Z', "=COUNT('lot A'!Z5:Z9)"},
+      {"l'oeuf", Decaler('Z', 1), "=COUNT('l''oeuf'!AA5:AA9)"},
+      {"témoin", Decaler('A', 26 * 26 + 25), "=COUNT('témoin'!ZZ5:ZZ9)"},
+      {"2024", Decaler('A', 26 * 27), "=COUNT('2024'!AAA5:AAA9)"},
+  };
+  for (const auto& c : cas) {
+    Formule f{};
+    f.fonction = Fonction::Nombre;
+    f.a = {c.colonne, true, 5, 9, c.feuille};
+    char texte[kLongueurCelluleMax + 1];
+    EXPECT_EQ(c.attendu,
+              string(texte, EcrireFormule(texte, f, Syntaxe::Classeur)));
   }
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "system/disk.h"
 
 namespace {
 
@@ -35,24 +39,24 @@ class Ecrivain {
   // The row being written.
   int32_t Courante() const { return o_.lignes; }
 
-  Cellule& Texte(char col, const char* texte, const char* accentue = nullptr,
+  Cellule& Texte(Colonne col, const char* texte, const char* accentue = nullptr,
                  Style style = Style::Normal, Rendu rendu = Rendu::Partout) {
     Cellule& c = Ajouter(col, Genre::Texte, rendu, style);
     c.texte = texte;
     c.accentue = accentue;
     return c;
   }
-  void Gras(char col, const char* texte, const char* accentue = nullptr) {
+  void Gras(Colonne col, const char* texte, const char* accentue = nullptr) {
     Texte(col, texte, accentue, Style::Gras);
   }
-  void Nombre(char col, int32_t nombre, Style style = Style::Normal) {
+  void Nombre(Colonne col, int32_t nombre, Style style = Style::Normal) {
     Ajouter(col, Genre::Nombre, Rendu::Partout, style).nombre = nombre;
   }
-  void Calcul(char col, const Formule& f, Style style = Style::Normal,
+  void Calcul(Colonne col, const Formule& f, Style style = Style::Normal,
               Rendu rendu = Rendu::Partout) {
     Ajouter(col, Genre::Calcul, rendu, style).formule = f;
   }
-  Cellule& Ajouter(char col, Genre genre, Rendu rendu, Style style) {
+  Cellule& Ajouter(Colonne col, Genre genre, Rendu rendu, Style style) {
     Cellule c{};
     c.ligne = o_.lignes;
     c.colonne = col;
@@ -129,13 +133,14 @@ int32_t CompterStades(const TablesComptage& t, int32_t* ordre, Stade* stades,
 static_assert(7 + 2 * NombreOeufsMax + 8 * NombreStades <= INT16_MAX,
               "a row fits a Zone");
 
-Zone Plage(char col, int32_t debut, int32_t fin, bool comptage = false) {
-  return {col, comptage, true, static_cast<int16_t>(debut),
-          static_cast<int16_t>(fin)};
+Zone Plage(Colonne col, int32_t debut, int32_t fin,
+           const char* feuille = nullptr) {
+  return {col, true, static_cast<int16_t>(debut), static_cast<int16_t>(fin),
+          feuille};
 }
 
-Zone Adresse(char col, int32_t ligne, bool comptage = false) {
-  Zone z = Plage(col, ligne, ligne, comptage);
+Zone Adresse(Colonne col, int32_t ligne, const char* feuille = nullptr) {
+  Zone z = Plage(col, ligne, ligne, feuille);
   z.plage = false;
   return z;
 }
@@ -158,8 +163,9 @@ Formule Quotient(const Zone& a, const Zone& b, int64_t somme, int32_t nombre) {
 }
 
 // A reference to a cell of "Comptage" that holds `valeur`, or "Absent".
-Formule Renvoi(char col, int32_t ligne, double valeur, bool absent = false) {
-  Formule f = Calcul(Fonction::Renvoi, Adresse(col, ligne, true), valeur);
+Formule Renvoi(Colonne col, int32_t ligne, double valeur, bool absent = false) {
+  Formule f = Calcul(Fonction::Renvoi,
+                     Adresse(col, ligne, Feuille::kNomComptage), valeur);
   f.absent = absent;
   return f;
 }
@@ -214,9 +220,10 @@ void EcrireBloc(Ecrivain& e, const TablesComptage& t, Stade& s) {
   e.Ligne();  // the block ends with an empty row
 }
 
-// Sheet "Comptage": the rows of the .csv.
+// Sheet "Comptage": the rows of the .csv. In a comparison, `fichier` is the
+// counting's file, which row 2 gives instead of the start.
 void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
-                    int32_t nombre_stades) {
+                    int32_t nombre_stades, const char* fichier = nullptr) {
   const int32_t n = t.NombreOeufs;
   e.Ligne();
   e.Gras('A', "Comptage");
@@ -227,10 +234,13 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
   // workbook has no use for that, and says when the counting started.
   e.Ligne();
   e.Texte('A', "SELECTIONNER", nullptr, Style::Normal, Rendu::CsvSeul);
-  e.Texte('A', "Début du comptage", nullptr, Style::Normal,
-          Rendu::ClasseurSeul);
+  e.Texte('A', fichier ? "Fichier du comptage" : "Début du comptage", nullptr,
+          Style::Normal, Rendu::ClasseurSeul);
   e.Texte('B', "COL A", nullptr, Style::Normal, Rendu::CsvSeul);
-  e.Ajouter('B', Genre::Date, Rendu::ClasseurSeul, Style::Date);
+  if (fichier)
+    e.Texte('B', fichier, nullptr, Style::Normal, Rendu::ClasseurSeul);
+  else
+    e.Ajouter('B', Genre::Date, Rendu::ClasseurSeul, Style::Date);
   e.Texte('C', "DONNEES", nullptr, Style::Normal, Rendu::CsvSeul);
   e.Texte('D', "CONVERTIR > DELIMITE > TABULATION > TERMINER", nullptr,
           Style::Normal, Rendu::CsvSeul);
@@ -288,6 +298,9 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
       EcrireBloc(e, t, stades[i]);
 }
 
+// The value axis of the charts of means.
+const char kAxeMoyennes[] = "Cellules par œuf avec cellules (moyenne)";
+
 // Under the summary's table, across its columns.
 const char kNoteResume[] =
     "Les moyennes de ce résumé portent sur les œufs qui ont des cellules au "
@@ -313,7 +326,8 @@ const char* const kTitres[kColonnesResume] = {
 // "Comptage"; for every egg, the same over the whole table.
 void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
                        int32_t n) {
-  const Zone stades = Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, true);
+  const Zone stades =
+      Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, Feuille::kNomComptage);
   const Zone cle = Adresse('A', ligne);
   const bool bloc = !tous && s.ligne_stade != 0;
   if (tous)
@@ -339,7 +353,7 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
       const char col = static_cast<char>('C' + 2 * figure + p);
       const char bloc_col = static_cast<char>('B' + p);  // on the block
       const Zone cellules = Plage(static_cast<char>('C' + p), kLigneOeuf1,
-                                  kLigneOeuf1 - 1 + n, true);
+                                  kLigneOeuf1 - 1 + n, Feuille::kNomComptage);
       Style style = figure >= 2 ? Style::Decimales : Style::Normal;
       // Over the egg table: the cells at the pole of every egg, or of the
       // eggs whose stage is the row's.
@@ -372,7 +386,8 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
         default:  // standard deviations, with two eggs with cells or more
           if (s.poles[p] < 2) continue;
           f = bloc ? Calcul(Fonction::EcartType,
-                            Plage(bloc_col, s.premiere, s.derniere, true),
+                            Plage(bloc_col, s.premiere, s.derniere,
+                                  Feuille::kNomComptage),
                             s.ecarts[p])
                    : sur_table(Fonction::EcartType, Fonction::EcartTypeStade,
                                s.ecarts[p]);
@@ -435,12 +450,16 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
   note.nombre = t.NombreOeufs;
   g.premiere = premiere + 1;
   g.derniere = premiere + nombre_stades;
+  g.feuille = Feuille::kNomResume;
   g.categories = 'L';
-  g.valeurs[0] = 'M';
-  g.valeurs[1] = 'N';
-  g.noms[0] = "Moyenne AV";
-  g.noms[1] = "Moyenne AR";
+  g.series = 2;
+  g.serie[0] = Serie{'M', "Moyenne AV", 0, 0};
+  g.serie[1] = Serie{'N', "Moyenne AR", 0, 0};
+  g.titre = "Moyenne des cellules par pôle et par stade";
+  g.axe_x = "Stade";
+  g.axe_y = kAxeMoyennes;
   g.ligne = e.Courante() + 2;  // one empty row between
+  g.largeur = g.hauteur = 1;
 }
 
 }  // namespace
@@ -460,6 +479,325 @@ void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
   feuille.resume.cellules.reserve(kCellulesResumeLigne * (nombre_stades + 2));
   EcrireResume(ecrivain_resume, tables, stades, nombre_stades,
                feuille.graphique);
+}
+
+namespace {
+
+// A character of a name in UTF-8, with its code point; `octets` is 0 for a
+// byte that begins no valid character.
+struct Caractere {
+  uint32_t point;
+  size_t octets;
+};
+
+Caractere LireCaractere(const std::string& t, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(t[i]);
+  if (c < 0x80) return {c, 1};
+  const size_t n = (c & 0xE0) == 0xC0   ? 2
+                   : (c & 0xF0) == 0xE0 ? 3
+                   : (c & 0xF8) == 0xF0 ? 4
+                                        : 0;
+  if (n == 0 || i + n > t.size()) return {0, 0};
+  uint32_t point = c & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    const unsigned char suite = static_cast<unsigned char>(t[i + k]);
+    if ((suite & 0xC0) != 0x80) return {0, 0};
+    point = point << 6 | (suite & 0x3F);
+  }
+  // Overlong forms, surrogates and points beyond Unicode are no characters.
+  static const uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (point < kMinimum[n] || (point >= 0xD800 && point <= 0xDFFF) ||
+      point > 0x10FFFF)
+    return {0, 0};
+  return {point, n};
+}
+
+// The lower case of the letters of the alphabets a lab names files in
+// (Latin, Greek, Cyrillic); spreadsheets see "Lot" and "LOT" as one sheet.
+uint32_t Minuscule(uint32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+      (c >= 0x391 && c <= 0x3A9) || (c >= 0x410 && c <= 0x42F))
+    return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+    return c + (c & 1);
+  return c;
+}
+
+// `nom` with every letter in lower case, for comparing names.
+std::string Cle(const std::string& nom) {
+  std::string cle;
+  for (size_t i = 0; i < nom.size();) {
+    const Caractere c = LireCaractere(nom, i);
+    const uint32_t m = Minuscule(c.point);
+    char octets[4];
+    size_t n = 1;
+    if (m < 0x80) {
+      octets[0] = static_cast<char>(m);
+    } else if (m < 0x800) {
+      octets[0] = static_cast<char>(0xC0 | m >> 6);
+      octets[1] = static_cast<char>(0x80 | (m & 0x3F));
+      n = 2;
+    } else {
+      // Beyond the letters Minuscule changes: the bytes as they are.
+      cle.append(nom, i, c.octets);
+      i += c.octets;
+      continue;
+    }
+    cle.append(octets, n);
+    i += c.octets;
+  }
+  return cle;
+}
+
+// Most characters of a sheet's name, as spreadsheets count them (UTF-16
+// units: a character beyond U+FFFF counts two).
+constexpr int kLongueurFeuilleMax = 31;
+
+// The characters of `nom` (valid UTF-8) that hold in `unites` units.
+std::string Couper(const std::string& nom, int unites) {
+  size_t i = 0;
+  for (int pris = 0; i < nom.size();) {
+    const Caractere c = LireCaractere(nom, i);
+    const int u = c.point > 0xFFFF ? 2 : 1;
+    if (pris + u > unites) break;
+    pris += u;
+    i += c.octets;
+  }
+  return nom.substr(0, i);
+}
+
+// What a file's name gives as a sheet's name, before it is made unique.
+std::string NomDeFeuille(const std::string& fichier) {
+  std::string base = fichier.substr(DossierDe(fichier).size());
+  const size_t n = base.size();
+  if (n >= 4 && Cle(base.substr(n - 4)) == ".csv") base.resize(n - 4);
+  std::string nom;
+  for (size_t i = 0; i < base.size();) {
+    const Caractere c = LireCaractere(base, i);
+    if (c.octets == 0) {  // a byte of another code page
+      nom.push_back('_');
+      ++i;
+      continue;
+    }
+    const bool interdit =
+        c.point < 0x20 || c.point == 0x7F ||
+        (c.point < 0x80 &&
+         std::strchr("[]:*?/\\", static_cast<int>(c.point)) != nullptr);
+    if (interdit)
+      nom.push_back('_');
+    else
+      nom.append(base, i, c.octets);
+    i += c.octets;
+  }
+  nom = Couper(nom, kLongueurFeuilleMax);
+  if (nom.empty()) nom = "_";
+  // A name may neither begin nor end with an apostrophe.
+  if (nom.front() == '\'') nom.front() = '_';
+  if (nom.back() == '\'') nom.back() = '_';
+  return nom;
+}
+
+}  // namespace
+
+std::vector<std::string> NomsDeFeuilles(
+    const std::vector<std::string>& fichiers) {
+  // "History" is Excel's own; the comparison's sheet comes first.
+  std::vector<std::string> pris = {Cle(Comparaison::kNomComparaison),
+                                   "history"};
+  std::vector<std::string> noms;
+  for (const std::string& fichier : fichiers) {
+    const std::string base = NomDeFeuille(fichier);
+    std::string nom = base;
+    for (int k = 2; std::find(pris.begin(), pris.end(), Cle(nom)) != pris.end();
+         ++k) {
+      const std::string suffixe = " (" + std::to_string(k) + ")";
+      nom =
+          Couper(base, kLongueurFeuilleMax - static_cast<int>(suffixe.size())) +
+          suffixe;
+    }
+    pris.push_back(Cle(nom));
+    noms.push_back(nom);
+  }
+  return noms;
+}
+
+namespace {
+
+// The headers of each counting's columns on "Comparaison".
+const char* const kTitresCompares[kColonnesComparees] = {
+    "Œufs", "Moyenne AV", "Moyenne AR", "Écart type AV", "Écart type AR"};
+
+const char kNoteComparaison[] =
+    "Les moyennes de cette comparaison portent sur les œufs qui ont des "
+    "cellules au pôle ; sur la feuille de chaque comptage, la ligne "
+    "« Moyennes pour les … œufs » porte sur tous ses œufs.";
+
+// One counting as the comparison sees it: its stages' figures, and over
+// every egg.
+struct Compte {
+  const TablesComptage* tables;
+  const char* feuille;
+  int32_t ordre[NombreOeufsMax];
+  Stade stades[NombreOeufsMax];
+  int32_t nombre_stades;
+  Stade tous;
+};
+
+// The figures of stage `stade` in `c`, or nullptr when it has no egg.
+const Stade* DuStade(const Compte& c, int32_t stade) {
+  for (int32_t i = 0; i < c.nombre_stades; ++i)
+    if (c.stades[i].stade == stade) return &c.stades[i];
+  return nullptr;
+}
+
+// A counting's five cells in a row of "Comparaison": the eggs of the stage
+// in cell `cle` (or, `cle` null, every egg), and over those with cells at
+// each pole their mean and standard deviation; empty where there is
+// nothing to compute.
+void EcrireCompte(Ecrivain& e, Colonne col, const Compte& c, const Stade* s,
+                  const Zone* cle) {
+  const int32_t n = c.tables->NombreOeufs;
+  if (n == 0) return;  // no formula over an empty range
+  const Zone stades = Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, c.feuille);
+  Formule f = Calcul(cle ? Fonction::EffectifStade : Fonction::Nombre, stades,
+                     s ? s->oeufs : 0);
+  if (cle) f.cle = *cle;
+  e.Calcul(col, f);
+  if (s == nullptr) return;
+  for (int p = 0; p < 2; ++p) {
+    const Zone cellules = Plage(static_cast<char>('C' + p), kLigneOeuf1,
+                                kLigneOeuf1 - 1 + n, c.feuille);
+    auto sur = [&](Fonction sur_tous, Fonction sur_stade, double valeur) {
+      if (cle == nullptr) return Calcul(sur_tous, cellules, valeur);
+      Formule g = Calcul(sur_stade, stades, valeur);
+      g.b = cellules;
+      g.cle = *cle;
+      return g;
+    };
+    if (s->poles[p] > 0)
+      e.Calcul(Decaler(col, 1 + p),
+               sur(Fonction::MoyenneNonNuls, Fonction::MoyenneNonNulsStade,
+                   static_cast<double>(s->sommes[p]) / s->poles[p]),
+               Style::Decimales);
+    if (s->poles[p] > 1)
+      e.Calcul(Decaler(col, 3 + p),
+               sur(Fonction::EcartType, Fonction::EcartTypeStade, s->ecarts[p]),
+               Style::Decimales);
+  }
+}
+
+}  // namespace
+
+void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
+                         Comparaison& cmp) {
+  const int k = static_cast<int>(comptages.size());
+  std::vector<std::string> fichiers;
+  for (const ComptageCompare& c : comptages) fichiers.push_back(c.fichier);
+  cmp.noms = NomsDeFeuilles(fichiers);
+  cmp.feuilles.assign(comptages.size(), Onglet{});
+
+  // Each counting's figures, and its own sheet.
+  std::vector<Compte> comptes(comptages.size());
+  std::vector<int32_t> tous_stades;
+  for (int i = 0; i < k; ++i) {
+    Compte& c = comptes[i];
+    c.tables = &comptages[i].tables;
+    c.feuille = cmp.noms[i].c_str();
+    c.nombre_stades = CompterStades(*c.tables, c.ordre, c.stades, true);
+    for (int32_t j = 0; j < c.nombre_stades; ++j)
+      tous_stades.push_back(c.stades[j].stade);
+    c.tous = Stade{};
+    c.tous.liste = c.ordre;
+    c.tous.oeufs = c.tables->NombreOeufs;
+    Compter(*c.tables, c.tous, true);
+    Ecrivain feuille(cmp.feuilles[i]);
+    cmp.feuilles[i].cellules.reserve(kCellulesComptageMax);
+    EcrireComptage(feuille, *c.tables, c.stades, c.nombre_stades,
+                   comptages[i].fichier.c_str());
+  }
+  std::sort(tous_stades.begin(), tous_stades.end());
+  tous_stades.erase(std::unique(tous_stades.begin(), tous_stades.end()),
+                    tous_stades.end());
+  const int32_t nombre_stades = static_cast<int32_t>(tous_stades.size());
+
+  // The table, and to its right the charts' copies: the means AV, then AR,
+  // each under the stages, one column per counting.
+  cmp.tableau = 'B';
+  cmp.copie = Decaler(cmp.tableau, kColonnesComparees * k + 1);
+  const Colonne copies[2] = {cmp.copie, Decaler(cmp.copie, k + 2)};
+  cmp.derniere = Decaler(copies[1], k);
+  Ecrivain e(cmp.comparaison);
+  e.Ligne();
+  for (int i = 0; i < k; ++i)
+    e.Gras(Decaler(cmp.tableau, kColonnesComparees * i), cmp.noms[i].c_str());
+  for (int p = 0; p < 2; ++p)
+    e.Gras(copies[p], p == 0 ? "Moyennes AV du graphique (figées à "
+                               "l'enregistrement)"
+                             : "Moyennes AR du graphique (figées à "
+                               "l'enregistrement)");
+  e.Ligne();
+  e.Texte('A', "Stade", nullptr, Style::Entete);
+  for (int i = 0; i < k; ++i)
+    for (int t = 0; t < kColonnesComparees; ++t)
+      e.Texte(Decaler(cmp.tableau, kColonnesComparees * i + t),
+              kTitresCompares[t], nullptr, Style::Entete);
+  for (int p = 0; p < 2; ++p) {
+    e.Gras(copies[p], "Stade");
+    for (int i = 0; i < k; ++i)
+      e.Gras(Decaler(copies[p], 1 + i), cmp.noms[i].c_str());
+  }
+  const int32_t premiere = e.Courante() + 1;
+  for (const int32_t stade : tous_stades) {
+    const int32_t ligne = e.Ligne();
+    e.Nombre('A', stade);
+    const Zone cle = Adresse('A', ligne);
+    for (int i = 0; i < k; ++i)
+      EcrireCompte(e, Decaler(cmp.tableau, kColonnesComparees * i), comptes[i],
+                   DuStade(comptes[i], stade), &cle);
+    for (int p = 0; p < 2; ++p) {
+      e.Nombre(copies[p], stade);
+      for (int i = 0; i < k; ++i) {
+        const Stade* s = DuStade(comptes[i], stade);
+        if (s != nullptr && s->poles[p] > 0)
+          e.Ajouter(Decaler(copies[p], 1 + i), Genre::Reel, Rendu::Partout,
+                    Style::Decimales)
+              .formule.valeur = static_cast<double>(s->sommes[p]) / s->poles[p];
+      }
+    }
+  }
+  for (Graphique& g : cmp.graphiques) g = Graphique{};
+  if (nombre_stades == 0) return;  // no eggs anywhere: the headers alone
+  e.Ligne();
+  e.Gras('A', "Tous les œufs");
+  for (int i = 0; i < k; ++i)
+    EcrireCompte(e, Decaler(cmp.tableau, kColonnesComparees * i), comptes[i],
+                 &comptes[i].tous, nullptr);
+  e.Ligne();
+  e.Ligne();
+  e.Texte('A', kNoteComparaison, nullptr, Style::Note);
+  for (int p = 0; p < 2; ++p) {
+    Graphique& g = cmp.graphiques[p];
+    g.present = true;
+    g.feuille = Comparaison::kNomComparaison;
+    g.premiere = premiere;
+    g.derniere = premiere + nombre_stades - 1;
+    g.categories = copies[p];
+    g.series = k;
+    for (int i = 0; i < k; ++i)
+      g.serie[i] = Serie{Decaler(copies[p], 1 + i), nullptr, premiere - 1,
+                         Decaler(copies[p], 1 + i)};
+    g.titre = p == 0 ? "Moyenne des cellules AV par stade"
+                     : "Moyenne des cellules AR par stade";
+    g.axe_x = "Stade";
+    g.axe_y = kAxeMoyennes;
+    g.largeur = 2;
+    g.hauteur = 1.25;
+    // One empty row under the note, then the charts one under the other,
+    // each 18 rows high.
+    g.ligne = e.Courante() + 2 + 20 * p;
+  }
 }
 
 char* EcrireDecimal(char* p, int64_t valeur) {
@@ -487,17 +825,42 @@ char* Copier(char* p, const char* texte) {
   return p + n;
 }
 
-char* EcrireCellule(char* p, char col, int32_t ligne) {
-  *p++ = col;
-  return EcrireDecimal(p, ligne);
+char* EcrireColonne(char* p, Colonne col) {
+  int n = col - 'A' + 1;  // from 1, in letters from "A" = 1 to "Z" = 26
+  char lettres[4];
+  char* q = lettres + sizeof lettres;
+  while (n > 0) {
+    *--q = static_cast<char>('A' + (n - 1) % 26);
+    n = (n - 1) / 26;
+  }
+  const size_t taille = static_cast<size_t>(lettres + sizeof lettres - q);
+  std::memcpy(p, q, taille);
+  return p + taille;
 }
 
-// A cell "B5" or a range "B5:B9", "Comptage!" first when it lies there.
-char* EcrireZone(char* p, const Zone& z) {
-  if (z.comptage) {
-    p = Copier(p, Feuille::kNomComptage);
-    *p++ = '!';
+char* EcrireCellule(char* p, Colonne col, int32_t ligne) {
+  return EcrireDecimal(EcrireColonne(p, col), ligne);
+}
+
+// A sheet's name in a reference, followed by "!": as it is when it is
+// letters alone, in quotes otherwise, a quote in it doubled.
+char* EcrireFeuille(char* p, const char* nom) {
+  bool lettres = *nom != '\0';
+  for (const char* c = nom; *c != '\0'; ++c)
+    lettres = lettres && ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z'));
+  if (!lettres) *p++ = '\'';
+  for (const char* c = nom; *c != '\0'; ++c) {
+    if (*c == '\'') *p++ = '\'';
+    *p++ = *c;
   }
+  if (!lettres) *p++ = '\'';
+  *p++ = '!';
+  return p;
+}
+
+// A cell "B5" or a range "B5:B9", its sheet first when it lies on another.
+char* EcrireZone(char* p, const Zone& z) {
+  if (z.feuille != nullptr) p = EcrireFeuille(p, z.feuille);
   p = EcrireCellule(p, z.colonne, z.debut);
   if (!z.plage) return p;
   *p++ = ':';
@@ -533,6 +896,11 @@ char* EcrireCondition(char* p, const Formule& f, bool stade) {
 }
 
 }  // namespace
+
+std::string NomColonne(Colonne col) {
+  char lettres[4];
+  return std::string(lettres, EcrireColonne(lettres, col));
+}
 
 bool EstMatricielle(Fonction fonction) {
   return fonction == Fonction::EcartType ||
@@ -586,6 +954,28 @@ char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe) {
       p = EcrireZone(p, f.cle);
       *p++ = sep;
       p = EcrireZone(p, f.b);
+      break;
+    case Fonction::MoyenneNonNuls:
+      // SOMME(a)/NB.SI(a;"<>0")
+      p = Copier(p, noms.somme);
+      p = EcrireZone(p, f.a);
+      p = Copier(p, ")/");
+      p = Copier(p, noms.nb_si);
+      p = EcrireZone(p, f.a);
+      *p++ = sep;
+      p = Copier(p, TexteDifferentDeZero);
+      break;
+    case Fonction::MoyenneNonNulsStade:
+      // SOMME.SI(a;cle;b)/SOMMEPROD((a=cle)*(b<>0))
+      p = Copier(p, noms.somme_si);
+      p = EcrireZone(p, f.a);
+      *p++ = sep;
+      p = EcrireZone(p, f.cle);
+      *p++ = sep;
+      p = EcrireZone(p, f.b);
+      p = Copier(p, ")/");
+      p = Copier(p, noms.sommeprod);
+      p = EcrireCondition(p, f, true);
       break;
     case Fonction::EcartType:
     case Fonction::EcartTypeStade: {

@@ -35,15 +35,31 @@ enum class Fonction : uint8_t {
   SommeStade,      ///< SOMME.SI / SUMIF(a;cle;b)
   EcartType,       ///< {ECARTYPE / STDEV(SI / IF(a<>0;a))}, an array formula
   EcartTypeStade,  ///< {ECARTYPE / STDEV(SI / IF((a=cle)*(b<>0);b))}, the same
+  MoyenneNonNuls,  ///< SOMME / SUM(a)/NB.SI / COUNTIF(a;"<>0")
+  /// SOMME.SI / SUMIF(a;cle;b)/SOMMEPROD / SUMPRODUCT((a=cle)*(b<>0))
+  MoyenneNonNulsStade,
 };
 
-/// A cell or a range of one column, on the formula's own sheet or on sheet
-/// "Comptage".
+/// A column: 'A' to 'Z', then 'Z' + 1 for AA, 'Z' + 2 for AB, and so on.
+using Colonne = int16_t;
+
+/// The column `n` places right of `col`.
+constexpr Colonne Decaler(Colonne col, int n) {
+  return static_cast<Colonne>(col + n);
+}
+
+/// The letters of a column: "A", ..., "Z", "AA", ...
+std::string NomColonne(Colonne col);
+
+/// A cell or a range of one column, on the formula's own sheet or on
+/// another one.
 struct Zone {
-  char colonne;
-  bool comptage;  ///< on sheet "Comptage", seen from another sheet
-  bool plage;     ///< the range debut..fin, even of one row; else cell debut
+  Colonne colonne;
+  bool plage;  ///< the range debut..fin, even of one row; else cell debut
   int16_t debut, fin;  ///< rows; a sheet has a few hundred at most
+  /// The sheet it lies on, seen from another sheet; nullptr for the
+  /// formula's own.
+  const char* feuille;
 };
 
 struct Formule {
@@ -77,12 +93,13 @@ enum class Style : uint8_t {
 
 struct Cellule {
   int32_t ligne;  ///< from 1
-  char colonne;   ///< 'A', 'B', ...
+  Colonne colonne;
   Genre genre;
   Rendu rendu;
   Style style;
   /// A text, plain ASCII as the .csv holds it (the summary's texts are the
-  /// workbook's own). With `avec_nombre`, its "%d" stands for `nombre`.
+  /// workbook's own, and so are the names of a comparison, which may be of
+  /// any length). With `avec_nombre`, its "%d" stands for `nombre`.
   const char* texte;
   const char* accentue;  ///< the workbook's form of `texte`, or nullptr
   bool avec_nombre;
@@ -96,14 +113,33 @@ struct Onglet {
   int32_t lignes = 0;  ///< rows in all, empty ones included
 };
 
-/// The chart under the summary: one bar per stage, means AV and AR.
+/// Most countings one comparison puts side by side.
+constexpr int kComptagesMax = 20;
+
+/// One series of a chart: a column of values, and its name, a text or the
+/// cell holding it.
+struct Serie {
+  Colonne valeurs;
+  const char* nom;    ///< the name, unless `nom_ligne`
+  int32_t nom_ligne;  ///< the row of the cell holding the name, or 0
+  Colonne nom_colonne;
+};
+
+/// A column chart of means: for each stage, one bar per series, drawn from
+/// plain numbers in the rows premiere..derniere of sheet `feuille`.
 struct Graphique {
   bool present = false;        ///< false when there are no eggs
-  int32_t premiere, derniere;  ///< rows of the stages on "Résumé par stade"
-  char categories;             ///< column of the stages, plain numbers
-  char valeurs[2];             ///< columns of the means AV and AR, the same
-  const char* noms[2];         ///< the series' names
-  int32_t ligne;               ///< row under which it is placed
+  const char* feuille;         ///< the sheet of its values, and its own
+  int32_t premiere, derniere;  ///< rows of the stages
+  Colonne categories;          ///< column of the stages, plain numbers
+  int series;
+  Serie serie[kComptagesMax];
+  const char* titre;
+  const char* axe_x;
+  const char* axe_y;
+  int32_t ligne;   ///< row under which it is placed, in column A
+  double largeur;  ///< its size, as a multiple of the usual one
+  double hauteur;
 };
 
 struct Feuille {
@@ -136,12 +172,50 @@ enum class Onglets {
 void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
                      Onglets onglets = Onglets::Tous);
 
+/// One counting of a comparison: its eggs, and the name of its file.
+struct ComptageCompare {
+  TablesComptage tables;
+  std::string fichier;
+};
+
+/// The comparison workbook of several countings: sheet "Comparaison", then
+/// one sheet per counting holding the rows of sheet "Comptage".
+struct Comparaison {
+  static constexpr const char* kNomComparaison = "Comparaison";
+  Onglet comparaison;
+  std::vector<std::string> noms;  ///< the countings' sheets, in order
+  std::vector<Onglet> feuilles;   ///< their cells
+  Graphique graphiques[2];        ///< the means AV, then AR
+  /// The columns of the table's countings, the first one's first, and of
+  /// the charts' copy, which starts at copie and ends at derniere.
+  Colonne tableau, copie, derniere;
+};
+
+/// The columns each counting has on sheet "Comparaison": eggs, means AV
+/// and AR, standard deviations AV and AR.
+constexpr int kColonnesComparees = 5;
+
+/// The sheets' names for the files `fichiers`: each file's name, its
+/// folder and a final ".csv" (any case) left out, every character a sheet
+/// name may not hold ([ ] : * ? / \, controls, a byte that is no UTF-8)
+/// made "_", as are a "'" at either end; cut to 31 characters; unique
+/// whatever the case, and never "Comparaison" nor "History", by a " (2)",
+/// " (3)"... at its end, within the 31.
+std::vector<std::string> NomsDeFeuilles(
+    const std::vector<std::string>& fichiers);
+
+/// Lays out the comparison of `comptages` (2 to kComptagesMax).
+void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
+                         Comparaison& comparaison);
+
 /// The two ways a formula is written.
 enum class Syntaxe { Csv, Classeur };
 
-/// Most bytes that the functions below write for one cell; for a cell of
-/// sheet "Comptage" in the .csv's syntax, kLongueurCelluleCsvMax.
-constexpr size_t kLongueurCelluleMax = 256;
+/// Most bytes that the functions below write for one formula (a sheet's
+/// name, in quotes, is at most 31 characters), or for a text of the
+/// program's own with its number; for a cell of sheet "Comptage" in the
+/// .csv's syntax, kLongueurCelluleCsvMax.
+constexpr size_t kLongueurCelluleMax = 1024;
 constexpr size_t kLongueurCelluleCsvMax = 64;
 
 /// True for a formula the workbook writes as an array formula.

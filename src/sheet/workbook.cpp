@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <string>
+#include <vector>
 
 #include "sheet/sheet.h"
 
@@ -52,19 +53,26 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
     lxw_format* f = fm.De(c.style);
     lxw_error e = LXW_NO_ERROR;
     switch (c.genre) {
-      case Genre::Texte:
-        *EcrireTexte(texte, c, true) = '\0';
+      case Genre::Texte: {
+        // A name of any length is written as it is; a text of the
+        // program's own with its number, through the buffer.
+        const char* t = c.accentue != nullptr ? c.accentue : c.texte;
+        if (c.avec_nombre) {
+          *EcrireTexte(texte, c, true) = '\0';
+          t = texte;
+        }
         if (c.style == Style::Note) {
           // Calc and Excel fit no row to a merged cell: it is given its
           // lines.
           e = worksheet_merge_range(ws, ligne, col, ligne,
-                                    col + kColonnesNote - 1, texte, f);
+                                    col + kColonnesNote - 1, t, f);
           if (e == LXW_NO_ERROR)
             e = worksheet_set_row(ws, ligne, kHauteurNote, nullptr);
         } else {
-          e = worksheet_write_string(ws, ligne, col, texte, f);
+          e = worksheet_write_string(ws, ligne, col, t, f);
         }
         break;
+      }
       case Genre::Nombre:
         e = worksheet_write_number(ws, ligne, col, c.nombre, f);
         break;
@@ -96,7 +104,7 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
   return erreur;
 }
 
-// Column widths, by sheet: {first column, last column, width}.
+// Column widths: {first column, last column, width}, from 0 for A.
 struct Largeur {
   lxw_col_t premiere, derniere;
   double largeur;
@@ -104,23 +112,14 @@ struct Largeur {
 // Wide enough for the start date and every text, bold, in Excel's, Calc's
 // and Gnumeric's default fonts; the summary's headers on three lines at
 // most.
-const Largeur kLargeursComptage[] = {{0, 0, 28}, {1, 1, 22}, {2, 3, 18}};
-const Largeur kLargeursResume[] = {{0, 0, 16},   {1, 1, 11},  {2, 3, 15},
-                                   {4, 5, 10},   {6, 9, 17},  {10, 10, 3},
-                                   {11, 11, 10}, {12, 13, 12}};
+const std::vector<Largeur> kLargeursComptage = {
+    {0, 0, 28}, {1, 1, 22}, {2, 3, 18}};
+const std::vector<Largeur> kLargeursResume = {
+    {0, 0, 16}, {1, 1, 11},  {2, 3, 15},   {4, 5, 10},
+    {6, 9, 17}, {10, 10, 3}, {11, 11, 10}, {12, 13, 12}};
 const double kHauteurEntete = 48;  // three lines, in points
 
-template <size_t N>
-lxw_error Largeurs(lxw_worksheet* ws, const Largeur (&largeurs)[N]) {
-  for (const Largeur& l : largeurs) {
-    const lxw_error e =
-        worksheet_set_column(ws, l.premiere, l.derniere, l.largeur, nullptr);
-    if (e != LXW_NO_ERROR) return e;
-  }
-  return LXW_NO_ERROR;
-}
-
-// The column chart of the means per stage, under the summary.
+// A column chart of means.
 lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g) {
   if (!g.present) return LXW_NO_ERROR;
   lxw_chart* graphique = workbook_add_chart(wb, LXW_CHART_COLUMN);
@@ -128,26 +127,45 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g) {
   const lxw_row_t premiere = static_cast<lxw_row_t>(g.premiere - 1);
   const lxw_row_t derniere = static_cast<lxw_row_t>(g.derniere - 1);
   const lxw_col_t categories = static_cast<lxw_col_t>(g.categories - 'A');
-  for (int p = 0; p < 2; ++p) {
+  for (int i = 0; i < g.series; ++i) {
+    const Serie& s = g.serie[i];
     lxw_chart_series* serie = chart_add_series(graphique, nullptr, nullptr);
     if (serie == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
-    const lxw_col_t col = static_cast<lxw_col_t>(g.valeurs[p] - 'A');
-    chart_series_set_categories(serie, Feuille::kNomResume, premiere,
-                                categories, derniere, categories);
-    chart_series_set_values(serie, Feuille::kNomResume, premiere, col, derniere,
-                            col);
-    chart_series_set_name(serie, g.noms[p]);
+    const lxw_col_t col = static_cast<lxw_col_t>(s.valeurs - 'A');
+    chart_series_set_categories(serie, g.feuille, premiere, categories,
+                                derniere, categories);
+    chart_series_set_values(serie, g.feuille, premiere, col, derniere, col);
+    // A name held in a cell is never read as a formula, whatever it is.
+    if (s.nom_ligne > 0)
+      chart_series_set_name_range(serie, g.feuille,
+                                  static_cast<lxw_row_t>(s.nom_ligne - 1),
+                                  static_cast<lxw_col_t>(s.nom_colonne - 'A'));
+    else
+      chart_series_set_name(serie, s.nom);
   }
-  chart_title_set_name(graphique, "Moyenne des cellules par pôle et par stade");
-  chart_axis_set_name(graphique->x_axis, "Stade");
-  chart_axis_set_name(graphique->y_axis,
-                      "Cellules par œuf avec cellules (moyenne)");
-  return worksheet_insert_chart(ws, static_cast<lxw_row_t>(g.ligne - 1), 0,
-                                graphique);
+  chart_title_set_name(graphique, g.titre);
+  chart_axis_set_name(graphique->x_axis, g.axe_x);
+  chart_axis_set_name(graphique->y_axis, g.axe_y);
+  lxw_chart_options options = {};
+  options.x_scale = g.largeur;
+  options.y_scale = g.hauteur;
+  return worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(g.ligne - 1), 0,
+                                    graphique, &options);
 }
 
-// Makes the whole workbook in the file `chemin`.
-bool Produire(const string& chemin, const TablesComptage& tables,
+// One sheet of a workbook: its cells, its columns' widths, the height of
+// its headers' row (from 1) and its charts.
+struct Page {
+  const char* nom;
+  const Onglet* onglet;
+  std::vector<Largeur> largeurs;
+  int32_t ligne_entete;  // 0: none
+  std::vector<const Graphique*> graphiques;
+};
+
+// Makes the workbook of `pages` in the file `chemin`; `debut` is the start
+// of a counting that a page dates.
+bool Produire(const string& chemin, const std::vector<Page>& pages,
               const DateHeure& debut) {
   // libxlsxwriter builds its parts in scratch files: in the folder the
   // disk module made for the workbook, not in a system folder that may
@@ -166,10 +184,7 @@ bool Produire(const string& chemin, const TablesComptage& tables,
   fm.decimales = workbook_add_format(wb);
   fm.date = workbook_add_format(wb);
   fm.note = workbook_add_format(wb);
-  lxw_worksheet* comptage = workbook_add_worksheet(wb, Feuille::kNomComptage);
-  lxw_worksheet* resume = workbook_add_worksheet(wb, Feuille::kNomResume);
-  bool fait = fm.gras && fm.entete && fm.decimales && fm.date && fm.note &&
-              comptage && resume;
+  bool fait = fm.gras && fm.entete && fm.decimales && fm.date && fm.note;
   if (fait) {
     format_set_bold(fm.gras);
     format_set_bold(fm.entete);
@@ -181,18 +196,35 @@ bool Produire(const string& chemin, const TablesComptage& tables,
     format_set_text_wrap(fm.note);
     format_set_align(fm.note, LXW_ALIGN_VERTICAL_TOP);
     format_set_num_format(fm.date, "dd/mm/yyyy hh:mm:ss");
-    Feuille feuille;
-    DisposerFeuille(tables, feuille);
-    fait =
-        Rendre(comptage, feuille.comptage, fm, debut) == LXW_NO_ERROR &&
-        Largeurs(comptage, kLargeursComptage) == LXW_NO_ERROR &&
-        Rendre(resume, feuille.resume, fm, debut) == LXW_NO_ERROR &&
-        Largeurs(resume, kLargeursResume) == LXW_NO_ERROR &&
-        worksheet_set_row(resume, 0, kHauteurEntete, nullptr) == LXW_NO_ERROR &&
-        Dessiner(wb, resume, feuille.graphique) == LXW_NO_ERROR;
+  }
+  for (const Page& page : pages) {
+    if (!fait) break;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, page.nom);
+    fait = ws != nullptr && Rendre(ws, *page.onglet, fm, debut) == LXW_NO_ERROR;
+    for (const Largeur& l : page.largeurs)
+      fait = fait && worksheet_set_column(ws, l.premiere, l.derniere, l.largeur,
+                                          nullptr) == LXW_NO_ERROR;
+    if (fait && page.ligne_entete > 0)
+      fait =
+          worksheet_set_row(ws, static_cast<lxw_row_t>(page.ligne_entete - 1),
+                            kHauteurEntete, nullptr) == LXW_NO_ERROR;
+    for (const Graphique* g : page.graphiques)
+      fait = fait && Dessiner(wb, ws, *g) == LXW_NO_ERROR;
   }
   // Closing writes the file, and frees the workbook in every case.
   return workbook_close(wb) == LXW_NO_ERROR && fait;
+}
+
+// The widths of sheet "Comparaison": the stages, each counting's columns,
+// then the charts' copies.
+std::vector<Largeur> LargeursComparaison(const Comparaison& c) {
+  const lxw_col_t tableau = static_cast<lxw_col_t>(c.tableau - 'A');
+  const lxw_col_t copie = static_cast<lxw_col_t>(c.copie - 'A');
+  return {
+      {0, 0, 14},
+      {tableau, static_cast<lxw_col_t>(copie - 2), 12},
+      {static_cast<lxw_col_t>(copie - 1), static_cast<lxw_col_t>(copie - 1), 3},
+      {copie, static_cast<lxw_col_t>(c.derniere - 'A'), 12}};
 }
 
 }  // namespace
@@ -214,8 +246,41 @@ string MessageEchecClasseur(const string& nom) {
 
 bool EcrireClasseur(Disque& disque, const string& nom,
                     const TablesComptage& tables, const DateHeure& debut) {
+  Feuille feuille;
+  DisposerFeuille(tables, feuille);
+  const std::vector<Page> pages = {
+      {Feuille::kNomComptage, &feuille.comptage, kLargeursComptage, 0, {}},
+      {Feuille::kNomResume,
+       &feuille.resume,
+       kLargeursResume,
+       1,
+       {&feuille.graphique}}};
   return EcrireEntierPar(
       disque, nom,
-      [&](const string& chemin) { return Produire(chemin, tables, debut); },
+      [&](const string& chemin) { return Produire(chemin, pages, debut); },
+      SiPresent::Remplacer);
+}
+
+bool EcrireComparaison(Disque& disque, const string& nom,
+                       const std::vector<ComptageCompare>& comptages) {
+  Comparaison comparaison;
+  DisposerComparaison(comptages, comparaison);
+  std::vector<Page> pages = {
+      {Comparaison::kNomComparaison,
+       &comparaison.comparaison,
+       LargeursComparaison(comparaison),
+       2,
+       {&comparaison.graphiques[0], &comparaison.graphiques[1]}}};
+  for (size_t i = 0; i < comptages.size(); ++i)
+    pages.push_back({comparaison.noms[i].c_str(),
+                     &comparaison.feuilles[i],
+                     kLargeursComptage,
+                     0,
+                     {}});
+  return EcrireEntierPar(
+      disque, nom,
+      [&](const string& chemin) {
+        return Produire(chemin, pages, DateHeure{});
+      },
       SiPresent::Remplacer);
 }

@@ -10,8 +10,10 @@
 #define COMPTAGE_SHEET_WORKBOOK_H_
 
 #include <string>
+#include <vector>
 
 #include "entry/count_tables.h"
+#include "sheet/sheet.h"
 #include "system/date.h"
 #include "system/disk.h"
 
@@ -27,5 +29,10 @@ std::string MessageEchecClasseur(const std::string& nom);
 /// started. True when the file is whole on the disk.
 bool EcrireClasseur(Disque& disque, const std::string& nom,
                     const TablesComptage& tables, const DateHeure& debut);
+
+/// Writes the comparison workbook of `comptages` (see DisposerComparaison)
+/// under `nom`, whole or not at all. True when the file is whole on the disk.
+bool EcrireComparaison(Disque& disque, const std::string& nom,
+                       const std::vector<ComptageCompare>& comptages);
 
 #endif  // COMPTAGE_SHEET_WORKBOOK_H_
