@@ -1,31 +1,71 @@
 #include "run.h"
 
 #include <string>
+#include <vector>
 
 #include "entry/count_tables.h"
 #include "entry/entry.h"
 #include "entry/input.h"
 #include "files/export.h"
 #include "files/recovery.h"
+#include "files/saved.h"
 #include "sheet/list.h"
+#include "sheet/sheet.h"
 #include "sheet/workbook.h"
+
+using std::string;
+
+const char kUtilisation[] =
+    "Utilisation : comptage [FICHIER.csv] (le reprendre) ou comptage "
+    "FICHIER.csv FICHIER.csv ... (les comparer)\n";
+
+namespace {
+
+// "N oeufs", "1 oeuf", "0 oeuf".
+string Oeufs(int32_t n) {
+  return std::to_string(n) + (n <= 1 ? " oeuf" : " oeufs");
+}
+
+// In a window of its own, the last lines stay until Entree is pressed.
+void AttendreEntree(Lecteur& lecteur, std::ostream& out, bool fenetre_a_soi) {
+  if (fenetre_a_soi && !EntreeTerminee(lecteur)) {
+    out << "\nAppuyer sur Entree pour fermer cette fenetre.";
+    out.flush();
+    SauterLigne(lecteur);
+  }
+  out.flush();
+}
+
+}  // namespace
 
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,
                      const EcrivainClasseur& ecrire_classeur,
-                     bool fenetre_a_soi) {
+                     bool fenetre_a_soi, ComptageOuvert* ouvert) {
   Lecteur lecteur{&in};
   TablesComptage tables{};
   Secours secours{debut};
 
   Accueillir(out, tables);
-  ReprendreSecours(lecteur, out, disque, tables, secours);
+  ReprendreSecours(lecteur, out, disque, tables, secours, ouvert == nullptr);
+  string chemin;  // the opened file's absolute path
+  int32_t deja = 0;
+  if (ouvert != nullptr) {
+    tables = ouvert->tables;
+    deja = tables.NombreOeufs;
+    chemin = disque.CheminAbsolu(ouvert->nom);
+    out << "Reprise du comptage de " << NomAffiche(ouvert->nom) << " : "
+        << Oeufs(deja) << (deja <= 1 ? " deja saisi.\n" : " deja saisis.\n");
+  }
   SaisirOeufs(lecteur, out, tables, [&](const TablesComptage& t) {
     EcrireSecours(disque, secours, t, out);
   });
   AfficherListeGlobale(out, tables);
+  // An empty line names the opened file: what the stop answer's line
+  // holds after the answer is not that line.
+  if (ouvert != nullptr && deja < NombreOeufsMax) SauterLigne(lecteur);
   const Enregistrement fait =
-      ExporterComptage(lecteur, out, tables, disque, secours.nom);
+      ExporterComptage(lecteur, out, tables, disque, secours.nom, chemin);
   if (fait.statut == 0) {
     out << "Fichier enregistre : " << NomAffiche(disque.CheminAbsolu(fait.nom))
         << "\n";
@@ -54,15 +94,94 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     }
   }
   // Nothing saved: the last line says where the eggs are.
-  if (fait.statut != 0 && tables.NombreOeufs >= 1)
+  if (fait.statut != 0 && ouvert != nullptr && tables.NombreOeufs == deja)
+    out << "Le comptage est inchange dans " << NomAffiche(chemin) << ".\n";
+  else if (fait.statut != 0 && tables.NombreOeufs >= 1)
     out << MessageOeufsGardes(disque, secours, tables.NombreOeufs);
   LibererSecours(disque, secours);
   LacherTemporaires(disque);
-  if (fenetre_a_soi && !EntreeTerminee(lecteur)) {
-    out << "\nAppuyer sur Entree pour fermer cette fenetre.";
-    out.flush();
-    SauterLigne(lecteur);
+  if (ouvert != nullptr && ouvert->verrou != Disque::kAucune) {
+    disque.Deverrouiller(ouvert->verrou, ouvert->nom);
+    ouvert->verrou = Disque::kAucune;
   }
-  out.flush();
+  AttendreEntree(lecteur, out, fenetre_a_soi);
   return fait.statut;
+}
+
+namespace {
+
+// The comparison of the countings `comptages`, read from their files.
+int Comparer(Lecteur& lecteur, std::ostream& out, Disque& disque,
+             const std::vector<ComptageCompare>& comptages) {
+  for (const ComptageCompare& c : comptages)
+    out << NomAffiche(c.fichier) << " : " << Oeufs(c.tables.NombreOeufs)
+        << "\n";
+  const Enregistrement fait =
+      ExporterComparaison(lecteur, out, disque, comptages);
+  if (fait.statut == 0)
+    out << "Classeur enregistre : " << NomAffiche(disque.CheminAbsolu(fait.nom))
+        << "\n";
+  LacherTemporaires(disque);
+  return fait.statut;
+}
+
+}  // namespace
+
+int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
+                      std::ostream& out, std::ostream& err, Disque& disque,
+                      const DateHeure& debut, bool fenetre_a_soi) {
+  Lecteur lecteur{&in};
+  // Every end but a run's own waits in a window of its own.
+  const auto fin = [&](int statut) {
+    err.flush();
+    AttendreEntree(lecteur, out, fenetre_a_soi);
+    return statut;
+  };
+  const auto refuser = [&](const string& ligne) {
+    err << ligne << kUtilisation;
+    return fin(2);
+  };
+  std::vector<string> fichiers;
+  bool options = true;
+  for (const string& a : arguments) {
+    if (options && a == "--") {
+      options = false;
+    } else if (options && a == "--help") {
+      out << kUtilisation;
+      return fin(0);
+    } else if (options && !a.empty() && a[0] == '-') {
+      return refuser("comptage : " + NomAffiche(a) + " : option inconnue.\n");
+    } else {
+      fichiers.push_back(a);
+    }
+  }
+  if (fichiers.size() > static_cast<size_t>(kComptagesMax))
+    return refuser("comptage : plus de " + std::to_string(kComptagesMax) +
+                   " fichiers.\n");
+  if (fichiers.empty())
+    return ExecuterComptage(in, out, disque, debut, EcrireClasseur,
+                            fenetre_a_soi);
+
+  // One file is gone on with, under its lock; several are only read.
+  ComptageOuvert ouvert;
+  std::vector<ComptageCompare> comptages(fichiers.size());
+  for (size_t i = 0; i < fichiers.size(); ++i) {
+    comptages[i].fichier = fichiers[i];
+    const Refus refus =
+        OuvrirComptage(disque, fichiers[i], comptages[i].tables,
+                       fichiers.size() == 1 ? &ouvert.verrou : nullptr);
+    if (refus == Refus::NonIntact) {
+      out << TexteRefus(fichiers[i], refus);
+      return fin(1);
+    }
+    if (refus != Refus::Aucun) return refuser(TexteRefus(fichiers[i], refus));
+  }
+  if (fichiers.size() == 1) {
+    ouvert.nom = fichiers[0];
+    ouvert.tables = comptages[0].tables;
+    // The run's reader takes the input from here: nothing was read yet.
+    return ExecuterComptage(in, out, disque, debut, EcrireClasseur,
+                            fenetre_a_soi, &ouvert);
+  }
+  return fin(Comparer(lecteur, out, disque, comptages));
 }

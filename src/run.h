@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "entry/count_tables.h"
 #include "sheet/workbook.h"
@@ -33,9 +34,36 @@ using EcrivainClasseur =
 /// itself, which closes when it ends) and the input not ended, it then asks for
 /// Entree and reads one line, so that the last lines can be read. All output
 /// has been flushed on return.
+///
+/// With `ouvert`, the run goes on with that saved counting instead: the
+/// recovery files are named and not offered, the eggs go on after its
+/// last, and the file is offered as the name (see ExporterComptage); its
+/// lock, if held, is let go at the end.
+struct ComptageOuvert {
+  std::string nom;  ///< as named on the command line
+  TablesComptage tables;
+  Poignee verrou = Disque::kAucune;
+};
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,
                      const EcrivainClasseur& ecrire_classeur = EcrireClasseur,
-                     bool fenetre_a_soi = false);
+                     bool fenetre_a_soi = false,
+                     ComptageOuvert* ouvert = nullptr);
+
+/// The usage line of the program.
+extern const char kUtilisation[];
+
+/// The program with its command-line `arguments` (the program's name left
+/// out): none, a counting (ExecuterComptage); one .csv, that counting gone
+/// on with; two to kComptagesMax, their comparison workbook; "--help", the
+/// usage line. "--" ends the options. Every argument is checked before
+/// anything else is printed: a refusal goes to `err` with the usage line,
+/// status 2, and a file that holds no intact counting is said on `out`,
+/// status 1; nothing is written then. With `fenetre_a_soi`, every end waits
+/// for Entree as ExecuterComptage's does.
+int ExecuterProgramme(const std::vector<std::string>& arguments,
+                      std::istream& in, std::ostream& out, std::ostream& err,
+                      Disque& disque, const DateHeure& debut,
+                      bool fenetre_a_soi = false);
 
 #endif  // COMPTAGE_RUN_H_

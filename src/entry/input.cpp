@@ -122,9 +122,14 @@ bool SauterLigne(Lecteur& l) {
 }
 
 ResultatMot LireLigne(Lecteur& l, std::string& mot, std::size_t longueur_max,
-                      bool* nul) {
+                      bool* nul, LignesVides vides) {
   if (nul != nullptr) *nul = false;
-  int c = SauterBlancs(l);
+  int c;
+  if (vides == LignesVides::Sautees) {
+    c = SauterBlancs(l);
+  } else {
+    while ((c = Regarder(l)) != kFin && c != '\n' && EstBlanc(c)) Avancer(l);
+  }
   if (c == kFin) return ResultatMot::Fin;
   // `lu` holds the text up to its last non-blank character, `blancs` the
   // blanks seen since; they join the text only when more of it follows.

@@ -76,6 +76,9 @@ enum class ResultatMot {
   Fin,       ///< the input ended before a text began; `mot` is unchanged
 };
 
+/// Whether LireLigne skips empty lines, or takes one as a text.
+enum class LignesVides { Sautees, Texte };
+
 /// Reads the rest of a line as one text, spaces inside kept: skips and
 /// consumes leading white space and empty lines, then consumes the line up
 /// to and including its line break (or the end of the input); white space at
@@ -84,7 +87,11 @@ enum class ResultatMot {
 /// line is consumed all the same. Memory stays bounded by `longueur_max`
 /// however long the typed line is. `nul`, when given, tells whether a NUL
 /// byte lies anywhere in the text, kept or not.
+/// With LignesVides::Texte, a line of white space only is a text too, "":
+/// only the white space before its line break is skipped (the end of the
+/// input right after it stays Fin).
 ResultatMot LireLigne(Lecteur& lecteur, std::string& mot,
-                      std::size_t longueur_max, bool* nul = nullptr);
+                      std::size_t longueur_max, bool* nul = nullptr,
+                      LignesVides vides = LignesVides::Sautees);
 
 #endif  // COMPTAGE_ENTRY_INPUT_H_

@@ -1,5 +1,8 @@
 #include "files/export.h"
 
+#include <cstring>
+#include <vector>
+
 #include "entry/dialogue.h"
 #include "files/recovery.h"
 #include "sheet/csv.h"
@@ -53,23 +56,14 @@ Cause CauseDEchec(Echec echec) {
   return Cause::Erreur;
 }
 
-// Asks before a file already there is replaced: the .csv, then the
-// workbook beside it. Oui when there is nothing to ask; the answer takes
-// its whole line.
-Reponse DemanderRemplacer(Lecteur& in, std::ostream& out, Disque& disque,
-                          const string& nom, NatureNom nature) {
-  const string classeur = NomClasseur(nom);
-  int existants = 0;
-  if (nature == NatureNom::Fichier) {
+// Asks before the files `existants` (one or two) are replaced. Oui when
+// there is nothing to ask; the answer takes its whole line.
+Reponse DemanderRemplacer(Lecteur& in, std::ostream& out,
+                          const std::vector<string>& existants) {
+  if (existants.empty()) return Reponse::Oui;
+  for (const string& nom : existants)
     out << "Le fichier " << NomAffiche(nom) << " existe deja.\n";
-    ++existants;
-  }
-  if (disque.Nature(classeur) == NatureNom::Fichier) {
-    out << "Le fichier " << NomAffiche(classeur) << " existe deja.\n";
-    ++existants;
-  }
-  if (existants == 0) return Reponse::Oui;
-  const char* question = existants == 1
+  const char* question = existants.size() == 1
                              ? " -> Le remplacer (n pour non, o pour oui) ?  "
                              : " -> Les remplacer (n pour non, o pour oui) ?  ";
   out << question;
@@ -78,6 +72,30 @@ Reponse DemanderRemplacer(Lecteur& in, std::ostream& out, Disque& disque,
   if (reponse != Reponse::Fin) SauterLigne(in);
   out << "\n";
   return reponse;
+}
+
+// Prints `invite` and reads the line typed into `nom`, then prints "\n\n".
+// With `vides`, an empty line is the name "".
+NomLu DemanderNom(Lecteur& in, std::ostream& out, const string& invite,
+                  string& nom, bool& nul,
+                  LignesVides vides = LignesVides::Sautees) {
+  out << invite;
+  out.flush();
+  const ResultatMot lu = LireLigne(in, nom, LongueurNomMax, &nul, vides);
+  out << "\n\n";
+  if (lu == ResultatMot::Fin) return NomLu::Absent;
+  return lu == ResultatMot::TropLong ? NomLu::TropLong : NomLu::Lu;
+}
+
+bool FinitPar(const string& nom, const char* fin) {
+  const size_t n = std::strlen(fin);
+  if (nom.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = nom[nom.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != fin[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -138,28 +156,21 @@ string MessageEchecFichier(const string& nom, Cause cause, bool trop_long) {
 
 NomLu DemanderNomFichier(Lecteur& in, std::ostream& out, string& NomFichier,
                          bool& nul) {
-  out << "\nDonner le nom du fichier (avec extension .csv)\n"
-         "pour enregistrement du comptage : ";
-  out.flush();
-  const ResultatMot lu = LireLigne(in, NomFichier, LongueurNomMax, &nul);
-  out << "\n\n";
-  if (lu == ResultatMot::Fin) return NomLu::Absent;
-  return lu == ResultatMot::TropLong ? NomLu::TropLong : NomLu::Lu;
+  return DemanderNom(in, out,
+                     "\nDonner le nom du fichier (avec extension .csv)\n"
+                     "pour enregistrement du comptage : ",
+                     NomFichier, nul);
 }
 
 Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
-                   const string& secours) {
+                   const string& secours, bool classeur) {
   if (nul) return Cause::CaractereNul;
   if (lu == NomLu::TropLong) return Cause::TropLong;
-  // The endings and the recovery files' form, in any case.
+  if (!classeur && FinitPar(nom, ".xlsx")) return Cause::Classeur;
+  // The recovery files' form, in any case.
   string minuscules = nom;
   for (char& c : minuscules)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  const string xlsx = ".xlsx";
-  if (minuscules.size() >= xlsx.size() &&
-      minuscules.compare(minuscules.size() - xlsx.size(), xlsx.size(), xlsx) ==
-          0)
-    return Cause::Classeur;
   if (EstNomSecours(minuscules.substr(DossierDe(nom).size())) ||
       (!secours.empty() && disque.MemeFichier(nom, secours)))
     return Cause::Secours;
@@ -168,22 +179,37 @@ Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
 
 Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
                                 const TablesComptage& tables, Disque& disque,
-                                const string& secours) {
+                                const string& secours, const string& defaut) {
   const string texte = TexteExport(tables);
+  const string invite =
+      defaut.empty() ? string(
+                           "\nDonner le nom du fichier (avec extension .csv)\n"
+                           "pour enregistrement du comptage : ")
+                     : "\nDonner le nom du fichier (avec extension .csv)\n"
+                       "pour enregistrement du comptage (Entree : " +
+                           NomAffiche(defaut) + ") : ";
   Enregistrement r;
   string nom = "data";
   for (bool premiere = true;; premiere = false) {
     bool nul = false;
-    const NomLu lu = DemanderNomFichier(in, out, nom, nul);
+    const NomLu lu =
+        DemanderNom(in, out, invite, nom, nul,
+                    defaut.empty() ? LignesVides::Sautees : LignesVides::Texte);
     out.flush();
-    // "data" stands for a name only at the first prompt.
-    if (lu == NomLu::Absent && !premiere) return r;
+    // "data" stands for a name only at the first prompt of a new counting.
+    if (lu == NomLu::Absent && (!premiere || !defaut.empty())) return r;
+    if (lu == NomLu::Lu && nom.empty()) nom = defaut;
     Cause cause = CauseDeForme(disque, nom, lu, nul, secours);
     const NatureNom nature =
         cause == Cause::Aucune ? disque.Nature(nom) : NatureNom::Absent;
     if (cause == Cause::Aucune) cause = CauseDEchec(EchecDeNature(nature));
     if (cause == Cause::Aucune) {
-      const Reponse remplacer = DemanderRemplacer(in, out, disque, nom, nature);
+      std::vector<string> existants;
+      if (nature == NatureNom::Fichier) existants.push_back(nom);
+      const string classeur = NomClasseur(nom);
+      if (disque.Nature(classeur) == NatureNom::Fichier)
+        existants.push_back(classeur);
+      const Reponse remplacer = DemanderRemplacer(in, out, existants);
       if (remplacer == Reponse::Fin) return r;
       if (remplacer == Reponse::Non) continue;
       Echec echec = Echec::Aucun;
@@ -196,5 +222,53 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
       cause = CauseDEchec(echec);
     }
     out << MessageEchecFichier(nom, cause, lu == NomLu::TropLong);
+  }
+}
+
+string NomClasseurComparaison(const string& nom) {
+  if (FinitPar(nom, ".xlsx")) return nom;
+  return NomClasseur(nom);
+}
+
+Enregistrement ExporterComparaison(
+    Lecteur& in, std::ostream& out, Disque& disque,
+    const std::vector<ComptageCompare>& comptages) {
+  Enregistrement r;
+  for (;;) {
+    bool nul = false;
+    string tape;
+    NomLu lu = DemanderNom(
+        in, out,
+        "\nDonner le nom du classeur de comparaison (avec extension .xlsx)\n"
+        "pour enregistrement : ",
+        tape, nul);
+    out.flush();
+    if (lu == NomLu::Absent) return r;
+    const string nom = NomClasseurComparaison(tape);
+    // The limit holds for the name the workbook gets.
+    if (lu == NomLu::Lu && nom.size() > LongueurNomMax) lu = NomLu::TropLong;
+    Cause cause = CauseDeForme(disque, nom, lu, nul, "", true);
+    const NatureNom nature =
+        cause == Cause::Aucune ? disque.Nature(nom) : NatureNom::Absent;
+    if (cause == Cause::Aucune) cause = CauseDEchec(EchecDeNature(nature));
+    // A workbook is made beside its name, never written into a device.
+    if (cause == Cause::Aucune && nature == NatureNom::Autre)
+      cause = Cause::PasUnFichier;
+    if (cause == Cause::Aucune) {
+      const Reponse remplacer = DemanderRemplacer(in, out,
+                                                  nature == NatureNom::Fichier
+                                                      ? std::vector<string>{nom}
+                                                      : std::vector<string>{});
+      if (remplacer == Reponse::Fin) return r;
+      if (remplacer == Reponse::Non) continue;
+      if (EcrireComparaison(disque, nom, comptages)) {
+        r.statut = 0;
+        r.nom = nom;
+        return r;
+      }
+      cause = Cause::Erreur;
+    }
+    out << MessageEchecFichier(lu == NomLu::TropLong ? tape : nom, cause,
+                               lu == NomLu::TropLong);
   }
 }

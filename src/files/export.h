@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "entry/count_tables.h"
 #include "entry/input.h"
+#include "sheet/sheet.h"
 #include "system/disk.h"
 
 /// Longest file name accepted, in bytes as typed.
@@ -61,9 +63,10 @@ NomLu DemanderNomFichier(Lecteur& in, std::ostream& out,
 
 /// What a name is refused for by its form alone, before anything on the
 /// disk is looked at; `secours` is this run's recovery file ("" for none),
-/// which no other path or link may name either.
+/// which no other path or link may name either. With `classeur`, the name
+/// is a workbook's, which ends in .xlsx.
 Cause CauseDeForme(Disque& disque, const std::string& nom, NomLu lu, bool nul,
-                   const std::string& secours);
+                   const std::string& secours, bool classeur = false);
 
 /// How the export ended.
 struct Enregistrement {
@@ -80,8 +83,25 @@ struct Enregistrement {
 /// it), the operator is asked; "n" asks the name again. At the first prompt
 /// an input that has ended leaves the name "data". Status 1 when the input
 /// ends at a later prompt or at the question (nothing replaced).
+/// A counting opened from the file `defaut` (its absolute path; "" for a new
+/// counting) is saved there on an empty line, which every prompt offers,
+/// and has no "data": the end of the input at any prompt gives status 1.
 Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
                                 const TablesComptage& tables, Disque& disque,
-                                const std::string& secours);
+                                const std::string& secours,
+                                const std::string& defaut = "");
+
+/// The comparison workbook's name for the typed `nom`: itself when it ends
+/// in .xlsx (any case), a final .csv replaced by .xlsx, .xlsx added to any
+/// other.
+std::string NomClasseurComparaison(const std::string& nom);
+
+/// The name step of a comparison: asks the workbook's name (see
+/// NomClasseurComparaison) until one gives a file, as ExporterComptage asks
+/// a .csv's, and writes the comparison of `comptages` there. No "data": the
+/// end of the input at any prompt gives status 1, nothing written.
+Enregistrement ExporterComparaison(
+    Lecteur& in, std::ostream& out, Disque& disque,
+    const std::vector<ComptageCompare>& comptages);
 
 #endif  // COMPTAGE_FILES_EXPORT_H_

@@ -293,7 +293,7 @@ void Prendre(Disque& disque, std::ostream& out,
 }  // namespace
 
 void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
-                      TablesComptage& tables, Secours& secours) {
+                      TablesComptage& tables, Secours& secours, bool proposer) {
   std::vector<string> noms = disque.Lister();
   RetirerCompagnonsSeuls(disque, noms);
   // A killed run's temporary file that holds an intact counting is kept
@@ -313,7 +313,8 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
   // Each file is locked before it is read, and stays locked while it may
   // be offered: a run starting now sees it going on here.
   std::vector<Copie> copies = Annoncer(disque, out, noms);
-  if (copies.empty()) {
+  if (copies.empty() || !proposer) {
+    for (const Copie& c : copies) disque.Deverrouiller(c.verrou, c.nom);
     out << "\n";
     return;
   }

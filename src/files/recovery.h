@@ -61,9 +61,12 @@ bool LireNomSecours(const std::string& nom, DateHeure& debut, int& rang);
 /// over (its name, its start, its lock), its other copies to be removed;
 /// n or N keeps it and offers the next; a number or the end of the input
 /// starts a new counting, nothing consumed; any other line asks again.
-/// With nothing offered, an empty line ends the notice.
+/// With nothing offered, an empty line ends the notice. Without
+/// `proposer` (a run going on with a saved counting), the files are named
+/// and nothing is offered.
 void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
-                      TablesComptage& tables, Secours& secours);
+                      TablesComptage& tables, Secours& secours,
+                      bool proposer = true);
 
 /// Writes the export of the eggs confirmed so far to the recovery file, whole
 /// or not at all. When that fails (and at the first egg) a new name of this

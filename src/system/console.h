@@ -10,6 +10,7 @@
 struct Console {
   std::istream* entree;
   std::ostream* sortie;
+  std::ostream* erreurs;
   /// The program has a console window of its own (started by a
   /// double-click): it waits for Entree before the window closes.
   bool fenetre_a_soi;

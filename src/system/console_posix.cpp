@@ -5,4 +5,6 @@
 
 #include "system/console.h"
 
-Console OuvrirConsole() { return Console{&std::cin, &std::cout, false}; }
+Console OuvrirConsole() {
+  return Console{&std::cin, &std::cout, &std::cerr, false};
+}

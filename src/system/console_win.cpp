@@ -169,8 +169,15 @@ Console OuvrirConsole() {
     static std::istream flux(&tampon);
     in = &flux;
   }
+  std::ostream* err = &std::cerr;
+  HANDLE erreurs = GetStdHandle(STD_ERROR_HANDLE);
+  if (EstConsole(erreurs)) {
+    static SortieConsole tampon(erreurs);
+    static std::ostream flux(&tampon);
+    err = &flux;
+  }
   in->tie(out);
   DWORD processus[2];
   const DWORD n = console ? GetConsoleProcessList(processus, 2) : 0;
-  return Console{in, out, FenetreASoi(console, n)};
+  return Console{in, out, err, FenetreASoi(console, n)};
 }

@@ -161,6 +161,12 @@ class Disque {
 /// The real disk of the machine the program runs on.
 Disque& DisqueSysteme();
 
+/// The program's command-line arguments (its own name left out), as names
+/// in the bytes the disk reads names in: on Windows read as UTF-16, so that
+/// any name the system passes opens (from a console, every one; from a pipe,
+/// those of the ANSI code page); elsewhere `argv` as it is.
+std::vector<std::string> ArgumentsDuProgramme(int argc, char** argv);
+
 /// The folder part of `nom`, its separator kept ("sous/" for "sous/f.csv",
 /// on Windows also "D:" for "D:f.csv"); "" for a name in the current folder.
 std::string DossierDe(const std::string& nom);

@@ -352,3 +352,7 @@ Disque& DisqueSysteme() {
   static DisquePosix disque;
   return disque;
 }
+
+std::vector<string> ArgumentsDuProgramme(int argc, char** argv) {
+  return std::vector<string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}

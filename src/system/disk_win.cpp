@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// CommandLineToArgvW
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -350,4 +352,16 @@ class DisqueWindows : public Disque {
 Disque& DisqueSysteme() {
   static DisqueWindows disque;
   return disque;
+}
+
+std::vector<string> ArgumentsDuProgramme(int, char**) {
+  // The narrow argv holds the ANSI code page's approximations of a name;
+  // the command line itself is UTF-16.
+  int n = 0;
+  LPWSTR* large = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<string> arguments;
+  for (int i = 1; large != nullptr && i < n; ++i)
+    arguments.push_back(Etroit(large[i]));
+  if (large != nullptr) LocalFree(large);
+  return arguments;
 }

@@ -86,9 +86,16 @@ class Entree:
         self.i = len(self.b) if fin < 0 else fin + 1
         return fin >= 0
 
-    def ligne(self):
-        """The name: the rest of the line after blanks, its end trimmed."""
-        self.sauter_blancs()
+    def ligne(self, vide=False):
+        """The name: the rest of the line after blanks, its end trimmed.
+        With `vide`, a line of blanks is the name b"" (only the blanks
+        before its line break are skipped)."""
+        if vide:
+            while self.regarder() is not None and \
+                    self.regarder() in BLANCS and self.regarder() != 10:
+                self.i += 1
+        else:
+            self.sauter_blancs()
         if self.regarder() is None:
             return None
         fin = self.b.find(b"\n", self.i)
@@ -375,10 +382,10 @@ def recent(nom):
     return m.groups()[:6], int(m.group(7) or 1)
 
 
-def reprise(entree, console, disque, secours):
+def reprise(entree, console, disque, secours, proposer=True):
     """The notice of the recovery files `secours` found at start, and the
-    offer to take up each interrupted counting, newest first; the eggs
-    taken up and that file's name, or ([], None)."""
+    offer to take up each interrupted counting, newest first (none without
+    `proposer`); the eggs taken up and that file's name, or ([], None)."""
     if not secours:
         return [], None
     intacts = []
@@ -398,7 +405,7 @@ def reprise(entree, console, disque, secours):
                            "contient pas un comptage intact.\n" % nom)
         else:
             intacts.append((nom, oeufs))
-    if not intacts:
+    if not intacts or not proposer:
         console.append("\n")
         return [], None
     # One counting's copies: one start, the eggs of one the first of the
@@ -437,8 +444,12 @@ def reprise(entree, console, disque, secours):
     return [], None
 
 
-def executer(octets, disque=None, secours=(), nom_secours=None):
+def executer(octets, disque=None, secours=(), nom_secours=None,
+             ouvert=None):
     """(console text, records, name of the file written or None).
+
+    `ouvert`: (its name as given, its absolute path, its eggs), a saved
+    counting the run goes on with (comptage FILE.csv).
 
     `disque` (a Disque) tells what the folder holds and why a name gives no
     file (asked of the workbook's name as well, once the file is written);
@@ -447,14 +458,29 @@ def executer(octets, disque=None, secours=(), nom_secours=None):
     export goes to a device."""
     disque = disque or Disque()
     entree, console = Entree(octets), [accueil()]
-    repris, nom_repris = reprise(entree, console, disque, secours)
+    repris, nom_repris = reprise(entree, console, disque, secours,
+                                 ouvert is None)
     nom_secours = nom_repris or nom_secours
+    invite = INVITE_NOM
+    if ouvert:
+        nom_ouvert, chemin_ouvert, repris = ouvert
+        n = len(repris)
+        console.append("Reprise du comptage de %s : %d %s deja %s.\n"
+                       % (affiche(nom_ouvert), n,
+                          "oeuf" if n <= 1 else "oeufs",
+                          "saisi" if n <= 1 else "saisis"))
+        invite = INVITE_NOM[:-3] + " (Entree : %s) : " % affiche(chemin_ouvert)
     gardes = []
     oeufs = saisie(entree, console, disque, repris, gardes)
     console.append(liste(oeufs))
+    if ouvert and len(repris) < OEUFS_MAX:
+        entree.sauter_ligne()  # the rest of the last answer's line
 
     def rien_d_enregistre():
-        if oeufs:
+        if ouvert and len(oeufs) == len(repris):
+            console.append("Le comptage est inchange dans %s.\n"
+                           % affiche(chemin_ouvert))
+        elif oeufs:
             chemin = (affiche(disque.chemin(nom_secours.encode("latin-1")))
                       if nom_secours else None)
             console.append(ou_sont_les_oeufs(len(oeufs), gardes[0], chemin))
@@ -462,13 +488,15 @@ def executer(octets, disque=None, secours=(), nom_secours=None):
 
     premiere = True
     while True:
-        console.append(INVITE_NOM)
-        texte = entree.ligne()
+        console.append(invite)
+        texte = entree.ligne(vide=bool(ouvert))
         console.append("\n\n")
         if texte is None:
-            if not premiere:
+            if not premiere or ouvert:
                 return rien_d_enregistre()
             texte = b"data"
+        if ouvert and texte == b"":
+            texte = chemin_ouvert
         premiere = False
         # What the program keeps of a line too long: its first 255 bytes,
         # blanks at their end cut.

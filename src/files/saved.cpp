@@ -1,0 +1,78 @@
+#include "files/saved.h"
+
+#include "files/export.h"
+#include "files/recovery.h"
+#include "sheet/csv.h"
+
+using std::string;
+
+string TexteRefus(const string& nom, Refus refus) {
+  const string debut = "comptage : " + NomAffiche(nom) + " : ";
+  switch (refus) {
+    case Refus::Absent:
+      return debut + "le fichier n'existe pas.\n";
+    case Refus::PasUnFichier:
+      return debut + "ce n'est pas un fichier.\n";
+    case Refus::AccesRefuse:
+      return debut + "acces refuse.\n";
+    case Refus::Classeur:
+      return debut +
+             "un classeur ne peut pas etre lu ; donner son fichier .csv.\n";
+    case Refus::Secours:
+      return debut +
+             "c'est un fichier de secours ; lancer comptage sans argument "
+             "pour le reprendre.\n";
+    case Refus::Ouvert:
+      return debut + "ce comptage est ouvert dans une autre fenetre.\n";
+    case Refus::NonIntact:
+      return "Le fichier " + NomAffiche(nom) +
+             " ne peut pas etre repris : il ne contient pas un comptage "
+             "intact.\n";
+    case Refus::Aucun:
+      break;
+  }
+  return string();
+}
+
+Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
+                     Poignee* verrou) {
+  switch (disque.Nature(nom)) {
+    case NatureNom::Absent:
+    case NatureNom::SansDossier:
+      return Refus::Absent;
+    case NatureNom::Fichier:
+    case NatureNom::Protege:
+      break;
+    case NatureNom::Autre:
+    case NatureNom::Dossier:
+    case NatureNom::PasUnFichier:
+    case NatureNom::Interdit:
+      return Refus::PasUnFichier;
+  }
+  // Both causes in any case, as the name step reads them.
+  if (CauseDeForme(disque, nom, NomLu::Lu, false, "") == Cause::Classeur)
+    return Refus::Classeur;
+  if (CauseDeForme(disque, nom, NomLu::Lu, false, "", true) == Cause::Secours)
+    return Refus::Secours;
+  Poignee pris = Disque::kAucune;
+  if (verrou != nullptr) {
+    pris = disque.Verrouiller(nom);
+    if (pris == Disque::kAucune && disque.Verrouille(nom)) return Refus::Ouvert;
+  }
+  string octets;
+  TablesComptage lu{};
+  Refus refus = Refus::Aucun;
+  // A read that got some bytes failed on a file too big to be the
+  // program's; one that got none could not open the file.
+  if (!disque.Lire(nom, octets, kTailleExportMax))
+    refus = octets.empty() ? Refus::AccesRefuse : Refus::NonIntact;
+  else if (!RelireExport(octets, lu))
+    refus = Refus::NonIntact;
+  if (refus != Refus::Aucun) {
+    if (pris != Disque::kAucune) disque.Deverrouiller(pris, nom);
+    return refus;
+  }
+  tables = lu;
+  if (verrou != nullptr) *verrou = pris;
+  return Refus::Aucun;
+}

@@ -1,0 +1,38 @@
+// A saved counting, named on the command line: checked and read back, to be
+// gone on with or compared with others.
+
+#ifndef COMPTAGE_FILES_SAVED_H_
+#define COMPTAGE_FILES_SAVED_H_
+
+#include <string>
+
+#include "entry/count_tables.h"
+#include "system/disk.h"
+
+/// Why a file named on the command line is not taken.
+enum class Refus {
+  Aucun,
+  Absent,        ///< nothing bears the name, or its folder does not exist
+  PasUnFichier,  ///< a folder, a pipe, a device
+  AccesRefuse,   ///< it cannot be read
+  Classeur,      ///< a workbook (.xlsx), which the program does not read
+  Secours,       ///< a recovery file, which a run without files takes up
+  Ouvert,        ///< another running program goes on with it
+  NonIntact,     ///< it holds no counting the program wrote, as it wrote it
+};
+
+/// The line that says why `nom` is not taken: for NonIntact the line of the
+/// standard output, for the others that of the error output (the usage
+/// line follows it).
+std::string TexteRefus(const std::string& nom, Refus refus);
+
+/// Reads the saved counting `nom` into `tables` (left as they were
+/// otherwise): its form and what bears it are looked at first, so that a
+/// pipe or a device is never opened. With `verrou`, the lock of `nom` is
+/// taken first (Disque::Verrouiller) and left in `*verrou`: Ouvert when a
+/// running program holds it; where it cannot be made (a folder that cannot
+/// be written), the counting is read without it, `*verrou` kAucune.
+Refus OuvrirComptage(Disque& disque, const std::string& nom,
+                     TablesComptage& tables, Poignee* verrou);
+
+#endif  // COMPTAGE_FILES_SAVED_H_

@@ -1,0 +1,432 @@
+"""End-to-end tests of the command line: a saved counting gone on with
+(comptage FILE.csv), several compared (comptage FILE.csv FILE.csv ...), and
+every argument refused. The real binary runs in a temporary folder; its
+console, status and files are compared byte for byte.
+
+Usage: arguments_test.py PROGRAM [EMULATOR ...] [-- unittest options]
+"""
+
+import math
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import classeur  # noqa: E402
+import e2e_test as e2e  # noqa: E402
+import modele  # noqa: E402
+
+UTILISATION = ("Utilisation : comptage [FICHIER.csv] (le reprendre) ou "
+               "comptage FICHIER.csv FICHIER.csv ... (les comparer)\n")
+
+
+def oeufs_de(graine, n):
+    """`n` eggs of a counting of its own: stages 1 to 14, some without
+    cells."""
+    return [((graine * 7 + k * 5) % 14 + 1,
+             (graine + k * 37) % 11 if (k + graine) % 5 else 0,
+             (graine * 3 + k * 13) % 7) for k in range(1, n + 1)]
+
+
+class Cas(e2e.Cas):
+    def executer(self, args, entree=b"", timeout=60):
+        """Runs the program with `args` (str or bytes) in the test's
+        folder: (status, standard output, error output), LF for CR LF."""
+        proc = subprocess.run(e2e.COMMANDE + list(args), input=entree,
+                              cwd=self.dossier, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout)
+        sortie, erreurs = proc.stdout, proc.stderr
+        if e2e.WINDOWS:
+            sortie = sortie.replace(b"\r\n", b"\n")
+            # wine's own words come before the program's, if any.
+            erreurs = erreurs.replace(b"\r\n", b"\n")
+            erreurs = erreurs[erreurs.find(b"comptage :"):] \
+                if b"comptage :" in erreurs else erreurs
+        return (proc.returncode, sortie.decode("latin-1"),
+                erreurs.decode("latin-1"))
+
+    def ecrire(self, nom, oeufs):
+        """Saves the counting `oeufs` as the program would, in `nom`."""
+        with open(os.path.join(self.dossier, nom), "wb") as f:
+            f.write(modele.octets_fichier(oeufs))
+
+    def contenu(self):
+        """Every file of the folder and its bytes."""
+        vus = {}
+        for nom in os.listdir(self.dossier):
+            chemin = os.path.join(self.dossier, nom)
+            vus[nom] = None
+            if os.path.isfile(chemin):
+                with open(chemin, "rb") as f:
+                    vus[nom] = f.read()
+        return vus
+
+
+class Reprise(Cas):
+    """A saved counting, opened again, goes on after its last egg."""
+
+    def reprendre(self, nom, deja, entree):
+        """Runs comptage NAME on the saved `deja` eggs, typing `entree`,
+        and checks it against the model: (run, eggs, name written)."""
+        disque = e2e.Dossier(self.dossier)
+        chemin = disque.chemin(nom.encode("utf-8"))
+        r = e2e.Execution(self.dossier, subprocess.run(
+            e2e.COMMANDE + [nom], input=entree, cwd=self.dossier,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
+        nouveaux = r.secours()
+        console, oeufs, ecrit = modele.executer(
+            e2e.tape(entree), disque, [], nouveaux[0] if nouveaux else None,
+            ouvert=(nom.encode("utf-8"), chemin, deja))
+        self.assertEqual(console, r.console, entree)
+        self.assertEqual(0 if ecrit else 1, r.statut, entree)
+        return r, oeufs, ecrit
+
+    def test_saved_then_gone_on_with_is_the_session_typed_in_one_go(self):
+        """40 eggs saved, opened, 20 more, saved with an empty line and o:
+        the .csv is that of the 60 eggs typed at one go, the workbook dated
+        from this run; no recovery file nor lock stays. The same for 100
+        eggs, the list straight after the 60th, and for a counting of 100
+        eggs opened, which goes straight to the list."""
+        oeufs = oeufs_de(1, 100)
+        for deja, en_tout in [(40, 60), (60, 100), (100, 100), (0, 3)]:
+            with self.subTest(deja=deja, en_tout=en_tout):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.ecrire("lot A.csv", oeufs[:deja])
+                entree = modele.session(oeufs[deja:en_tout], "",
+                                        arret=en_tout < 100) + b"o\n"
+                debut = time.time()
+                r, lus, ecrit = self.reprendre("lot A.csv", oeufs[:deja],
+                                               entree)
+                self.assertEqual(oeufs[:en_tout], lus)
+                self.assertEqual(modele.octets_fichier(oeufs[:en_tout]),
+                                 r.lire("lot A.csv"))
+                self.assertEqual(["lot A.csv", "lot A.xlsx"], r.fichiers())
+                self.verifier_classeur(
+                    r.chemin("lot A.xlsx"), oeufs[:en_tout],
+                    (e2e.datetime.datetime.fromtimestamp(int(debut)),
+                     e2e.datetime.datetime.now()))
+
+    def test_what_the_operator_answers_at_the_name(self):
+        """Another name saves there and leaves the opened file as it was; n
+        to the replace question asks again; the end of the input says where
+        the eggs are, or that the counting is unchanged."""
+        oeufs = oeufs_de(2, 5)
+        nouveau = modele.session([(3, 1, 1)], "", arret=True)
+        for entree in [nouveau + b"autre.csv\n",
+                       b"0\no merci\n  \nn\nautre\n",
+                       b"0\no\n", b"", nouveau, nouveau + b"\n",
+                       b"0\no\n\n\n", b"0\no\nsecond.csv\n"]:
+            with self.subTest(entree=entree):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.ecrire("lot.csv", oeufs)
+                r, lus, ecrit = self.reprendre("lot.csv", oeufs, entree)
+                # Saved elsewhere or not at all: the opened file is as it
+                # was.
+                if ecrit is None or not ecrit.endswith(b"lot.csv"):
+                    self.assertEqual(modele.octets_fichier(oeufs),
+                                     r.lire("lot.csv"))
+                self.assertFalse([f for f in r.fichiers()
+                                  if f.endswith(".verrou")], r.fichiers())
+
+    def test_a_counting_open_in_another_window_is_refused(self):
+        """While one run goes on with the file, a second one naming it is
+        refused and writes nothing; the first then ends as usual."""
+        self.ecrire("lot.csv", oeufs_de(3, 2))
+        premier = subprocess.Popen(e2e.COMMANDE + ["lot.csv"],
+                                   cwd=self.dossier, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            self.attendre(premier, b"Oeuf: 3, Stade = ")
+            avant = self.contenu()
+            statut, sortie, erreurs = self.executer(["lot.csv"], b"0\no\n\n")
+            self.assertEqual((2, ""), (statut, sortie))
+            self.assertEqual("comptage : lot.csv : ce comptage est ouvert "
+                             "dans une autre fenetre.\n" + UTILISATION,
+                             erreurs)
+            self.assertEqual(avant, self.contenu())
+            sortie, _ = premier.communicate(b"4\n5\n6\no\n0\no\n\no\n",
+                                            timeout=60)
+            self.assertEqual(0, premier.returncode)
+        finally:
+            premier.kill()
+            premier.wait(timeout=60)
+        with open(os.path.join(self.dossier, "lot.csv"), "rb") as f:
+            self.assertEqual(
+                modele.octets_fichier(oeufs_de(3, 2) + [(4, 5, 6)]), f.read())
+        self.assertEqual(["lot.csv", "lot.xlsx"],
+                         sorted(os.listdir(self.dossier)))
+
+    def test_a_file_not_intact_is_refused(self):
+        """One cell changed, a line cut, LF line ends, more than 100 eggs,
+        an empty file: said on the output, status 1, nothing written."""
+        bon = modele.octets_fichier(oeufs_de(4, 7))
+        for octets in [bon.replace(b"\t3\t", b"\t4\t", 1), bon[:-30],
+                       bon.replace(b"\r\n", b"\n"), b"",
+                       modele.octets_fichier(oeufs_de(4, 100)).replace(
+                           b"Moyennes pour les 100", b"101\t1\t1\t1\r\n"
+                           b"Moyennes pour les 101")]:
+            with self.subTest(octets=octets[:40]):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                with open(os.path.join(self.dossier, "lot.csv"), "wb") as f:
+                    f.write(octets)
+                statut, sortie, erreurs = self.executer(["lot.csv"],
+                                                        b"1\n1\n1\no\n")
+                self.assertEqual(
+                    (1, "Le fichier lot.csv ne peut pas etre repris : il ne "
+                        "contient pas un comptage intact.\n", ""),
+                    (statut, sortie, erreurs))
+                self.assertEqual(["lot.csv"], os.listdir(self.dossier))
+
+    def test_an_accented_path(self):
+        """A name the ANSI code page holds, from the command line (under
+        wine: through its UTF-16 command line)."""
+        nom = "lot été.csv"
+        self.ecrire(nom, oeufs_de(5, 3))
+        r, lus, _ = self.reprendre(nom, oeufs_de(5, 3), b"0\no\n\no\n")
+        self.assertEqual(modele.octets_fichier(oeufs_de(5, 3)), r.lire(nom))
+        self.assertIn(nom.encode("utf-8"), map(os.fsencode,
+                                                os.listdir(self.dossier)))
+        self.assertIn("lot été.xlsx", os.listdir(self.dossier))
+
+
+class Refus(Cas):
+    """Every argument is checked before anything is printed."""
+
+    def test_every_refusal(self):
+        secours = "comptage-secours-20261201-100000.csv"
+        cas = [
+            (["absent.csv"], "comptage : absent.csv : le fichier n'existe "
+             "pas.\n"),
+            (["sous/absent.csv"], "comptage : sous/absent.csv : le fichier "
+             "n'existe pas.\n"),
+            (["dossier"], "comptage : dossier : ce n'est pas un fichier.\n"),
+            (["lot.xlsx"], "comptage : lot.xlsx : un classeur ne peut pas "
+             "etre lu ; donner son fichier .csv.\n"),
+            ([secours], "comptage : %s : c'est un fichier de secours ; "
+             "lancer comptage sans argument pour le reprendre.\n" % secours),
+            (["-x"], "comptage : -x : option inconnue.\n"),
+            (["lot.csv", "-"], "comptage : - : option inconnue.\n"),
+            (["lot.csv", "absent.csv"], "comptage : absent.csv : le fichier "
+             "n'existe pas.\n"),
+            (["lot.csv"] * 21, "comptage : plus de 20 fichiers.\n"),
+        ]
+        if not e2e.WINDOWS:
+            cas.append((["tube"], "comptage : tube : ce n'est pas un "
+                        "fichier.\n"))
+        for args, ligne in cas:
+            with self.subTest(args=args[:3]):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.ecrire("lot.csv", oeufs_de(6, 4))
+                self.ecrire(secours, oeufs_de(6, 4))
+                shutil.copy(os.path.join(self.dossier, "lot.csv"),
+                            os.path.join(self.dossier, "lot.xlsx"))
+                os.mkdir(os.path.join(self.dossier, "dossier"))
+                if not e2e.WINDOWS:
+                    os.mkfifo(os.path.join(self.dossier, "tube"))
+                avant = self.contenu()
+                # A pipe is never opened: no run waits on one.
+                statut, sortie, erreurs = self.executer(args, b"1\n",
+                                                        timeout=30)
+                self.assertEqual((2, "", ligne + UTILISATION),
+                                 (statut, sortie, erreurs))
+                self.assertEqual(avant, self.contenu())
+
+    def test_a_file_that_cannot_be_read(self):
+        if e2e.WINDOWS:
+            self.skipTest("the permission bits are POSIX's")
+        self.ecrire("lot.csv", oeufs_de(7, 2))
+        os.chmod(os.path.join(self.dossier, "lot.csv"), 0o600)
+        os.chmod(self.dossier, 0o777)
+        if os.getuid() == 0:  # root reads every file: another user runs it
+            commande = self.comme(65534, self.dossier)
+        else:
+            os.chmod(os.path.join(self.dossier, "lot.csv"), 0)
+            commande = e2e.COMMANDE
+        proc = subprocess.run(commande + ["lot.csv"], cwd=self.dossier,
+                              input=b"", capture_output=True, timeout=30)
+        self.assertEqual(
+            (2, b"", b"comptage : lot.csv : acces refuse.\n" +
+             UTILISATION.encode()),
+            (proc.returncode, proc.stdout, proc.stderr))
+
+    def test_help_and_the_end_of_the_options(self):
+        statut, sortie, erreurs = self.executer(["--help"])
+        self.assertEqual((0, UTILISATION, ""), (statut, sortie, erreurs))
+        self.assertEqual([], os.listdir(self.dossier))
+        # After "--", a name beginning with "-" is a file's.
+        self.ecrire("-lot.csv", oeufs_de(8, 2))
+        statut, sortie, _ = self.executer(["--", "-lot.csv"], b"0\no\n\no\n")
+        self.assertEqual(0, statut, sortie)
+        self.assertIn("Reprise du comptage de -lot.csv : 2 oeufs deja "
+                      "saisis.\n", sortie)
+
+
+def figures(oeufs, stade):
+    """The eggs of `stade` (None: every egg) and, per pole, the mean and
+    the sample standard deviation over those with cells, or None."""
+    du = [o for o in oeufs if stade is None or o[0] == stade]
+    resultat = [len(du)]
+    for p in (1, 2):
+        x = [o[p] for o in du if o[p] != 0]
+        moyenne = sum(x) / len(x) if x else None
+        resultat.append(moyenne)
+    for p in (1, 2):
+        x = [o[p] for o in du if o[p] != 0]
+        resultat.append(math.sqrt(sum((v - sum(x) / len(x)) ** 2 for v in x)
+                                  / (len(x) - 1)) if len(x) > 1 else None)
+    return resultat
+
+
+class Comparaison(Cas):
+    """Several countings side by side in one workbook."""
+
+    def comparer(self, noms, entree):
+        statut, sortie, erreurs = self.executer(noms, entree)
+        self.assertEqual("", erreurs)
+        return statut, sortie
+
+    def verifier_comparaison(self, chemin, comptages):
+        """The workbook read back: sheet names, every figure of
+        Comparaison against this test's own, the charts' copy."""
+        if not classeur.disponible():
+            if os.environ.get("CI") == "true":
+                self.fail("openpyxl is missing (Debian: python3-openpyxl)")
+            return
+        lu, graphiques = classeur.cellules(chemin)
+        noms = list(lu)
+        self.assertEqual("Comparaison", noms[0])
+        feuilles = noms[1:]
+        self.assertEqual(len(comptages), len(feuilles))
+        self.assertEqual(len(feuilles), len({f.lower() for f in feuilles}))
+        self.assertTrue(all(len(f) <= 31 for f in feuilles), feuilles)
+        c = lu["Comparaison"]
+        stades = sorted({o[0] for _, oeufs in comptages for o in oeufs})
+        k = len(comptages)
+        for r, stade in enumerate(stades + [None]):
+            ligne = 3 + r
+            self.assertEqual(stade if stade is not None else "Tous les œufs",
+                             c[(ligne, "A")][1])
+            for i, (fichier, oeufs) in enumerate(comptages):
+                attendu = figures(oeufs, stade)
+                for t in range(5):
+                    col = classeur.openpyxl.utils.get_column_letter(
+                        2 + 5 * i + t)
+                    valeur = c.get((ligne, col), (None, None))[1]
+                    if attendu[t] is None or not oeufs:
+                        self.assertIsNone(valeur, (ligne, col))
+                    else:
+                        self.assertTrue(math.isclose(attendu[t], valeur,
+                                                     rel_tol=1e-12),
+                                        (ligne, col, attendu[t], valeur))
+        # The charts: one series per counting, named after its sheet, its
+        # values the means copied as plain numbers.
+        self.assertEqual(2, len(graphiques["Comparaison"]))
+        for p, g in enumerate(graphiques["Comparaison"]):
+            self.assertEqual(k, len(g))
+            for i, (categories, cats, valeurs, vals) in enumerate(g):
+                self.assertEqual([float(s) for s in stades],
+                                 [float(v) for v in cats])
+                for r, stade in enumerate(stades):
+                    m = figures(comptages[i][1], stade)[1 + p]
+                    if m is None or not comptages[i][1]:
+                        self.assertNotIn(r, vals)
+                    else:
+                        self.assertTrue(math.isclose(m, vals[r]), (i, r))
+        # Each counting's sheet: its eggs, and its file's name in row 2.
+        for feuille, (fichier, oeufs) in zip(feuilles, comptages):
+            f = lu[feuille]
+            self.assertEqual(fichier, f[(2, "B")][0])
+            for n, oeuf in enumerate(oeufs, 1):
+                self.assertEqual((n,) + tuple(oeuf), tuple(
+                    f[(4 + n, col)][0] for col in "ABCD"))
+
+    def test_three_countings(self):
+        """One with a stage the others lack, one with a stage above 12,
+        one whose eggs of a stage have no cells; two names differing only
+        in case, one of 40 characters, one with "?" (not on Windows)."""
+        comptages = [
+            ("Lot.csv", [(1, 4, 2), (2, 6, 0), (1, 8, 3), (5, 2, 2)]),
+            ("LOT.csv", [(2, 3, 3), (14, 9, 1), (2, 5, 0), (1, 0, 7)]),
+            ("x" * 36 + ".csv", [(3, 0, 0), (3, 0, 0), (1, 7, 7)]),
+        ]
+        if not e2e.WINDOWS:
+            comptages.append(("traité?.csv", [(1, 1, 1)]))
+        for nom, oeufs in comptages:
+            self.ecrire(nom, oeufs)
+        noms = [n for n, _ in comptages]
+        statut, sortie = self.comparer(noms, b"\n  comparaison.csv\n")
+        chemin = e2e.Dossier(self.dossier).chemin(b"comparaison.xlsx")
+        self.assertEqual(
+            "".join("%s : %d %s\n" % (n.encode().decode("latin-1"), len(o),
+                                      "oeuf" if len(o) <= 1 else "oeufs")
+                    for n, o in comptages) +
+            "\nDonner le nom du classeur de comparaison (avec extension "
+            ".xlsx)\npour enregistrement : \n\nClasseur enregistre : %s\n"
+            % chemin.decode("latin-1"), sortie)
+        self.assertEqual(0, statut)
+        if classeur.disponible():
+            lu, _ = classeur.cellules(os.path.join(self.dossier,
+                                                   "comparaison.xlsx"))
+            attendus = ["Comparaison", "Lot", "LOT (2)", "x" * 31]
+            if not e2e.WINDOWS:
+                attendus.append("traité_")
+            self.assertEqual(attendus, list(lu))
+        self.verifier_comparaison(
+            os.path.join(self.dossier, "comparaison.xlsx"), comptages)
+        self.assertEqual(sorted(noms + ["comparaison.xlsx"]),
+                         sorted(os.listdir(self.dossier)))
+
+    def test_twenty_countings_of_a_hundred_eggs(self):
+        comptages = [("lot %02d.csv" % g, oeufs_de(g, 100))
+                     for g in range(1, 21)]
+        comptages[3] = ("vide.csv", [])
+        for nom, oeufs in comptages:
+            self.ecrire(nom, oeufs)
+        statut, _ = self.comparer([n for n, _ in comptages], b"tous\n")
+        self.assertEqual(0, statut)
+        self.verifier_comparaison(os.path.join(self.dossier, "tous.xlsx"),
+                                  comptages)
+
+    def test_the_name_step(self):
+        """.csv replaced, .xlsx added or kept; a workbook there is replaced
+        once asked; the end of the input writes nothing, status 1."""
+        self.ecrire("a.csv", [(1, 2, 3)])
+        self.ecrire("b.csv", [(2, 3, 4)])
+        for entree, nom in [(b"c.CSV\n", "c.xlsx"), (b"d\n", "d.xlsx"),
+                            (b"e.XLSX\n", "e.XLSX"),
+                            (b"c.xlsx\nn\nf\n", "f.xlsx"),
+                            (b"c\no\n", "c.xlsx"),
+                            (b"sous/g\nh\n", "h.xlsx")]:
+            with self.subTest(entree=entree):
+                statut, sortie = self.comparer(["a.csv", "b.csv"], entree)
+                self.assertEqual(0, statut, sortie)
+                self.assertTrue(sortie.endswith(nom + "\n"), sortie)
+                self.assertTrue(os.path.isfile(os.path.join(self.dossier,
+                                                            nom)))
+        self.assertIn("Le fichier c.xlsx existe deja.\n -> Le remplacer (n "
+                      "pour non, o pour oui) ?  \n",
+                      self.comparer(["a.csv", "b.csv"], b"c\no\n")[1])
+        avant = self.contenu()
+        for entree in [b"", b"c\n", b"   \n"]:
+            statut, sortie = self.comparer(["a.csv", "b.csv"], entree)
+            self.assertEqual(1, statut, sortie)
+            self.assertEqual(avant, self.contenu())
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    fin = args.index("--") if "--" in args else len(args)
+    e2e.COMMANDE = [args[0]] if fin == 1 else args[1:fin] + [args[0]]
+    e2e.WINDOWS = args[0].lower().endswith(".exe")
+    unittest.main(argv=[sys.argv[0]] + args[fin + 1:], verbosity=2)
