@@ -1,4 +1,5 @@
-"""The workbook written beside the export, opened in two real spreadsheets:
+"""The workbook written beside the export, and the comparison workbook of
+several countings, opened in two real spreadsheets:
 LibreOffice Calc, headless with a French interface, loads it recomputing
 every formula (the test profile asks Calc to recompute on every load) and
 saves what it computed; Gnumeric's ssconvert does the same with --recalc.
@@ -44,6 +45,16 @@ SESSIONS = {
              for n in range(1, 101)],
 }
 
+# Comparison workbooks: {name: the sessions compared}. Three countings,
+# one with a stage the others lack, one with stages above 12, one with a
+# stage whose eggs have no cells; and twenty countings of 100 eggs.
+VINGT = {"lot%02d" % g: [((g * 7 + k * 5) % 14 + 1,
+                          (g + k * 37) % 11 if (k + g) % 5 else 0,
+                          (g * 3 + k * 13) % 7) for k in range(1, 101)]
+         for g in range(1, 21)}
+COMPARAISONS = {"comparaison": ["exemple", "au_dela", "sans_cellules"],
+                "vingt": sorted(VINGT)}
+
 # A formula's stored value, <f>...</f><v>...</v> (an array formula's <f>
 # has attributes), in a sheet's XML.
 VALEUR = re.compile(rb"(<f[^>]*>[^<]*</f><v>)[^<]*(</v>)")
@@ -66,8 +77,17 @@ class Classeur(unittest.TestCase):
         cls.dossier = tempfile.mkdtemp(prefix="comptage-classeur-")
         profil = import_calc.profil(cls.dossier)
         import_calc.ecrire_sessions(PROGRAMME, cls.dossier, SESSIONS)
+        for nom, oeufs in VINGT.items():
+            with open(os.path.join(cls.dossier, nom + ".csv"), "wb") as f:
+                f.write(modele.octets_fichier(oeufs))
+        for nom, comptages in COMPARAISONS.items():
+            proc = subprocess.run(
+                [PROGRAMME] + [c + ".csv" for c in comptages],
+                input=nom.encode() + b"\n", cwd=cls.dossier,
+                stdout=subprocess.DEVNULL, timeout=60)
+            assert proc.returncode == 0, nom
         faux = []
-        for nom in SESSIONS:
+        for nom in list(SESSIONS) + list(COMPARAISONS):
             fausser(os.path.join(cls.dossier, nom + ".xlsx"),
                     os.path.join(cls.dossier, nom + "-faux.xlsx"))
             faux.append(nom + "-faux.xlsx")
@@ -96,7 +116,8 @@ class Classeur(unittest.TestCase):
         self.verifier(self.gnumeric, "Gnumeric")
 
     def verifier(self, sortie, tableur):
-        for nom, oeufs in SESSIONS.items():
+        for nom, oeufs in list(SESSIONS.items()) + [
+                (c, True) for c in COMPARAISONS]:
             with self.subTest(session=nom, tableur=tableur):
                 ecrit, _ = classeur.cellules(
                     os.path.join(self.dossier, nom + ".xlsx"))

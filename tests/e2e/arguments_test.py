@@ -75,14 +75,17 @@ class Reprise(Cas):
         """Runs comptage NAME on the saved `deja` eggs, typing `entree`,
         and checks it against the model: (run, eggs, name written)."""
         disque = e2e.Dossier(self.dossier)
-        chemin = disque.chemin(nom.encode("utf-8"))
+        # The bytes the program shows a name in: Windows gives a program
+        # whose output is a pipe its names in the ANSI code page.
+        octets = nom.encode("cp1252" if e2e.WINDOWS else "utf-8")
+        chemin = disque.chemin(octets)
         r = e2e.Execution(self.dossier, subprocess.run(
             e2e.COMMANDE + [nom], input=entree, cwd=self.dossier,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
         nouveaux = r.secours()
         console, oeufs, ecrit = modele.executer(
             e2e.tape(entree), disque, [], nouveaux[0] if nouveaux else None,
-            ouvert=(nom.encode("utf-8"), chemin, deja))
+            ouvert=(octets, chemin, deja))
         self.assertEqual(console, r.console, entree)
         self.assertEqual(0 if ecrit else 1, r.statut, entree)
         return r, oeufs, ecrit
@@ -193,10 +196,10 @@ class Reprise(Cas):
         nom = "lot été.csv"
         self.ecrire(nom, oeufs_de(5, 3))
         r, lus, _ = self.reprendre(nom, oeufs_de(5, 3), b"0\no\n\no\n")
-        self.assertEqual(modele.octets_fichier(oeufs_de(5, 3)), r.lire(nom))
-        self.assertIn(nom.encode("utf-8"), map(os.fsencode,
-                                                os.listdir(self.dossier)))
-        self.assertIn("lot été.xlsx", os.listdir(self.dossier))
+        with open(os.path.join(self.dossier, nom), "rb") as f:
+            self.assertEqual(modele.octets_fichier(oeufs_de(5, 3)), f.read())
+        self.assertEqual([nom, "lot été.xlsx"],
+                         sorted(os.listdir(self.dossier)))
 
 
 class Refus(Cas):
