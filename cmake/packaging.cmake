@@ -99,7 +99,8 @@ if(WIN32)
   # without administrator rights, in %LOCALAPPDATA%\Programs\Comptage; in
   # the user's Start menu « Comptage », whose working folder is the user's
   # Documents\Comptages (made by the installer: where the countings go when
-  # the program is started from the menu), and the guide. The uninstaller
+  # the program is started from the menu), and the guide; the same in
+  # « Envoyer vers » (below). The uninstaller
   # leaves the countings. CPack's own template, copied into cmake/, with
   # the target's line and the per-user install.
   list(APPEND CMAKE_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
@@ -123,6 +124,17 @@ if(WIN32)
   set(CPACK_NSIS_DELETE_ICONS_EXTRA
       "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Comptage.lnk\"
   Delete \"$SMPROGRAMS\\$MUI_TEMP\\Guide de Comptage.lnk\"")
+  # « Comptage » in the user's « Envoyer vers » (SendTo) menu, whatever the
+  # Start menu choice: .csv files selected in the Explorer are sent to the
+  # program, their paths whole, and it works in Documents\Comptages as
+  # started from the Start menu.
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+      "CreateDirectory \"$DOCUMENTS\\Comptages\"
+  SetOutPath \"$DOCUMENTS\\Comptages\"
+  CreateShortCut \"$SENDTO\\Comptage.lnk\" \"$INSTDIR\\comptage.exe\"
+  SetOutPath \"$INSTDIR\"")
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+      "Delete \"$SENDTO\\Comptage.lnk\"")
 else()
   set(CPACK_GENERATOR DEB)
 endif()

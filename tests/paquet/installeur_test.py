@@ -165,6 +165,13 @@ class Installeur(unittest.TestCase):
         self.assertEqual(windows(os.path.join(programme, "comptage.exe"),
                                  racine).lower(), cible.lower())
         self.assertEqual(windows(comptages, racine).lower(), dossier.lower())
+        # « Envoyer vers »: the program, in the same working folder.
+        envoyer = os.path.join(profil, "AppData", "Roaming", "Microsoft",
+                               "Windows", "SendTo", "Comptage.lnk")
+        cible, dossier = lire_raccourci(envoyer)
+        self.assertEqual(windows(os.path.join(programme, "comptage.exe"),
+                                 racine).lower(), cible.lower())
+        self.assertEqual(windows(comptages, racine).lower(), dossier.lower())
         cible, _ = lire_raccourci(os.path.join(menu,
                                                "Guide de Comptage.lnk"))
         self.assertEqual(windows(os.path.join(programme, "LISEZMOI.txt"),
@@ -180,6 +187,26 @@ class Installeur(unittest.TestCase):
         with open(os.path.join(comptages, "f.csv"), "rb") as f:
             self.assertEqual(modele.octets_fichier(modele.EXEMPLE), f.read())
 
+        # Two files sent to it from another folder arrive as whole paths,
+        # spaces kept: their comparison goes in its working folder.
+        ailleurs = os.path.join(profil, "Documents", "lot B")
+        shutil.rmtree(ailleurs, ignore_errors=True)
+        os.mkdir(ailleurs)
+        shutil.copy(os.path.join(comptages, "f.csv"),
+                    os.path.join(ailleurs, "lot B.csv"))
+        run = subprocess.run(
+            EMULATEUR + [os.path.join(programme, "comptage.exe"),
+                         windows(os.path.join(comptages, "f.csv"), racine),
+                         windows(os.path.join(ailleurs, "lot B.csv"), racine)],
+            input=b"comparaison\n", cwd=comptages, env=env,
+            capture_output=True, timeout=120)
+        self.assertEqual(0, run.returncode, run.stdout[-500:])
+        self.assertIn(b"lot B.csv : 5 oeufs", run.stdout)
+        self.assertEqual(["comparaison.xlsx", "f.csv", "f.xlsx"],
+                         sorted(os.listdir(comptages)))
+        os.remove(os.path.join(comptages, "comparaison.xlsx"))
+        shutil.rmtree(ailleurs)
+
         # The uninstaller copies itself away and runs from there: its end
         # is when the program's folder is gone.
         subprocess.run(EMULATEUR + [os.path.join(programme, "Uninstall.exe"),
@@ -190,6 +217,7 @@ class Installeur(unittest.TestCase):
             time.sleep(0.5)
         self.assertFalse(os.path.exists(programme))
         self.assertFalse(os.path.exists(os.path.join(menu, "Comptage.lnk")))
+        self.assertFalse(os.path.exists(envoyer))
         self.assertEqual(["f.csv", "f.xlsx"], sorted(os.listdir(comptages)))
 
 

@@ -154,13 +154,14 @@ class Paquet(unittest.TestCase):
     def test_the_program_needs_nothing_beyond_the_system(self):
         if WINDOWS:
             # A bare Windows has no DLL but its own: the runtimes, zlib and
-            # libxlsxwriter are linked in.
+            # libxlsxwriter are linked in. shell32 is Windows' own (it
+            # splits the UTF-16 command line).
             objdump = subprocess.run(["objdump", "-p", self.programme],
                                      check=True, capture_output=True,
                                      text=True).stdout
             dll = sorted(set(re.findall(r"DLL Name: (\S+)", objdump)))
-            self.assertEqual(["kernel32.dll", "msvcrt.dll"],
-                             [d.lower() for d in dll])
+            self.assertEqual(["kernel32.dll", "msvcrt.dll", "shell32.dll"],
+                             sorted(d.lower() for d in dll))
             return
         # The C library and libxlsxwriter, found by dpkg-shlibdeps; and the
         # package installs with them (dpkg checks, and changes nothing).
