@@ -14,10 +14,14 @@
      (valgrind), which repeat from run to run where times do not: a 100-egg
      session and 2 MB of junk at an answer step, each as a ratio to the
      floor's; then the peak resident memory of a 100-egg run beside the
-     floor's. The .csv and the console of both must be the same bytes.
+     floor's. The .csv and the console of both must be the same bytes;
+  4. what comparing costs: the comparison workbook of 2 and of 20 countings
+     of 100 eggs, in instructions (callgrind) and peak resident memory, and
+     the cost of one counting at 20 as a ratio to its cost at 2.
 
 Usage: python3 bench/bench.py [PROGRAM]   (default build/comptage)
-Needs valgrind, GNU time and a C compiler with libxlsxwriter-dev for 3.
+Needs valgrind, GNU time and a C compiler with libxlsxwriter-dev for 3,
+valgrind and GNU time for 4.
 The programs read the input from a file and write to /dev/null, several
 times; each timed figure is the median of the runs.
 """
@@ -139,6 +143,40 @@ def plancher(programme, cent, dossier):
           % (a / 1024, b / 1024, (a - b) / 1024))
 
 
+def comparaison(programme, dossier):
+    """Line 4: the comparison workbook of 2 and of 20 countings of 100
+    eggs, in instructions and peak memory; what one counting costs should
+    not grow with their number."""
+    fichiers = []
+    for g in range(1, 21):
+        entree = os.path.join(dossier, "lot%02d.txt" % g)
+        with open(entree, "w") as f:
+            for n in range(1, 101):
+                f.write("%d\n%d\n%d\no\n" % ((n * g) % 14 + 1, (n + g) % 40,
+                                              (n * 7 + g) % 9))
+            f.write("lot%02d.csv\n" % g)
+        with open(entree, "rb") as f:
+            subprocess.run([programme], stdin=f, stdout=subprocess.DEVNULL,
+                           cwd=dossier, check=True)
+        fichiers.append(os.path.join(dossier, "lot%02d.csv" % g))
+    nom = os.path.join(dossier, "comparer.txt")
+    with open(nom, "w") as f:
+        f.write("comparaison\n")
+    par_comptage, pics = {}, {}
+    for k in (2, 20):
+        commande = [programme] + fichiers[:k]
+        n, _, _ = instructions(commande, nom, dossier)
+        par_comptage[k] = n / k
+        pics[k] = statistics.median(memoire(commande, nom, dossier)
+                                    for _ in range(5))
+        print("4. comparing %d countings of 100 eggs: %.2f M instructions, "
+              "%.2f M per counting; peak resident memory %.2f MiB (median "
+              "of 5)" % (k, n / 1e6, n / k / 1e6, pics[k] / 1024))
+    print("4. per counting, 20 against 2: ratio %.3f (target <= 1.2); peak "
+          "at 20 %.2f MiB (target < 16)"
+          % (par_comptage[20] / par_comptage[2], pics[20] / 1024))
+
+
 def main():
     programme = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                                 os.path.join(RACINE, "build", "comptage"))
@@ -164,6 +202,7 @@ def main():
                   "%.1f ms" % (a * 1e3, b * 1e3, (a - b) * 1e3))
 
         plancher(programme, cent, dossier)
+        comparaison(programme, dossier)
 
 if __name__ == "__main__":
     main()

@@ -70,8 +70,8 @@ struct Valeur {
   bool existe;
 };
 using Index_ = std::multimap<string, const Cellule*>;
-// The sheets a formula may name, by name.
-using Feuilles_ = std::map<string, const Index_*>;
+// The sheets a formula may name, by their number in a Zone.
+using Feuilles_ = std::map<int, const Index_*>;
 Valeur Lire(const Index_& index, Colonne col, int32_t ligne) {
   const string cle = NomColonne(col) + std::to_string(ligne);
   for (auto it = index.find(cle); it != index.end() && it->first == cle; ++it) {
@@ -152,7 +152,7 @@ Valeur Calculer(const Formule& m, const Index_& ici,
 // checks that the blocks hold exactly the eggs of their stage.
 void Evaluer(const Feuille& f, const TablesComptage& t) {
   const Index_ comptage = Index(f.comptage), resume = Index(f.resume);
-  const Feuilles_ feuilles = {{Feuille::kNomComptage, &comptage}};
+  const Feuilles_ feuilles = {{kFeuilleComptage, &comptage}};
   std::vector<int32_t> vus(t.NombreOeufs + 1, 0);
   for (const Onglet* o : {&f.comptage, &f.resume}) {
     int32_t ligne = 0;
@@ -435,7 +435,8 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   std::vector<Index_> index;
   for (const Onglet& o : cmp.feuilles) index.push_back(Index(o));
   Feuilles_ feuilles;
-  for (size_t i = 0; i < index.size(); ++i) feuilles[cmp.noms[i]] = &index[i];
+  for (size_t i = 0; i < index.size(); ++i)
+    feuilles[kFeuilleComparee + int(i)] = &index[i];
   const Index_ ici = Index(cmp.comparaison);
   int formules = 0;
   for (const Onglet* o :
@@ -534,10 +535,14 @@ TEST(EcrireFormule, NamedSheetsAndColumnsPastZ) {
   for (const auto& c : cas) {
     Formule f{};
     f.fonction = Fonction::Nombre;
-    f.a = {c.colonne, true, 5, 9, c.feuille};
+    const string noms[] = {c.feuille};
+    f.a = {c.colonne, true,
+           uint8_t(string(c.feuille) == "Comptage" ? kFeuilleComptage
+                                                   : kFeuilleComparee),
+           5, 9};
     char texte[kLongueurCelluleMax + 1];
     EXPECT_EQ(c.attendu,
-              string(texte, EcrireFormule(texte, f, Syntaxe::Classeur)));
+              string(texte, EcrireFormule(texte, f, Syntaxe::Classeur, noms)));
   }
 }
 

@@ -134,12 +134,12 @@ static_assert(7 + 2 * NombreOeufsMax + 8 * NombreStades <= INT16_MAX,
               "a row fits a Zone");
 
 Zone Plage(Colonne col, int32_t debut, int32_t fin,
-           const char* feuille = nullptr) {
-  return {col, true, static_cast<int16_t>(debut), static_cast<int16_t>(fin),
-          feuille};
+           uint8_t feuille = kFeuilleIci) {
+  return {col, true, feuille, static_cast<int16_t>(debut),
+          static_cast<int16_t>(fin)};
 }
 
-Zone Adresse(Colonne col, int32_t ligne, const char* feuille = nullptr) {
+Zone Adresse(Colonne col, int32_t ligne, uint8_t feuille = kFeuilleIci) {
   Zone z = Plage(col, ligne, ligne, feuille);
   z.plage = false;
   return z;
@@ -164,8 +164,8 @@ Formule Quotient(const Zone& a, const Zone& b, int64_t somme, int32_t nombre) {
 
 // A reference to a cell of "Comptage" that holds `valeur`, or "Absent".
 Formule Renvoi(Colonne col, int32_t ligne, double valeur, bool absent = false) {
-  Formule f = Calcul(Fonction::Renvoi,
-                     Adresse(col, ligne, Feuille::kNomComptage), valeur);
+  Formule f =
+      Calcul(Fonction::Renvoi, Adresse(col, ligne, kFeuilleComptage), valeur);
   f.absent = absent;
   return f;
 }
@@ -327,7 +327,7 @@ const char* const kTitres[kColonnesResume] = {
 void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
                        int32_t n) {
   const Zone stades =
-      Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, Feuille::kNomComptage);
+      Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, kFeuilleComptage);
   const Zone cle = Adresse('A', ligne);
   const bool bloc = !tous && s.ligne_stade != 0;
   if (tous)
@@ -353,7 +353,7 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
       const char col = static_cast<char>('C' + 2 * figure + p);
       const char bloc_col = static_cast<char>('B' + p);  // on the block
       const Zone cellules = Plage(static_cast<char>('C' + p), kLigneOeuf1,
-                                  kLigneOeuf1 - 1 + n, Feuille::kNomComptage);
+                                  kLigneOeuf1 - 1 + n, kFeuilleComptage);
       Style style = figure >= 2 ? Style::Decimales : Style::Normal;
       // Over the egg table: the cells at the pole of every egg, or of the
       // eggs whose stage is the row's.
@@ -387,7 +387,7 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
           if (s.poles[p] < 2) continue;
           f = bloc ? Calcul(Fonction::EcartType,
                             Plage(bloc_col, s.premiere, s.derniere,
-                                  Feuille::kNomComptage),
+                                  kFeuilleComptage),
                             s.ecarts[p])
                    : sur_table(Fonction::EcartType, Fonction::EcartTypeStade,
                                s.ecarts[p]);
@@ -638,7 +638,7 @@ const char kNoteComparaison[] =
 // every egg.
 struct Compte {
   const TablesComptage* tables;
-  const char* feuille;
+  uint8_t feuille;
   int32_t ordre[NombreOeufsMax];
   Stade stades[NombreOeufsMax];
   int32_t nombre_stades;
@@ -704,7 +704,7 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
   for (int i = 0; i < k; ++i) {
     Compte& c = comptes[i];
     c.tables = &comptages[i].tables;
-    c.feuille = cmp.noms[i].c_str();
+    c.feuille = static_cast<uint8_t>(kFeuilleComparee + i);
     c.nombre_stades = CompterStades(*c.tables, c.ordre, c.stades, true);
     for (int32_t j = 0; j < c.nombre_stades; ++j)
       tous_stades.push_back(c.stades[j].stade);
@@ -826,6 +826,10 @@ char* Copier(char* p, const char* texte) {
 }
 
 char* EcrireColonne(char* p, Colonne col) {
+  if (col <= 'Z') {
+    *p++ = static_cast<char>(col);
+    return p;
+  }
   int n = col - 'A' + 1;  // from 1, in letters from "A" = 1 to "Z" = 26
   char lettres[4];
   char* q = lettres + sizeof lettres;
@@ -858,9 +862,13 @@ char* EcrireFeuille(char* p, const char* nom) {
   return p;
 }
 
-// A cell "B5" or a range "B5:B9", its sheet first when it lies on another.
-char* EcrireZone(char* p, const Zone& z) {
-  if (z.feuille != nullptr) p = EcrireFeuille(p, z.feuille);
+// A cell "B5" or a range "B5:B9", its sheet first when it lies on another
+// (`comparees`: the names of a comparison's countings' sheets).
+char* EcrireZone(char* p, const Zone& z, const std::string* comparees) {
+  if (z.feuille == kFeuilleComptage)
+    p = EcrireFeuille(p, Feuille::kNomComptage);
+  else if (z.feuille != kFeuilleIci)
+    p = EcrireFeuille(p, comparees[z.feuille - kFeuilleComparee].c_str());
   p = EcrireCellule(p, z.colonne, z.debut);
   if (!z.plage) return p;
   *p++ = ':';
@@ -880,16 +888,17 @@ const Noms kClasseur = {"AVERAGE(",    "COUNTIF(", "SUM(",   "COUNT(", "IF(",
 
 // "(a=cle)*(b<>0)" for a stage's eggs with cells, or "a<>0" for every
 // egg's.
-char* EcrireCondition(char* p, const Formule& f, bool stade) {
+char* EcrireCondition(char* p, const Formule& f, bool stade,
+                      const std::string* comparees) {
   const Zone& valeurs = stade ? f.b : f.a;
   if (stade) {
     *p++ = '(';
-    p = EcrireZone(p, f.a);
+    p = EcrireZone(p, f.a, comparees);
     *p++ = '=';
-    p = EcrireZone(p, f.cle);
+    p = EcrireZone(p, f.cle, comparees);
     p = Copier(p, ")*(");
   }
-  p = EcrireZone(p, valeurs);
+  p = EcrireZone(p, valeurs, comparees);
   p = Copier(p, "<>0");
   if (stade) *p++ = ')';
   return p;
@@ -907,7 +916,8 @@ bool EstMatricielle(Fonction fonction) {
          fonction == Fonction::EcartTypeStade;
 }
 
-char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe) {
+char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe,
+                    const std::string* comparees) {
   const Noms& noms = syntaxe == Syntaxe::Csv ? kCsv : kClasseur;
   const char sep = noms.separateur;
   *p++ = '=';
@@ -918,64 +928,64 @@ char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe) {
       p = Copier(p, f.fonction == Fonction::Moyenne ? noms.moyenne
                     : f.fonction == Fonction::Somme ? noms.somme
                                                     : noms.nb);
-      p = EcrireZone(p, f.a);
+      p = EcrireZone(p, f.a, comparees);
       break;
     case Fonction::NbNonNul:
     case Fonction::EffectifStade:
       p = Copier(p, noms.nb_si);
-      p = EcrireZone(p, f.a);
+      p = EcrireZone(p, f.a, comparees);
       *p++ = sep;
       p = f.fonction == Fonction::NbNonNul ? Copier(p, TexteDifferentDeZero)
-                                           : EcrireZone(p, f.cle);
+                                           : EcrireZone(p, f.cle, comparees);
       break;
     case Fonction::Quotient:
       // SI(B20=0;"Absent";B21/B20)
       p = Copier(p, noms.si);
-      p = EcrireZone(p, f.a);
+      p = EcrireZone(p, f.a, comparees);
       p = Copier(p, "=0");
       *p++ = sep;
       p = Copier(p, TexteAbsent);
       *p++ = sep;
-      p = EcrireZone(p, f.b);
+      p = EcrireZone(p, f.b, comparees);
       *p++ = '/';
-      p = EcrireZone(p, f.a);
+      p = EcrireZone(p, f.a, comparees);
       break;
     case Fonction::Renvoi:
-      return EcrireZone(p, f.a);
+      return EcrireZone(p, f.a, comparees);
     case Fonction::NonNulsStade:
       // SOMMEPROD((a=cle)*(b<>0))
       p = Copier(p, noms.sommeprod);
-      p = EcrireCondition(p, f, true);
+      p = EcrireCondition(p, f, true, comparees);
       break;
     case Fonction::SommeStade:
       p = Copier(p, noms.somme_si);
-      p = EcrireZone(p, f.a);
+      p = EcrireZone(p, f.a, comparees);
       *p++ = sep;
-      p = EcrireZone(p, f.cle);
+      p = EcrireZone(p, f.cle, comparees);
       *p++ = sep;
-      p = EcrireZone(p, f.b);
+      p = EcrireZone(p, f.b, comparees);
       break;
     case Fonction::MoyenneNonNuls:
       // SOMME(a)/NB.SI(a;"<>0")
       p = Copier(p, noms.somme);
-      p = EcrireZone(p, f.a);
+      p = EcrireZone(p, f.a, comparees);
       p = Copier(p, ")/");
       p = Copier(p, noms.nb_si);
-      p = EcrireZone(p, f.a);
+      p = EcrireZone(p, f.a, comparees);
       *p++ = sep;
       p = Copier(p, TexteDifferentDeZero);
       break;
     case Fonction::MoyenneNonNulsStade:
       // SOMME.SI(a;cle;b)/SOMMEPROD((a=cle)*(b<>0))
       p = Copier(p, noms.somme_si);
-      p = EcrireZone(p, f.a);
+      p = EcrireZone(p, f.a, comparees);
       *p++ = sep;
-      p = EcrireZone(p, f.cle);
+      p = EcrireZone(p, f.cle, comparees);
       *p++ = sep;
-      p = EcrireZone(p, f.b);
+      p = EcrireZone(p, f.b, comparees);
       p = Copier(p, ")/");
       p = Copier(p, noms.sommeprod);
-      p = EcrireCondition(p, f, true);
+      p = EcrireCondition(p, f, true, comparees);
       break;
     case Fonction::EcartType:
     case Fonction::EcartTypeStade: {
@@ -983,9 +993,9 @@ char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe) {
       const bool stade = f.fonction == Fonction::EcartTypeStade;
       p = Copier(p, noms.ecartype);
       p = Copier(p, noms.si);
-      p = EcrireCondition(p, f, stade);
+      p = EcrireCondition(p, f, stade, comparees);
       *p++ = sep;
-      p = EcrireZone(p, stade ? f.b : f.a);
+      p = EcrireZone(p, stade ? f.b : f.a, comparees);
       *p++ = ')';
       break;
     }

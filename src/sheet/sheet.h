@@ -51,15 +51,19 @@ constexpr Colonne Decaler(Colonne col, int n) {
 /// The letters of a column: "A", ..., "Z", "AA", ...
 std::string NomColonne(Colonne col);
 
+/// The sheet a Zone lies on: the formula's own, sheet "Comptage", or the
+/// sheet of counting i of a comparison (kFeuilleComparee + i).
+constexpr uint8_t kFeuilleIci = 0;
+constexpr uint8_t kFeuilleComptage = 1;
+constexpr uint8_t kFeuilleComparee = 2;
+
 /// A cell or a range of one column, on the formula's own sheet or on
 /// another one.
 struct Zone {
   Colonne colonne;
-  bool plage;  ///< the range debut..fin, even of one row; else cell debut
+  bool plage;       ///< the range debut..fin, even of one row; else cell debut
+  uint8_t feuille;  ///< kFeuilleIci, kFeuilleComptage, ...
   int16_t debut, fin;  ///< rows; a sheet has a few hundred at most
-  /// The sheet it lies on, seen from another sheet; nullptr for the
-  /// formula's own.
-  const char* feuille;
 };
 
 struct Formule {
@@ -222,8 +226,10 @@ constexpr size_t kLongueurCelluleCsvMax = 64;
 bool EstMatricielle(Fonction fonction);
 
 /// Writes formula `f` at `p` in syntax `syntaxe`, "=" first; returns the
-/// end of what it wrote.
-char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe);
+/// end of what it wrote. `comparees` are the names of a comparison's
+/// countings' sheets, which its formulas name.
+char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe,
+                    const std::string* comparees = nullptr);
 
 /// Writes the decimal digits of `valeur` at `p`, a "-" before a negative
 /// one; returns the end of what it wrote.

@@ -43,7 +43,7 @@ const double kHauteurNote = 45;
 // Writes the cells of one sheet of the layout that the workbook shows;
 // returns the first failure.
 lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
-                 const DateHeure& debut) {
+                 const DateHeure& debut, const std::string* comparees) {
   lxw_error erreur = LXW_NO_ERROR;
   char texte[kLongueurCelluleMax + 1];
   for (const Cellule& c : onglet.cellules) {
@@ -82,7 +82,7 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
       case Genre::Calcul:
         // Every formula carries its value: LibreOffice does not recompute
         // an .xlsx on opening, and viewers never do.
-        *EcrireFormule(texte, c.formule, Syntaxe::Classeur) = '\0';
+        *EcrireFormule(texte, c.formule, Syntaxe::Classeur, comparees) = '\0';
         e = EstMatricielle(c.formule.fonction)
                 ? worksheet_write_array_formula_num(ws, ligne, col, ligne, col,
                                                     texte, f, c.formule.valeur)
@@ -158,6 +158,7 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g) {
 struct Page {
   const char* nom;
   const Onglet* onglet;
+  const std::string* comparees;  // the sheets its formulas name
   std::vector<Largeur> largeurs;
   int32_t ligne_entete;  // 0: none
   std::vector<const Graphique*> graphiques;
@@ -200,7 +201,8 @@ bool Produire(const string& chemin, const std::vector<Page>& pages,
   for (const Page& page : pages) {
     if (!fait) break;
     lxw_worksheet* ws = workbook_add_worksheet(wb, page.nom);
-    fait = ws != nullptr && Rendre(ws, *page.onglet, fm, debut) == LXW_NO_ERROR;
+    fait = ws != nullptr &&
+           Rendre(ws, *page.onglet, fm, debut, page.comparees) == LXW_NO_ERROR;
     for (const Largeur& l : page.largeurs)
       fait = fait && worksheet_set_column(ws, l.premiere, l.derniere, l.largeur,
                                           nullptr) == LXW_NO_ERROR;
@@ -248,13 +250,18 @@ bool EcrireClasseur(Disque& disque, const string& nom,
                     const TablesComptage& tables, const DateHeure& debut) {
   Feuille feuille;
   DisposerFeuille(tables, feuille);
-  const std::vector<Page> pages = {
-      {Feuille::kNomComptage, &feuille.comptage, kLargeursComptage, 0, {}},
-      {Feuille::kNomResume,
-       &feuille.resume,
-       kLargeursResume,
-       1,
-       {&feuille.graphique}}};
+  const std::vector<Page> pages = {{Feuille::kNomComptage,
+                                    &feuille.comptage,
+                                    nullptr,
+                                    kLargeursComptage,
+                                    0,
+                                    {}},
+                                   {Feuille::kNomResume,
+                                    &feuille.resume,
+                                    nullptr,
+                                    kLargeursResume,
+                                    1,
+                                    {&feuille.graphique}}};
   return EcrireEntierPar(
       disque, nom,
       [&](const string& chemin) { return Produire(chemin, pages, debut); },
@@ -268,12 +275,14 @@ bool EcrireComparaison(Disque& disque, const string& nom,
   std::vector<Page> pages = {
       {Comparaison::kNomComparaison,
        &comparaison.comparaison,
+       comparaison.noms.data(),
        LargeursComparaison(comparaison),
        2,
        {&comparaison.graphiques[0], &comparaison.graphiques[1]}}};
   for (size_t i = 0; i < comptages.size(); ++i)
     pages.push_back({comparaison.noms[i].c_str(),
                      &comparaison.feuilles[i],
+                     nullptr,
                      kLargeursComptage,
                      0,
                      {}});
