@@ -173,7 +173,7 @@ class FauxDisque : public Disque {
   unsigned long Processus() override { return 42; }
   Echec DernierEchec() override { return echec; }
   std::string CheminAbsolu(const std::string& nom) override {
-    return "/faux/" + nom;
+    return nom.compare(0, 1, "/") == 0 ? nom : "/faux/" + nom;
   }
 
   /// Names of open files: none once a write is done.
