@@ -792,8 +792,11 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
                      : "Moyenne des cellules AR par stade";
     g.axe_x = "Stade";
     g.axe_y = kAxeMoyennes;
-    g.largeur = 2;
+    // Wide enough for many bars, the legend under them: up to twenty
+    // names.
+    g.largeur = 1.75;
     g.hauteur = 1.25;
+    g.legende_en_bas = true;
     // One empty row under the note, then the charts one under the other,
     // each 18 rows high.
     g.ligne = e.Courante() + 2 + 20 * p;

@@ -144,6 +144,7 @@ struct Graphique {
   int32_t ligne;   ///< row under which it is placed, in column A
   double largeur;  ///< its size, as a multiple of the usual one
   double hauteur;
+  bool legende_en_bas;  ///< else at the right, as usual
 };
 
 struct Feuille {

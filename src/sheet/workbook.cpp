@@ -146,6 +146,8 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g) {
   chart_title_set_name(graphique, g.titre);
   chart_axis_set_name(graphique->x_axis, g.axe_x);
   chart_axis_set_name(graphique->y_axis, g.axe_y);
+  if (g.legende_en_bas)
+    chart_legend_set_position(graphique, LXW_CHART_LEGEND_BOTTOM);
   lxw_chart_options options = {};
   options.x_scale = g.largeur;
   options.y_scale = g.hauteur;
