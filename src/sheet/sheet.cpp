@@ -919,18 +919,19 @@ bool EstMatricielle(Fonction fonction) {
          fonction == Fonction::EcartTypeStade;
 }
 
-char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe,
-                    const std::string* comparees) {
-  const Noms& noms = syntaxe == Syntaxe::Csv ? kCsv : kClasseur;
+namespace {
+
+// Formula `f` computing `fonction`, without its "=".
+char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
+                   const Noms& noms, const std::string* comparees) {
   const char sep = noms.separateur;
-  *p++ = '=';
-  switch (f.fonction) {
+  switch (fonction) {
     case Fonction::Moyenne:
     case Fonction::Somme:
     case Fonction::Nombre:
-      p = Copier(p, f.fonction == Fonction::Moyenne ? noms.moyenne
-                    : f.fonction == Fonction::Somme ? noms.somme
-                                                    : noms.nb);
+      p = Copier(p, fonction == Fonction::Moyenne ? noms.moyenne
+                    : fonction == Fonction::Somme ? noms.somme
+                                                  : noms.nb);
       p = EcrireZone(p, f.a, comparees);
       break;
     case Fonction::NbNonNul:
@@ -938,8 +939,8 @@ char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe,
       p = Copier(p, noms.nb_si);
       p = EcrireZone(p, f.a, comparees);
       *p++ = sep;
-      p = f.fonction == Fonction::NbNonNul ? Copier(p, TexteDifferentDeZero)
-                                           : EcrireZone(p, f.cle, comparees);
+      p = fonction == Fonction::NbNonNul ? Copier(p, TexteDifferentDeZero)
+                                         : EcrireZone(p, f.cle, comparees);
       break;
     case Fonction::Quotient:
       // SI(B20=0;"Absent";B21/B20)
@@ -970,30 +971,18 @@ char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe,
       break;
     case Fonction::MoyenneNonNuls:
       // SOMME(a)/NB.SI(a;"<>0")
-      p = Copier(p, noms.somme);
-      p = EcrireZone(p, f.a, comparees);
-      p = Copier(p, ")/");
-      p = Copier(p, noms.nb_si);
-      p = EcrireZone(p, f.a, comparees);
-      *p++ = sep;
-      p = Copier(p, TexteDifferentDeZero);
-      break;
+      p = EcrireCalcul(p, Fonction::Somme, f, noms, comparees);
+      *p++ = '/';
+      return EcrireCalcul(p, Fonction::NbNonNul, f, noms, comparees);
     case Fonction::MoyenneNonNulsStade:
       // SOMME.SI(a;cle;b)/SOMMEPROD((a=cle)*(b<>0))
-      p = Copier(p, noms.somme_si);
-      p = EcrireZone(p, f.a, comparees);
-      *p++ = sep;
-      p = EcrireZone(p, f.cle, comparees);
-      *p++ = sep;
-      p = EcrireZone(p, f.b, comparees);
-      p = Copier(p, ")/");
-      p = Copier(p, noms.sommeprod);
-      p = EcrireCondition(p, f, true, comparees);
-      break;
+      p = EcrireCalcul(p, Fonction::SommeStade, f, noms, comparees);
+      *p++ = '/';
+      return EcrireCalcul(p, Fonction::NonNulsStade, f, noms, comparees);
     case Fonction::EcartType:
     case Fonction::EcartTypeStade: {
       // ECARTYPE(SI((a=cle)*(b<>0);b)), computed over the array
-      const bool stade = f.fonction == Fonction::EcartTypeStade;
+      const bool stade = fonction == Fonction::EcartTypeStade;
       p = Copier(p, noms.ecartype);
       p = Copier(p, noms.si);
       p = EcrireCondition(p, f, stade, comparees);
@@ -1005,6 +994,15 @@ char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe,
   }
   *p++ = ')';
   return p;
+}
+
+}  // namespace
+
+char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe,
+                    const std::string* comparees) {
+  *p++ = '=';
+  return EcrireCalcul(p, f.fonction, f,
+                      syntaxe == Syntaxe::Csv ? kCsv : kClasseur, comparees);
 }
 
 char* EcrireTexte(char* p, const Cellule& c, bool accentue) {
