@@ -56,11 +56,12 @@ def terminal_de_controle():
 class Terminal:
     """One run of the program on a pseudo-terminal of its own."""
 
-    def __init__(self, dossier):
+    def __init__(self, dossier, arguments=()):
         self.maitre, esclave = pty.openpty()
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8",
                    WINEDEBUG="-all")
-        self.proc = subprocess.Popen(COMMANDE, cwd=dossier, stdin=esclave,
+        self.proc = subprocess.Popen(COMMANDE + list(arguments), cwd=dossier,
+                                     stdin=esclave,
                                      stdout=esclave, stderr=esclave, env=env,
                                      start_new_session=True,
                                      preexec_fn=terminal_de_controle)
@@ -221,6 +222,45 @@ class Console(unittest.TestCase):
                     terminal.fermer()
                     shutil.rmtree(dossier, ignore_errors=True)
 
+
+    def test_a_saved_counting_named_on_the_command_line(self):
+        """A name no ANSI code page holds, on the command line (under wine:
+        its UTF-16 command line, read at its console in UTF-8): the counting
+        goes on at egg 3 and Entree saves it in its place."""
+        nom = "αβγ œufs.csv"
+        dossier = tempfile.mkdtemp(prefix="comptage-console-")
+        with open(os.path.join(dossier, nom), "wb") as f:
+            f.write(modele.octets_fichier(OEUFS))
+        terminal = Terminal(dossier, [nom])
+        try:
+            terminal.attendre("Reprise du comptage de %s : 2 oeufs deja "
+                              "saisis." % nom)
+            for invite, reponse in [("Oeuf: 3, Stade = ", "4"),
+                                    (">>> Cellules AV: ", "7"),
+                                    (">>> Cellules AR: ", "1"),
+                                    ("(n pour non, o pour oui) ?  ", "o"),
+                                    ("Oeuf: 4, Stade = ", "0"),
+                                    ("(n pour non, o pour oui) ?  ", "o"),
+                                    # the path may wrap at the screen's
+                                    # edge: its end alone
+                                    ("csv) : ", ""),
+                                    ("Le remplacer (n pour non, o pour oui) ?"
+                                     "  ", "o")]:
+                terminal.attendre(invite)
+                terminal.taper(reponse)
+            terminal.attendre("Classeur enregistre : ")
+            if EMULE:
+                terminal.attendre(PAUSE)
+                terminal.taper("")
+            self.assertEqual(0, terminal.terminer())
+            with open(os.path.join(dossier, nom), "rb") as f:
+                self.assertEqual(modele.octets_fichier(OEUFS + [(4, 7, 1)]),
+                                 f.read())
+            self.assertEqual(sorted([nom, "αβγ œufs.xlsx"]),
+                             sorted(os.listdir(dossier)))
+        finally:
+            terminal.fermer()
+            shutil.rmtree(dossier, ignore_errors=True)
 
     def interrompre(self, terminal, oeufs, dossier):
         """Ctrl-C at the prompt after `oeufs`: the program stops at once,
