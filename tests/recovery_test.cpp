@@ -256,8 +256,10 @@ TEST(ReprendreSecours, WhatAKilledRunLeftGoesOrIsOffered) {
   EXPECT_EQ(0u, d.verrous.count("comptage-temporaire-7"));
 }
 
-// A companion left by a killed run goes when its recovery file is gone and
-// its lock free; one whose file is there, or that a run holds, stays.
+// A companion left by a killed run goes when its lock is free: a recovery
+// file's once the file is gone, a saved counting's (gone on with, then
+// killed) at once; one whose recovery file is there, or that a run holds,
+// stays.
 TEST(ReprendreSecours, ACompanionLeftAloneGoes) {
   FauxDisque d;
   d.fichiers["comptage-secours-20261214-090000.csv.verrou"] = "";
@@ -265,19 +267,23 @@ TEST(ReprendreSecours, ACompanionLeftAloneGoes) {
   d.fichiers["comptage-secours-20261214-090000-3.csv.verrou"] = "";
   d.fichiers["comptage-secours-20261214-090000-3.csv"] = "x";
   d.fichiers["f.csv.verrou"] = "";
-  d.tenus_ailleurs = {"comptage-secours-20261214-090000-2.csv"};
+  d.fichiers["f.csv"] = "";
+  d.fichiers["g.csv.verrou"] = "";
+  d.fichiers["g.csv"] = "";
+  d.tenus_ailleurs = {"comptage-secours-20261214-090000-2.csv", "g.csv"};
   TablesComptage t{};
   Secours s{kDebut};
   Reprendre(d, "", t, s);
-  EXPECT_EQ(
-      (std::vector<string>{"Verrouiller comptage-secours-20261214-090000.csv",
-                           "Deverrouiller comptage-secours-20261214-090000.csv",
-                           "Verrouiller comptage-secours-20261214-090000-2.csv",
-                           "Verrouiller comptage-secours-20261214-090000-3.csv",
-                           "Lire comptage-secours-20261214-090000-3.csv",
-                           "Deverrouiller "
-                           "comptage-secours-20261214-090000-3.csv"}),
-      d.journal);
+  EXPECT_EQ((std::vector<string>{
+                "Verrouiller g.csv", "Verrouiller f.csv", "Deverrouiller f.csv",
+                "Verrouiller comptage-secours-20261214-090000.csv",
+                "Deverrouiller comptage-secours-20261214-090000.csv",
+                "Verrouiller comptage-secours-20261214-090000-2.csv",
+                "Verrouiller comptage-secours-20261214-090000-3.csv",
+                "Lire comptage-secours-20261214-090000-3.csv",
+                "Deverrouiller "
+                "comptage-secours-20261214-090000-3.csv"}),
+            d.journal);
 }
 
 TablesComptage Tables(int n) {

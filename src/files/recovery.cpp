@@ -127,22 +127,20 @@ bool MemeDebut(const DateHeure& a, const DateHeure& b) {
          a.heure == b.heure && a.minute == b.minute && a.seconde == b.seconde;
 }
 
-string NonRepris(const string& nom) {
-  return "Le fichier " + nom +
-         " ne peut pas etre repris : il ne contient pas un comptage "
-         "intact.\n";
-}
-
-// A companion whose recovery file is gone and whose lock is free is what a
-// killed run left: it goes.
+// A companion whose lock is free is what a killed run left: it goes. Those
+// of recovery files still there are taken when the files are read, and
+// those of temporary names go with the names they cover.
 void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms) {
   const string suffixe = kSuffixeVerrou;
+  const string temporaire = kPrefixeTemporaire;
   for (const string& nom : noms) {
     if (nom.size() <= suffixe.size() ||
         nom.compare(nom.size() - suffixe.size(), suffixe.size(), suffixe) != 0)
       continue;
     const string base = nom.substr(0, nom.size() - suffixe.size());
-    if (!EstNomSecours(base) || disque.Existe(base)) continue;
+    if ((EstNomSecours(base) && disque.Existe(base)) ||
+        base.compare(0, temporaire.size(), temporaire) == 0)
+      continue;
     const Poignee v = disque.Verrouiller(base);
     if (v != Disque::kAucune) disque.Deverrouiller(v, base);
   }
@@ -185,12 +183,12 @@ std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
     c.verrou = disque.Verrouiller(nom);
     if (c.verrou == Disque::kAucune) {
       // Taken by a run started since, or a companion that is no file.
-      if (!disque.Verrouille(nom)) out << NonRepris(nom);
+      if (!disque.Verrouille(nom)) out << MessageNonRepris(nom);
       continue;
     }
     if (!Relire(disque, nom, c)) {
       disque.Deverrouiller(c.verrou, nom);
-      out << NonRepris(nom);
+      out << MessageNonRepris(nom);
       continue;
     }
     copies.push_back(c);
@@ -291,6 +289,12 @@ void Prendre(Disque& disque, std::ostream& out,
 }
 
 }  // namespace
+
+string MessageNonRepris(const string& nom) {
+  return "Le fichier " + nom +
+         " ne peut pas etre repris : il ne contient pas un comptage "
+         "intact.\n";
+}
 
 void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
                       TablesComptage& tables, Secours& secours, bool proposer) {

@@ -47,9 +47,15 @@ bool EstNomSecours(const std::string& nom);
 /// any other name, or a date that is none (a 13th month, a 25th hour).
 bool LireNomSecours(const std::string& nom, DateHeure& debut, int& rang);
 
+/// "Le fichier NAME ne peut pas etre repris : il ne contient pas un
+/// comptage intact.", a line: said of a file that holds no counting the
+/// program wrote, as it wrote it.
+std::string MessageNonRepris(const std::string& nom);
+
 /// At the start of a run: first removes what killed runs left in the
-/// current folder (companions whose recovery file is gone, temporary names
-/// whose lock is free), then prints one line per recovery file, in the
+/// current folder (lock companions no run holds, but those of recovery
+/// files there, temporary names whose lock is free), then prints one line
+/// per recovery file, in the
 /// order of their names ("Comptage interrompu garde dans le fichier NAME",
 /// or "Comptage en cours dans une autre fenetre : NAME" for one whose lock
 /// a running program holds), each that holds no intact counting of one egg

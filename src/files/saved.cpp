@@ -25,9 +25,7 @@ string TexteRefus(const string& nom, Refus refus) {
     case Refus::Ouvert:
       return debut + "ce comptage est ouvert dans une autre fenetre.\n";
     case Refus::NonIntact:
-      return "Le fichier " + NomAffiche(nom) +
-             " ne peut pas etre repris : il ne contient pas un comptage "
-             "intact.\n";
+      return MessageNonRepris(nom);
     case Refus::Aucun:
       break;
   }
