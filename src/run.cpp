@@ -54,8 +54,7 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     tables = ouvert->tables;
     deja = tables.NombreOeufs;
     chemin = disque.CheminAbsolu(ouvert->nom);
-    out << "Reprise du comptage de " << NomAffiche(ouvert->nom) << " : "
-        << Oeufs(deja) << (deja <= 1 ? " deja saisi.\n" : " deja saisis.\n");
+    out << MessageReprise(NomAffiche(ouvert->nom), deja);
   }
   SaisirOeufs(lecteur, out, tables, [&](const TablesComptage& t) {
     EcrireSecours(disque, secours, t, out);

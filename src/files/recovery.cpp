@@ -262,8 +262,7 @@ void Prendre(Disque& disque, std::ostream& out,
              TablesComptage& tables, Secours& secours) {
   const Copie& tete = copies[k[0]];
   const int32_t n = tete.oeufs.NombreOeufs;
-  out << "Reprise du comptage de " << tete.nom << " : " << n << Oeufs(n)
-      << (n == 1 ? " deja saisi.\n" : " deja saisis.\n");
+  out << MessageReprise(tete.nom, n);
   tables = tete.oeufs;
   secours.verrous[tete.nom] = tete.verrou;
   if (tete.temporaire) {
@@ -289,6 +288,11 @@ void Prendre(Disque& disque, std::ostream& out,
 }
 
 }  // namespace
+
+string MessageReprise(const string& nom, int32_t n) {
+  return "Reprise du comptage de " + nom + " : " + std::to_string(n) +
+         (n <= 1 ? " oeuf deja saisi.\n" : " oeufs deja saisis.\n");
+}
 
 string MessageNonRepris(const string& nom) {
   return "Le fichier " + nom +

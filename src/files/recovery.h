@@ -47,6 +47,11 @@ bool EstNomSecours(const std::string& nom);
 /// any other name, or a date that is none (a 13th month, a 25th hour).
 bool LireNomSecours(const std::string& nom, DateHeure& debut, int& rang);
 
+/// "Reprise du comptage de NAME : N oeufs deja saisis.", a line ("1 oeuf
+/// deja saisi", "0 oeuf ..."): a counting of N eggs taken up or gone on
+/// with.
+std::string MessageReprise(const std::string& nom, int32_t n);
+
 /// "Le fichier NAME ne peut pas etre repris : il ne contient pas un
 /// comptage intact.", a line: said of a file that holds no counting the
 /// program wrote, as it wrote it.
