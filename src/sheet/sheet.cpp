@@ -868,8 +868,9 @@ char* EcrireFeuille(char* p, const char* nom) {
 // A cell "B5" or a range "B5:B9", its sheet first when it lies on another
 // (`comparees`: the names of a comparison's countings' sheets).
 char* EcrireZone(char* p, const Zone& z, const std::string* comparees) {
+  // "Comptage" is letters alone: as it is.
   if (z.feuille == kFeuilleComptage)
-    p = EcrireFeuille(p, Feuille::kNomComptage);
+    p = Copier(p, "Comptage!");
   else if (z.feuille != kFeuilleIci)
     p = EcrireFeuille(p, comparees[z.feuille - kFeuilleComparee].c_str());
   p = EcrireCellule(p, z.colonne, z.debut);

@@ -95,21 +95,24 @@ enum class Style : uint8_t {
   Date,
 };
 
+// The fields are in the order that packs a cell in 72 bytes: a sheet
+// lays out thousands of them, for every egg's recovery file.
 struct Cellule {
   int32_t ligne;  ///< from 1
   Colonne colonne;
   Genre genre;
   Rendu rendu;
-  Style style;
   /// A text, plain ASCII as the .csv holds it (the summary's texts are the
   /// workbook's own, and so are the names of a comparison, which may be of
   /// any length). With `avec_nombre`, its "%d" stands for `nombre`.
   const char* texte;
   const char* accentue;  ///< the workbook's form of `texte`, or nullptr
   bool avec_nombre;
+  Style style;
   int32_t nombre;
   Formule formule;
 };
+static_assert(sizeof(Cellule) <= 72 || sizeof(void*) < 8, "a cell's size");
 
 /// The cells of one sheet, ordered by row then column.
 struct Onglet {
@@ -148,7 +151,7 @@ struct Graphique {
 };
 
 struct Feuille {
-  static constexpr const char* kNomComptage = "Comptage";
+  static constexpr const char* kNomComptage = "Comptage";  // letters alone
   static constexpr const char* kNomResume = "Résumé par stade";
   Onglet comptage;
   Onglet resume;
