@@ -154,12 +154,31 @@ string MessageEchecFichier(const string& nom, Cause cause, bool trop_long) {
          ".\nLe comptage n'est pas perdu : donner un autre nom.\n";
 }
 
+namespace {
+
+// The file-name prompt, offering `defaut` ("" for none).
+string InviteFichier(const string& defaut) {
+  string invite =
+      "\nDonner le nom du fichier (avec extension .csv)\n"
+      "pour enregistrement du comptage";
+  if (!defaut.empty()) invite += " (Entree : " + NomAffiche(defaut) + ")";
+  return invite + " : ";
+}
+
+// Why the name `nom` gives no file, by its form then by what bears it
+// (`nature`, Absent when its form refuses it); Aucune when it may.
+Cause CauseDuNom(Disque& disque, const string& nom, NomLu lu, bool nul,
+                 const string& secours, bool classeur, NatureNom& nature) {
+  Cause cause = CauseDeForme(disque, nom, lu, nul, secours, classeur);
+  nature = cause == Cause::Aucune ? disque.Nature(nom) : NatureNom::Absent;
+  return cause == Cause::Aucune ? CauseDEchec(EchecDeNature(nature)) : cause;
+}
+
+}  // namespace
+
 NomLu DemanderNomFichier(Lecteur& in, std::ostream& out, string& NomFichier,
                          bool& nul) {
-  return DemanderNom(in, out,
-                     "\nDonner le nom du fichier (avec extension .csv)\n"
-                     "pour enregistrement du comptage : ",
-                     NomFichier, nul);
+  return DemanderNom(in, out, InviteFichier(""), NomFichier, nul);
 }
 
 Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
@@ -181,13 +200,7 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
                                 const TablesComptage& tables, Disque& disque,
                                 const string& secours, const string& defaut) {
   const string texte = TexteExport(tables);
-  const string invite =
-      defaut.empty() ? string(
-                           "\nDonner le nom du fichier (avec extension .csv)\n"
-                           "pour enregistrement du comptage : ")
-                     : "\nDonner le nom du fichier (avec extension .csv)\n"
-                       "pour enregistrement du comptage (Entree : " +
-                           NomAffiche(defaut) + ") : ";
+  const string invite = InviteFichier(defaut);
   Enregistrement r;
   string nom = "data";
   for (bool premiere = true;; premiere = false) {
@@ -199,10 +212,8 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
     // "data" stands for a name only at the first prompt of a new counting.
     if (lu == NomLu::Absent && (!premiere || !defaut.empty())) return r;
     if (lu == NomLu::Lu && nom.empty()) nom = defaut;
-    Cause cause = CauseDeForme(disque, nom, lu, nul, secours);
-    const NatureNom nature =
-        cause == Cause::Aucune ? disque.Nature(nom) : NatureNom::Absent;
-    if (cause == Cause::Aucune) cause = CauseDEchec(EchecDeNature(nature));
+    NatureNom nature;
+    Cause cause = CauseDuNom(disque, nom, lu, nul, secours, false, nature);
     if (cause == Cause::Aucune) {
       std::vector<string> existants;
       if (nature == NatureNom::Fichier) existants.push_back(nom);
@@ -247,10 +258,8 @@ Enregistrement ExporterComparaison(
     const string nom = NomClasseurComparaison(tape);
     // The limit holds for the name the workbook gets.
     if (lu == NomLu::Lu && nom.size() > LongueurNomMax) lu = NomLu::TropLong;
-    Cause cause = CauseDeForme(disque, nom, lu, nul, "", true);
-    const NatureNom nature =
-        cause == Cause::Aucune ? disque.Nature(nom) : NatureNom::Absent;
-    if (cause == Cause::Aucune) cause = CauseDEchec(EchecDeNature(nature));
+    NatureNom nature;
+    Cause cause = CauseDuNom(disque, nom, lu, nul, "", true, nature);
     // A workbook is made beside its name, never written into a device.
     if (cause == Cause::Aucune && nature == NatureNom::Autre)
       cause = Cause::PasUnFichier;

@@ -231,7 +231,8 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
   e.Gras('C', "Statistiques");
   e.Gras('D', "QZ");
   // Row 2 of the .csv tells how to split its lines into columns; the
-  // workbook has no use for that, and says when the counting started.
+  // workbook has no use for that, and says when the counting started (in a
+  // comparison, which file it is).
   e.Ligne();
   e.Texte('A', "SELECTIONNER", nullptr, Style::Normal, Rendu::CsvSeul);
   e.Texte('A', fichier ? "Fichier du comptage" : "Début du comptage", nullptr,
