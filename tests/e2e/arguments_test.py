@@ -420,6 +420,13 @@ class Comparaison(Cas):
         self.assertIn("Le fichier c.xlsx existe deja.\n -> Le remplacer (n "
                       "pour non, o pour oui) ?  \n",
                       self.comparer(["a.csv", "b.csv"], b"c\no\n")[1])
+        # 251 bytes typed make a workbook's name of 256: too long, said
+        # with its beginning.
+        statut, sortie = self.comparer(["a.csv", "b.csv"],
+                                       b"x" * 251 + b"\ni\n")
+        self.assertEqual(0, statut)
+        self.assertIn("Impossible d'ecrire %s... : nom trop long.\n"
+                      % ("x" * 60), sortie)
         avant = self.contenu()
         for entree in [b"", b"c\n", b"   \n"]:
             statut, sortie = self.comparer(["a.csv", "b.csv"], entree)
