@@ -17,7 +17,21 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "system/disk.h"
+
+inline long NumeroDuProcessus() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
 
 class FauxDisque : public Disque {
  public:
@@ -102,8 +116,11 @@ class FauxDisque : public Disque {
   std::string NomUtf8(const std::string& nom) override {
     if (!Noter("NomUtf8 " + nom)) return std::string();
     const std::string reel =
+        // The process's number too: tests run side by side, and with
+        // address randomisation off (tools/wine-ctest) two of them may
+        // have their stand-in at one address.
         (std::filesystem::temp_directory_path() /
-         ("comptage-faux-disque-" +
+         ("comptage-faux-disque-" + std::to_string(NumeroDuProcessus()) + "-" +
           std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
           std::to_string(reels_.size()) + ".tmp"))
             .string();
