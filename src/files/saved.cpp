@@ -47,11 +47,11 @@ Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
     case NatureNom::Interdit:
       return Refus::PasUnFichier;
   }
-  // Both causes in any case, as the name step reads them.
-  if (CauseDeForme(disque, nom, NomLu::Lu, false, "") == Cause::Classeur)
-    return Refus::Classeur;
-  if (CauseDeForme(disque, nom, NomLu::Lu, false, "", true) == Cause::Secours)
-    return Refus::Secours;
+  // A workbook's or a recovery file's name, in any case, as the name step
+  // reads them.
+  const Cause forme = CauseDeForme(disque, nom, NomLu::Lu, false, "");
+  if (forme == Cause::Classeur) return Refus::Classeur;
+  if (forme == Cause::Secours) return Refus::Secours;
   Poignee pris = Disque::kAucune;
   if (verrou != nullptr) {
     pris = disque.Verrouiller(nom);
