@@ -51,6 +51,8 @@ const string kEncoreArret =
     "Repondre o pour oui ou n pour non.\n" + kArret.substr(1);
 // A number question asked again after a line that holds no whole number.
 const string kEntier = "Entrer un nombre entier.\n";
+// ... and after a negative count of cells.
+const string kNegatif = "Entrer un nombre de cellules, 0 ou plus.\n";
 string StadeEncore(int n) {
   return kEntier + "Oeuf: " + to_string(n) + ", Stade = ";
 }
@@ -81,15 +83,15 @@ Saisie Saisir(const string& entree) {
 }
 
 TEST(SaisirOeufs, RecordsThenStops) {
-  Saisie r = Saisir("1\n4\n0\no\n3\n-2\n6\nO\n1\n5\n5\no\n0\no\n");
+  Saisie r = Saisir("1\n4\n0\no\n3\n2\n6\nO\n1\n5\n5\no\n0\no\n");
   EXPECT_EQ(Stade(1) + kCellules + Resume(1, 1, 4, 0) + Echo(1, 1, 4, 0, 1) +
-                Stade(2) + kCellules + Resume(2, 3, -2, 6) +
-                Echo(2, 3, -2, 6, 1) + Stade(3) + kCellules +
+                Stade(2) + kCellules + Resume(2, 3, 2, 6) +
+                Echo(2, 3, 2, 6, 1) + Stade(3) + kCellules +
                 Resume(3, 1, 5, 5) + Echo(3, 1, 5, 5, 2) + Stade(4) + kArret +
                 kFin,
             r.console);
   ASSERT_EQ(3, r.tables.NombreOeufs);
-  EXPECT_EQ(-2, r.tables.CellAV[2]);
+  EXPECT_EQ(2, r.tables.CellAV[2]);
   EXPECT_EQ(2, r.tables.NombreStade[1]);
   EXPECT_EQ(1, r.tables.NombreStade[3]);
   EXPECT_EQ("\n", r.reste);
@@ -275,12 +277,53 @@ TEST(SaisirOeufs, EndOfInputEndsEntry) {
 }
 
 TEST(SaisirOeufs, NumbersOutOfRangeAreAskedAgain) {
-  Saisie r =
-      Saisir("2\n9999999999\n2147483647\n-3000000000\n-2147483648\no\n0\no\n");
-  EXPECT_EQ(Stade(1) + kAV + kEntier + kAV + kAR + kEntier + kAR +
-                Resume(1, 2, 2147483647, INT32_MIN) +
-                Echo(1, 2, 2147483647, INT32_MIN, 1) + Stade(2) + kArret + kFin,
+  Saisie r = Saisir(
+      "2\n9999999999\n2147483647\n-3000000000\n-2147483648\n0\no\n0\no\n");
+  EXPECT_EQ(Stade(1) + kAV + kEntier + kAV + kAR + kEntier + kAR + kNegatif +
+                kAR + Resume(1, 2, 2147483647, 0) +
+                Echo(1, 2, 2147483647, 0, 1) + Stade(2) + kArret + kFin,
             r.console);
+}
+
+// A count of cells is 0 or more: a negative one is refused with its whole
+// line, and the question asked again; the stage question still stops on 0
+// or less.
+TEST(SaisirOeufs, ACountOfCellsIsNeverNegative) {
+  static const struct {
+    const char* entree;
+    string console;
+    int oeufs;
+    int32_t av, ar;
+  } cas[] = {
+      {"5\n-2\n3\n4\no\n0\no\n",
+       Stade(1) + kAV + kNegatif + kAV + kAR + Resume(1, 5, 3, 4) +
+           Echo(1, 5, 3, 4, 1) + Stade(2) + kArret + kFin,
+       1, 3, 4},
+      // The rest of the refused line goes with it: "3" is not the AV.
+      {"5 -2 3\n6\n-1\n7\no\n0\no\n",
+       Stade(1) + kAV + kNegatif + kAV + kAR + kNegatif + kAR +
+           Resume(1, 5, 6, 7) + Echo(1, 5, 6, 7, 1) + Stade(2) + kArret + kFin,
+       1, 6, 7},
+      // -0 is 0; a letter is still "a whole number".
+      {"5\n-0\nx\n0\no\n0\no\n",
+       Stade(1) + kAV + kAR + kEntier + kAR + Resume(1, 5, 0, 0) +
+           Echo(1, 5, 0, 0, 1) + Stade(2) + kArret + kFin,
+       1, 0, 0},
+      // The input ends after a refused count: the egg ends with what was
+      // kept, as anywhere.
+      {"5\n-2",
+       Stade(1) + kAV + kNegatif + kAV + kAR + Resume(1, 5, 0, 0) + kFin, 0, 0,
+       0},
+  };
+  for (const auto& c : cas) {
+    Saisie r = Saisir(c.entree);
+    EXPECT_EQ(c.console, r.console) << c.entree;
+    ASSERT_EQ(c.oeufs, r.tables.NombreOeufs) << c.entree;
+    if (c.oeufs == 1) {
+      EXPECT_EQ(c.av, r.tables.CellAV[1]) << c.entree;
+      EXPECT_EQ(c.ar, r.tables.CellAR[1]) << c.entree;
+    }
+  }
 }
 
 TEST(SaisirOeufs, StageAboveTwelveIsKeptAndCountedApart) {
@@ -302,15 +345,15 @@ TEST(SaisirOeufs, StopsRightAfterTheHundredthRecord) {
   for (int n = 1; n <= NombreOeufsMax; ++n) {
     int s = n % NombreStades + 1;
     entree +=
-        to_string(s) + "\n" + to_string(n) + "\n" + to_string(-n) + "\no\n";
-    attendu += Stade(n) + kCellules + Resume(n, s, n, -n) +
-               Echo(n, s, n, -n, ++par_stade[s]);
+        to_string(s) + "\n" + to_string(n) + "\n" + to_string(2 * n) + "\no\n";
+    attendu += Stade(n) + kCellules + Resume(n, s, n, 2 * n) +
+               Echo(n, s, n, 2 * n, ++par_stade[s]);
   }
   Saisie r = Saisir(entree + "f.csv\n");
   EXPECT_EQ(attendu, r.console);
   ASSERT_EQ(100, r.tables.NombreOeufs);
   EXPECT_EQ(100 % NombreStades + 1, r.tables.StadeOeuf[100]);
-  EXPECT_EQ(-100, r.tables.CellAR[100]);
+  EXPECT_EQ(200, r.tables.CellAR[100]);
   for (int s = 1; s <= NombreStades; ++s)
     EXPECT_EQ(par_stade[s], r.tables.NombreStade[s]);
   EXPECT_EQ("\nf.csv\n", r.reste);

@@ -12,19 +12,38 @@ const char kArret[] =
     "comptage (n pour non, o pour oui) ?  ";
 
 const char kEntier[] = "Entrer un nombre entier.\n";
+const char kCellules[] = "Entrer un nombre de cellules, 0 ou plus.\n";
+
+// What a number question takes: any whole number (the stage, where 0 or
+// less asks to stop), or a count of cells, never below 0.
+enum class Domaine { Entier, Cellules };
 
 // Prints the question, makes it visible, then reads a whole number into
 // `cible`. A line that does not hold one is dropped, and kEntier then the
 // question, without its leading line break, are printed before the next
-// line is read. At the end of the input `cible` keeps its value.
+// line is read; for a count of cells a negative number is refused the same
+// way, its line dropped, with kCellules. At the end of the input `cible`
+// keeps its value.
 void DemanderEntier(Lecteur& in, std::ostream& out, const char* question,
-                    int32_t& cible) {
+                    int32_t& cible, Domaine domaine = Domaine::Entier) {
   out << question;
   out.flush();
   if (*question == '\n') ++question;
   // Flushed before the next read waits (the reader's tie), not here.
-  while (LireEntier(in, cible) == ResultatEntier::Refuse)
+  for (;;) {
+    int32_t lu = cible;
+    const ResultatEntier r = LireEntier(in, lu);
+    if (r == ResultatEntier::Lu && domaine == Domaine::Cellules && lu < 0) {
+      SauterLigne(in);
+      out << kCellules << question;
+      continue;
+    }
+    if (r != ResultatEntier::Refuse) {
+      cible = lu;
+      return;
+    }
     out << kEntier << question;
+  }
 }
 
 }  // namespace
@@ -56,8 +75,10 @@ bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
     const std::string question = "\nOeuf: " + to_string(n) + ", Stade = ";
     DemanderEntier(in, out, question.c_str(), saisie.Stade);
     if (saisie.Stade >= 1) {
-      DemanderEntier(in, out, ">>> Cellules AV: ", saisie.NbCellAV);
-      DemanderEntier(in, out, ">>> Cellules AR: ", saisie.NbCellAR);
+      DemanderEntier(in, out, ">>> Cellules AV: ", saisie.NbCellAV,
+                     Domaine::Cellules);
+      DemanderEntier(in, out, ">>> Cellules AR: ", saisie.NbCellAR,
+                     Domaine::Cellules);
       out << "\nPour Oeuf no. " << to_string(n)
           << ", stade = " << to_string(saisie.Stade)
           << ", cellules AV = " << to_string(saisie.NbCellAV)

@@ -125,15 +125,23 @@ A_JOUR = "Le fichier de secours est de nouveau a jour.\n"
 ENTIER = "Entrer un nombre entier.\n"
 
 
-def nombre(entree, console, question, valeur):
-    """Asks `question` until a whole number is typed; `valeur` kept at the
-    end of the input."""
+CELLULES = "Entrer un nombre de cellules, 0 ou plus.\n"
+
+
+def nombre(entree, console, question, valeur, cellules=False):
+    """Asks `question` until a whole number is typed (with `cellules`, one
+    of 0 or more: a negative one drops its line); `valeur` kept at the end
+    of the input."""
     console.append(question)
     while True:
         v = entree.entier()
-        if v is not REFUS:
+        if v is not REFUS and not (cellules and v is not None and v < 0):
             return valeur if v is None else v
-        console.append(ENTIER + question.lstrip("\n"))
+        if v is REFUS:
+            console.append(ENTIER + question.lstrip("\n"))
+        else:
+            entree.sauter_ligne()
+            console.append(CELLULES + question.lstrip("\n"))
 
 
 def saisie(entree, console, disque=None, repris=(), gardes=None):
@@ -152,8 +160,8 @@ def saisie(entree, console, disque=None, repris=(), gardes=None):
         while True:
             stade = nombre(entree, console, "\nOeuf: %d, Stade = " % n, stade)
             if stade >= 1:
-                av = nombre(entree, console, ">>> Cellules AV: ", av)
-                ar = nombre(entree, console, ">>> Cellules AR: ", ar)
+                av = nombre(entree, console, ">>> Cellules AV: ", av, True)
+                ar = nombre(entree, console, ">>> Cellules AR: ", ar, True)
                 console.append(
                     "\nPour Oeuf no. %d, stade = %d, cellules AV = %d, "
                     "Cellules AR = %d\n" % (n, stade, av, ar) + CORRECT)

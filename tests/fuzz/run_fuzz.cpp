@@ -16,7 +16,8 @@
 //    after its question and blanks, o/O/n/N with its whole word; any other
 //    character drops its line and asks again; a number question takes a
 //    whole number (a sign, digits, then a blank or the end, within int32)
-//    or drops its line and asks again;
+//    or drops its line and asks again, and a count of cells a negative one
+//    the same way;
 //  - the recovery file, on a disk where every write of every third egg
 //    fails, is removed once the export is written; when none is, it holds
 //    the export of the eggs of its last write that went through; the
@@ -139,8 +140,8 @@ class Reference {
       for (;;) {
         Nombre(out, "\nOeuf: " + std::to_string(n) + ", Stade = ", stade);
         if (stade >= 1) {
-          Nombre(out, ">>> Cellules AV: ", av);
-          Nombre(out, ">>> Cellules AR: ", ar);
+          Nombre(out, ">>> Cellules AV: ", av, true);
+          Nombre(out, ">>> Cellules AR: ", ar, true);
           out += "\nPour Oeuf no. " + std::to_string(n) +
                  ", stade = " + std::to_string(stade) +
                  ", cellules AV = " + std::to_string(av) +
@@ -209,12 +210,25 @@ class Reference {
     v = static_cast<long>(moins ? -x : x);
     return 1;
   }
-  // Asks `question` until a whole number comes or the input ends.
-  void Nombre(std::string& out, const std::string& question, long& v) {
+  // Asks `question` until a whole number comes (with `cellules`, one of 0
+  // or more: a negative one drops its line) or the input ends.
+  void Nombre(std::string& out, const std::string& question, long& v,
+              bool cellules = false) {
     out += question;
-    while (Entier(v) == 0)
-      out += "Entrer un nombre entier.\n" +
-             question.substr(question[0] == '\n' ? 1 : 0);
+    const std::string encore = question.substr(question[0] == '\n' ? 1 : 0);
+    for (;;) {
+      long lu = v;
+      const int r = Entier(lu);
+      if (r == 0) {
+        out += "Entrer un nombre entier.\n" + encore;
+      } else if (r == 1 && cellules && lu < 0) {
+        SauterLigne();
+        out += "Entrer un nombre de cellules, 0 ou plus.\n" + encore;
+      } else {
+        v = lu;
+        return;
+      }
+    }
   }
   void SauterLigne() {
     int c;
