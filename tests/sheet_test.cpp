@@ -397,6 +397,11 @@ TEST(NomsDeFeuilles, FromTheFilesNames) {
     for (int i = 0; i < 31; ++i) e += "é";
     return e;
   }();
+  const auto emojis = [](int n) {
+    string e;
+    for (int i = 0; i < n; ++i) e += "\xf0\x9f\x90\x9b";  // U+1F41B
+    return e;
+  };
   const struct {
     std::vector<string> fichiers, noms;
   } cas[] = {
@@ -411,6 +416,22 @@ TEST(NomsDeFeuilles, FromTheFilesNames) {
       {{"Été.csv", "été.csv"}, {"Été", "été (2)"}},
       {{trente_et_un_e + "é.csv"}, {trente_et_un_e}},
       {{"tab\there.csv", "a.csv.csv"}, {"tab_here", "a.csv"}},
+      // An inner apostrophe too: some spreadsheets refuse 'l''oeuf'!A1.
+      {{"lot d'essai.csv", "a'.CsV"}, {"lot d_essai", "a_"}},
+      // Names of any bytes: the ending compared as bytes, a cut character
+      // at the end, Latin-1, a lone continuation byte, an overlong form.
+      {{"\xc3\xa9"
+        "123",
+        "essai-\xc3", "lot-\xe9.csv",
+        "\x80"
+        "abc.csv",
+        "\xc0\xaf.csv", "\xe2\x82.csv"},
+       {"\xc3\xa9"
+        "123",
+        "essai-_", "lot-_", "_abc", "__", "__ (2)"}},
+      // Characters beyond U+FFFF count two units: 16 of them make 32.
+      {{emojis(16) + ".csv", emojis(14) + "xyz.csv", emojis(15) + ".csv"},
+       {emojis(15), emojis(14) + "xyz", emojis(13) + " (2)"}},
   };
   for (const auto& c : cas) {
     EXPECT_EQ(c.noms, NomsDeFeuilles(c.fichiers)) << c.fichiers[0];

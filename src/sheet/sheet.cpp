@@ -484,33 +484,37 @@ void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
 
 namespace {
 
-// A character of a name in UTF-8, with its code point; `octets` is 0 for a
-// byte that begins no valid character.
+// A character of a name in UTF-8, with its code point and its length;
+// a byte that begins no valid character (another code page's, a cut or
+// lone piece of one) is read alone, `valide` false, its byte as the point,
+// so that a walk over any bytes always moves on.
 struct Caractere {
   uint32_t point;
   size_t octets;
+  bool valide;
 };
 
 Caractere LireCaractere(const std::string& t, size_t i) {
   const unsigned char c = static_cast<unsigned char>(t[i]);
-  if (c < 0x80) return {c, 1};
+  if (c < 0x80) return {c, 1, true};
+  const Caractere seul = {c, 1, false};
   const size_t n = (c & 0xE0) == 0xC0   ? 2
                    : (c & 0xF0) == 0xE0 ? 3
                    : (c & 0xF8) == 0xF0 ? 4
                                         : 0;
-  if (n == 0 || i + n > t.size()) return {0, 0};
+  if (n == 0 || i + n > t.size()) return seul;
   uint32_t point = c & (0x7F >> n);
   for (size_t k = 1; k < n; ++k) {
     const unsigned char suite = static_cast<unsigned char>(t[i + k]);
-    if ((suite & 0xC0) != 0x80) return {0, 0};
+    if ((suite & 0xC0) != 0x80) return seul;
     point = point << 6 | (suite & 0x3F);
   }
   // Overlong forms, surrogates and points beyond Unicode are no characters.
   static const uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
   if (point < kMinimum[n] || (point >= 0xD800 && point <= 0xDFFF) ||
       point > 0x10FFFF)
-    return {0, 0};
-  return {point, n};
+    return seul;
+  return {point, n, true};
 }
 
 // The lower case of the letters of the alphabets a lab names files in
@@ -526,12 +530,13 @@ uint32_t Minuscule(uint32_t c) {
   return c;
 }
 
-// `nom` with every letter in lower case, for comparing names.
+// `nom` with every letter in lower case, for comparing names; a byte that
+// is no UTF-8 stays as it is.
 std::string Cle(const std::string& nom) {
   std::string cle;
   for (size_t i = 0; i < nom.size();) {
     const Caractere c = LireCaractere(nom, i);
-    const uint32_t m = Minuscule(c.point);
+    const uint32_t m = c.valide ? Minuscule(c.point) : 0x800;
     char octets[4];
     size_t n = 1;
     if (m < 0x80) {
@@ -556,7 +561,8 @@ std::string Cle(const std::string& nom) {
 // units: a character beyond U+FFFF counts two).
 constexpr int kLongueurFeuilleMax = 31;
 
-// The characters of `nom` (valid UTF-8) that hold in `unites` units.
+// The characters of `nom` that hold in `unites` units (a byte that is no
+// UTF-8 counts one).
 std::string Couper(const std::string& nom, int unites) {
   size_t i = 0;
   for (int pris = 0; i < nom.size();) {
@@ -572,20 +578,21 @@ std::string Couper(const std::string& nom, int unites) {
 // What a file's name gives as a sheet's name, before it is made unique.
 std::string NomDeFeuille(const std::string& fichier) {
   std::string base = fichier.substr(DossierDe(fichier).size());
+  // The ending compared as bytes, in any case of its letters.
   const size_t n = base.size();
-  if (n >= 4 && Cle(base.substr(n - 4)) == ".csv") base.resize(n - 4);
+  if (n >= 4 && base[n - 4] == '.' && (base[n - 3] | 0x20) == 'c' &&
+      (base[n - 2] | 0x20) == 's' && (base[n - 1] | 0x20) == 'v')
+    base.resize(n - 4);
   std::string nom;
   for (size_t i = 0; i < base.size();) {
     const Caractere c = LireCaractere(base, i);
-    if (c.octets == 0) {  // a byte of another code page
-      nom.push_back('_');
-      ++i;
-      continue;
-    }
+    // A byte of another code page, a control, what a sheet's name may not
+    // hold, and an apostrophe: a name quoted in a formula as 'l''oeuf'
+    // is refused by some spreadsheets (Gnumeric).
     const bool interdit =
-        c.point < 0x20 || c.point == 0x7F ||
+        !c.valide || c.point < 0x20 || c.point == 0x7F ||
         (c.point < 0x80 &&
-         std::strchr("[]:*?/\\", static_cast<int>(c.point)) != nullptr);
+         std::strchr("[]:*?/\\'", static_cast<int>(c.point)) != nullptr);
     if (interdit)
       nom.push_back('_');
     else
@@ -594,9 +601,6 @@ std::string NomDeFeuille(const std::string& fichier) {
   }
   nom = Couper(nom, kLongueurFeuilleMax);
   if (nom.empty()) nom = "_";
-  // A name may neither begin nor end with an apostrophe.
-  if (nom.front() == '\'') nom.front() = '_';
-  if (nom.back() == '\'') nom.back() = '_';
   return nom;
 }
 

@@ -203,12 +203,13 @@ struct Comparaison {
 /// and AR, standard deviations AV and AR.
 constexpr int kColonnesComparees = 5;
 
-/// The sheets' names for the files `fichiers`: each file's name, its
-/// folder and a final ".csv" (any case) left out, every character a sheet
-/// name may not hold ([ ] : * ? / \, controls, a byte that is no UTF-8)
-/// made "_", as are a "'" at either end; cut to 31 characters; unique
-/// whatever the case, and never "Comparaison" nor "History", by a " (2)",
-/// " (3)"... at its end, within the 31.
+/// The sheets' names for the files `fichiers` (names of any bytes): each
+/// file's name, its folder and a final ".csv" (its bytes, any case) left
+/// out, every character a sheet name may not hold ([ ] : * ? / \,
+/// controls) made "_", as are each "'" and each byte that begins no UTF-8
+/// character (one "_" a byte); cut to 31 UTF-16 units; unique whatever the
+/// case, and never "Comparaison" nor "History", by a " (2)", " (3)"... at
+/// its end, within the 31. Each is valid UTF-8.
 std::vector<std::string> NomsDeFeuilles(
     const std::vector<std::string>& fichiers);
 
