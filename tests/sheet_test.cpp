@@ -438,6 +438,23 @@ TEST(NomsDeFeuilles, FromTheFilesNames) {
   }
 }
 
+// A file's name in a cell: valid UTF-8 whatever its bytes, or the
+// workbook's XML would not be read at all.
+TEST(TexteDeNom, AnyBytesGiveValidText) {
+  const string fffd = "\xEF\xBF\xBD";
+  const struct {
+    string nom, texte;
+  } cas[] = {
+      {"dossier/témoin.csv", "dossier/témoin.csv"},
+      {"lot-\xe9.csv", "lot-" + fffd + ".csv"},
+      {"coup\xc3", "coup" + fffd},
+      {"\x80x", fffd + "x"},
+      {"tab\there\x7f", "tab" + fffd + "here" + fffd},
+      {"\xf0\x9f\x90\x9b", "\xf0\x9f\x90\x9b"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(c.texte, TexteDeNom(c.nom)) << c.nom;
+}
+
 // Reads the comparison back: every formula recomputed from the cells it
 // names on its sheets, every figure against one computed here from the
 // eggs, the charts' copies equal to the means.

@@ -606,6 +606,19 @@ std::string NomDeFeuille(const std::string& fichier) {
 
 }  // namespace
 
+std::string TexteDeNom(const std::string& nom) {
+  std::string texte;
+  for (size_t i = 0; i < nom.size();) {
+    const Caractere c = LireCaractere(nom, i);
+    if (!c.valide || c.point < 0x20 || c.point == 0x7F)
+      texte += "\xEF\xBF\xBD";  // U+FFFD
+    else
+      texte.append(nom, i, c.octets);
+    i += c.octets;
+  }
+  return texte;
+}
+
 std::vector<std::string> NomsDeFeuilles(
     const std::vector<std::string>& fichiers) {
   // "History" is Excel's own; the comparison's sheet comes first.
@@ -701,6 +714,9 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
   std::vector<std::string> fichiers;
   for (const ComptageCompare& c : comptages) fichiers.push_back(c.fichier);
   cmp.noms = NomsDeFeuilles(fichiers);
+  // Filled whole before a cell points into it.
+  cmp.fichiers.clear();
+  for (const std::string& f : fichiers) cmp.fichiers.push_back(TexteDeNom(f));
   cmp.feuilles.assign(comptages.size(), Onglet{});
 
   // Each counting's figures, and its own sheet.
@@ -720,7 +736,7 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     Ecrivain feuille(cmp.feuilles[i]);
     cmp.feuilles[i].cellules.reserve(kCellulesComptageMax);
     EcrireComptage(feuille, *c.tables, c.stades, c.nombre_stades,
-                   comptages[i].fichier.c_str());
+                   cmp.fichiers[i].c_str());
   }
   std::sort(tous_stades.begin(), tous_stades.end());
   tous_stades.erase(std::unique(tous_stades.begin(), tous_stades.end()),

@@ -192,8 +192,10 @@ struct Comparaison {
   static constexpr const char* kNomComparaison = "Comparaison";
   Onglet comparaison;
   std::vector<std::string> noms;  ///< the countings' sheets, in order
-  std::vector<Onglet> feuilles;   ///< their cells
-  Graphique graphiques[2];        ///< the means AV, then AR
+  /// The countings' files' names as a cell shows them (TexteDeNom).
+  std::vector<std::string> fichiers;
+  std::vector<Onglet> feuilles;  ///< their cells
+  Graphique graphiques[2];       ///< the means AV, then AR
   /// The columns of the table's countings, the first one's first, and of
   /// the charts' copy, which starts at copie and ends at derniere.
   Colonne tableau, copie, derniere;
@@ -212,6 +214,10 @@ constexpr int kColonnesComparees = 5;
 /// its end, within the 31. Each is valid UTF-8.
 std::vector<std::string> NomsDeFeuilles(
     const std::vector<std::string>& fichiers);
+
+/// A name of any bytes as a cell's text, valid UTF-8 with no control: a
+/// byte that begins no UTF-8 character, and a control, become U+FFFD.
+std::string TexteDeNom(const std::string& nom);
 
 /// Lays out the comparison of `comptages` (2 to kComptagesMax).
 void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
