@@ -44,25 +44,32 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      bool fenetre_a_soi, ComptageOuvert* ouvert) {
   Lecteur lecteur{&in};
   TablesComptage tables{};
-  Secours secours{debut};
+  Secours secours{debut, disque.Processus()};
 
   Accueillir(out, tables);
-  ReprendreSecours(lecteur, out, disque, tables, secours, ouvert == nullptr);
-  string chemin;  // the opened file's absolute path
-  int32_t deja = 0;
+  ComptageContinue suite;
+  if (ouvert != nullptr)
+    suite = {ouvert->nom, disque.CheminAbsolu(ouvert->nom), ouvert->tables};
+  const bool repris = ReprendreSecours(lecteur, out, disque, tables, secours,
+                                       ouvert != nullptr ? &suite : nullptr);
+  // The saved file this counting goes on with, its absolute path: the one
+  // named, or the one of the counting taken up; "" for none.
+  string chemin = secours.origine;
   if (ouvert != nullptr) {
-    tables = ouvert->tables;
-    deja = tables.NombreOeufs;
-    chemin = disque.CheminAbsolu(ouvert->nom);
-    out << MessageReprise(NomAffiche(ouvert->nom), deja);
+    chemin = secours.origine = suite.chemin;
+    if (!repris) {
+      tables = ouvert->tables;
+      out << MessageReprise(NomAffiche(ouvert->nom), tables.NombreOeufs);
+    }
   }
+  const int32_t deja = tables.NombreOeufs;
   SaisirOeufs(lecteur, out, tables, [&](const TablesComptage& t) {
     EcrireSecours(disque, secours, t, out);
   });
   AfficherListeGlobale(out, tables);
-  // An empty line names the opened file: what the stop answer's line
-  // holds after the answer is not that line.
-  if (ouvert != nullptr && deja < NombreOeufsMax) SauterLigne(lecteur);
+  // An empty line names the saved file: what the stop answer's line holds
+  // after the answer is not that line.
+  if (!chemin.empty() && deja < NombreOeufsMax) SauterLigne(lecteur);
   const Enregistrement fait =
       ExporterComptage(lecteur, out, tables, disque, secours.nom, chemin);
   if (fait.statut == 0) {
@@ -93,14 +100,15 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     }
   }
   // Nothing saved: the last line says where the eggs are.
-  if (fait.statut != 0 && ouvert != nullptr && tables.NombreOeufs == deja)
+  if (fait.statut != 0 && ouvert != nullptr && !repris &&
+      tables.NombreOeufs == deja)
     out << "Le comptage est inchange dans " << NomAffiche(chemin) << ".\n";
   else if (fait.statut != 0 && tables.NombreOeufs >= 1)
     out << MessageOeufsGardes(disque, secours, tables.NombreOeufs);
   LibererSecours(disque, secours);
   LacherTemporaires(disque);
   if (ouvert != nullptr && ouvert->verrou != Disque::kAucune) {
-    disque.Deverrouiller(ouvert->verrou, ouvert->nom);
+    disque.DeverrouillerFichier(ouvert->verrou);
     ouvert->verrou = Disque::kAucune;
   }
   AttendreEntree(lecteur, out, fenetre_a_soi);

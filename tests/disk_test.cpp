@@ -287,6 +287,56 @@ TEST_F(DisqueReel, WritesReplacesListsAndRemoves) {
   EXPECT_EQ(NatureNom::Absent, d.Nature("f.csv"));
 }
 
+// A saved counting's lock is the file's, whatever name reaches it: another
+// spelling of its path, and on Linux a symbolic link, another hard link, a
+// folder reached through a link; under Windows another case.
+TEST_F(DisqueReel, ASavedFilesLockFollowsTheFile) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  std::ofstream("lot.csv", std::ios::binary) << "x";
+  bool ailleurs = true;
+  const Poignee v = d.VerrouillerFichier("lot.csv", ailleurs);
+  ASSERT_NE(Disque::kAucune, v);
+  EXPECT_FALSE(ailleurs);
+  std::vector<string> noms = {"./lot.csv", (dossier_ / "lot.csv").string()};
+#ifdef _WIN32
+  noms.push_back("LOT.CSV");
+#else
+  fs::create_symlink("lot.csv", "lien.csv");
+  fs::create_hard_link("lot.csv", "dur.csv");
+  fs::create_directory_symlink(".", "ici");
+  noms.insert(noms.end(), {"lien.csv", "dur.csv", "ici/lot.csv"});
+#endif
+  for (const string& nom : noms) {
+    ailleurs = false;
+    EXPECT_EQ(Disque::kAucune, d.VerrouillerFichier(nom, ailleurs)) << nom;
+    EXPECT_TRUE(ailleurs) << nom;
+  }
+  // Absent: no lock, and nobody holds it.
+  EXPECT_EQ(Disque::kAucune, d.VerrouillerFichier("absent.csv", ailleurs));
+  EXPECT_FALSE(ailleurs);
+  d.DeverrouillerFichier(v);
+  const Poignee w = d.VerrouillerFichier(noms.back(), ailleurs);
+  EXPECT_NE(Disque::kAucune, w);
+  EXPECT_FALSE(ailleurs);
+  if (w != Disque::kAucune) d.DeverrouillerFichier(w);
+  EXPECT_EQ("x", Lire("lot.csv"));
+}
+
+// A killed run's private folder goes whole, a file the library made there
+// under a name of its own included.
+TEST_F(DisqueReel, AKilledRunsFolderGoesWhole) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  const string mort = "comptage-temporaire-999999-d1";
+  fs::create_directory(mort);
+  std::ofstream(mort + "/tmp.AbC123", std::ios::binary) << "x";
+  std::ofstream(mort + "/classeur.tmp", std::ios::binary) << "y";
+  RetirerTemporairesLaisses(d, d.Lister(), [](const string&) { return false; });
+  EXPECT_FALSE(fs::exists(mort));
+  EXPECT_FALSE(fs::exists("comptage-temporaire-999999.verrou"));
+}
+
 #ifndef _WIN32
 // What a replaced file was stays: its permission bits and group, its link,
 // its other names; a file marked read-only is not replaced, even by root.

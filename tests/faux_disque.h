@@ -110,6 +110,28 @@ class FauxDisque : public Disque {
   bool Verrouille(const std::string& nom) override {
     return tenus_ailleurs.count(nom) || verrous.count(nom);
   }
+  // A saved file's lock is the file's: "fichier:" and the name of the file
+  // itself (its links followed), in `verrous` and `tenus_ailleurs`.
+  Poignee VerrouillerFichier(const std::string& nom, bool& ailleurs) override {
+    const std::string cle = "fichier:" + LeFichier(nom);
+    ailleurs = tenus_ailleurs.count(cle) || verrous.count(cle);
+    if (!Noter("VerrouillerFichier " + nom) || ailleurs ||
+        !fichiers.count(LeFichier(nom)))
+      return kAucune;
+    verrous.insert(cle);
+    verrous_fichiers_[suivante_] = cle;
+    return suivante_++;
+  }
+  void DeverrouillerFichier(Poignee verrou) override {
+    Noter("DeverrouillerFichier " + verrous_fichiers_.at(verrou));
+    verrous.erase(verrous_fichiers_.at(verrou));
+    verrous_fichiers_.erase(verrou);
+  }
+  /// The name of the file `nom` reaches: its links followed.
+  std::string LeFichier(const std::string& nom) {
+    const std::string c = Cible(nom);
+    return liens.count(c) ? liens.at(c) : c;
+  }
   // A library writes by name on the real disk: it is handed a real file
   // in the system's temporary folder, whose bytes come into the memory
   // disk (and the real file goes) when the file is opened again.
@@ -176,6 +198,15 @@ class FauxDisque : public Disque {
   bool SupprimerDossier(const std::string& nom) override {
     return Noter("SupprimerDossier " + nom);
   }
+  /// A folder's files are the names "<dossier>/...".
+  bool ViderDossier(const std::string& dossier) override {
+    if (!Noter("ViderDossier " + dossier)) return false;
+    const std::string debut = dossier + "/";
+    for (auto f = fichiers.begin(); f != fichiers.end();)
+      f = f->first.compare(0, debut.size(), debut) == 0 ? fichiers.erase(f)
+                                                        : std::next(f);
+    return true;
+  }
   bool MemeFichier(const std::string& a, const std::string& b) override {
     const std::string& fa = liens.count(a) ? liens.at(a) : a;
     const std::string& fb = liens.count(b) ? liens.at(b) : b;
@@ -199,7 +230,8 @@ class FauxDisque : public Disque {
  private:
   int appels_ = 0;
   Poignee suivante_ = 3;
-  std::map<std::string, std::string> reels_;  // name -> real file
+  std::map<std::string, std::string> reels_;         // name -> real file
+  std::map<Poignee, std::string> verrous_fichiers_;  // lock -> its key
 
   // The bytes a library wrote to the real file behind `nom`, brought in.
   void Rapatrier(const std::string& nom) {

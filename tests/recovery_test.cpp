@@ -22,34 +22,65 @@ namespace {
 using std::string;
 
 const DateHeure kDebut = {2026, 12, 15, 14, 30, 12};
-const string kNom = "comptage-secours-20261215-143012.csv";
+// The stand-in disk's process number is 42.
+const string kNom = "comptage-secours-20261215-143012-p42.csv";
 
-TEST(NomSecours, DateAndTimeThenTheRank) {
-  EXPECT_EQ(kNom, NomSecours(kDebut, 1));
-  EXPECT_EQ("comptage-secours-20261215-143012-2.csv", NomSecours(kDebut, 2));
-  EXPECT_EQ("comptage-secours-20270102-030405-13.csv",
-            NomSecours({2027, 1, 2, 3, 4, 5}, 13));
+TEST(NomSecours, IdentityThenTheRank) {
+  EXPECT_EQ(kNom, NomSecours(kDebut, 42, 1));
+  EXPECT_EQ("comptage-secours-20261215-143012-p42-2.csv",
+            NomSecours(kDebut, 42, 2));
+  EXPECT_EQ("comptage-secours-20270102-030405-p4294967295-13.csv",
+            NomSecours({2027, 1, 2, 3, 4, 5}, 4294967295UL, 13));
 }
 
 TEST(EstNomSecours, OnlyTheNamesOfTheForm) {
   static const struct {
     const char* nom;
     bool secours;
+    unsigned long processus;
+    int rang;
   } cas[] = {
-      {"comptage-secours-20261215-143012.csv", true},
-      {"comptage-secours-20261215-143012-2.csv", true},
-      {"comptage-secours-20261215-143012-10.csv", true},
-      {"comptage-secours-20261215-143012-.csv", false},
-      {"comptage-secours-20261215-143012-02.csv", false},
-      {"comptage-secours-20261215-143012-x.csv", false},
-      {"comptage-secours-2026121-143012.csv", false},
-      {"comptage-secours-20261215_143012.csv", false},
-      {"comptage-secours-20261215-143012.csv.tmp", false},
-      {"comptage-secours-20261215-143012.CSV", false},
-      {"comptage-temporaire-42-1.tmp", false},
-      {"comptage-15-12.csv", false},
+      {"comptage-secours-20261215-143012-p42.csv", true, 42, 1},
+      {"comptage-secours-20261215-143012-p42-2.csv", true, 42, 2},
+      {"comptage-secours-20261215-143012-p7-10.csv", true, 7, 10},
+      // The older form, without the process: still read.
+      {"comptage-secours-20261215-143012.csv", true, 0, 1},
+      {"comptage-secours-20261215-143012-2.csv", true, 0, 2},
+      {"comptage-secours-20261215-143012-10.csv", true, 0, 10},
+      {"comptage-secours-20261215-143012-p.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-p0.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-p042.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-p4294967296.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-p4294967295-1000.csv", true,
+       4294967295UL, 1000},
+      {"comptage-secours-20261215-143012-p42-.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-p42-02.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-2-p42.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-02.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-x.csv", false, 0, 0},
+      {"comptage-secours-2026121-143012.csv", false, 0, 0},
+      {"comptage-secours-20261215_143012.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012.csv.tmp", false, 0, 0},
+      {"comptage-secours-20261215-143012.CSV", false, 0, 0},
+      {"comptage-temporaire-42-1.tmp", false, 0, 0},
+      {"comptage-15-12.csv", false, 0, 0},
   };
-  for (const auto& c : cas) EXPECT_EQ(c.secours, EstNomSecours(c.nom)) << c.nom;
+  for (const auto& c : cas) {
+    EXPECT_EQ(c.secours, EstNomSecours(c.nom)) << c.nom;
+    DateHeure d{};
+    unsigned long processus = 99;
+    int rang = 0;
+    EXPECT_EQ(c.secours, LireNomSecours(c.nom, d, processus, rang)) << c.nom;
+    if (!c.secours) continue;
+    EXPECT_EQ(c.processus, processus) << c.nom;
+    EXPECT_EQ(c.rang, rang) << c.nom;
+    EXPECT_EQ(15, d.jour) << c.nom;
+    EXPECT_EQ(12, d.seconde) << c.nom;
+  }
+  EXPECT_TRUE(EstNomOrigine(kNom + ".origine"));
+  EXPECT_TRUE(EstNomOrigine("comptage-secours-20261215-143012.csv.origine"));
+  EXPECT_FALSE(EstNomOrigine("lot.csv.origine"));
 }
 
 // Reads what the notice and the offer print, and what they leave unread.
@@ -97,7 +128,7 @@ const string kRepondre = "Repondre o pour oui ou n pour non.\n";
 TEST(ReprendreSecours, NamesEveryFileAndSaysEachUnreadable) {
   FauxDisque d;
   TablesComptage t{};
-  Secours s{kDebut};
+  Secours s{kDebut, 42};
   d.fichiers["comptage-15-12.csv"] = "";
   EXPECT_EQ("", Reprendre(d, "", t, s));
 
@@ -165,7 +196,7 @@ TEST(ReprendreSecours, TheAnswer) {
     FauxDisque d;
     d.fichiers[kAncien] = TexteExport(Tables(3));
     TablesComptage t{};
-    Secours s{kDebut};
+    Secours s{kDebut, 42};
     string reste;
     EXPECT_EQ(kAnnonce + q + c.apres, Reprendre(d, c.entree, t, s, &reste))
         << c.entree;
@@ -188,7 +219,7 @@ TEST(ReprendreSecours, OneEggOrAHundred) {
     FauxDisque d;
     d.fichiers[kAncien] = TexteExport(Tables(n));
     TablesComptage t{};
-    Secours s{kDebut};
+    Secours s{kDebut, 42};
     EXPECT_EQ(
         kAnnonce + "\n" + Question(kAncien, n) + "\n" + Reprise(kAncien, n),
         Reprendre(d, "o\n", t, s));
@@ -198,34 +229,55 @@ TEST(ReprendreSecours, OneEggOrAHundred) {
 // Each interrupted counting can be had, newest first; of one counting's
 // copies (one start, the eggs of one the first of the other's) the one
 // with the most eggs is offered, and taking it up removes the others.
+// One counting's copies are the files of its identity: two runs started in
+// the same second, whose eggs begin one another's, are two countings, and
+// a file of the older form (no process) is a counting alone.
 TEST(ReprendreSecours, EachCountingNewestFirstItsCopiesAsOne) {
-  const string a1 = "comptage-secours-20261214-090000.csv";
-  const string a2 = "comptage-secours-20261214-090000-2.csv";
-  const string a3 = "comptage-secours-20261214-090000-3.csv";
-  const string b = "comptage-secours-20261215-100000.csv";
-  TablesComptage autre = Tables(2);
-  StockerOeuf(autre, 3, 9, 9, 9);  // not a copy of Tables(4)
+  const string a1 = "comptage-secours-20261214-090000-p7.csv";
+  const string a2 = "comptage-secours-20261214-090000-p7-2.csv";
+  const string a3 = "comptage-secours-20261214-090000-p8.csv";
+  const string ancien = "comptage-secours-20261214-090000.csv";
+  const string b = "comptage-secours-20261215-100000-p9.csv";
   FauxDisque d;
   d.fichiers[a1] = TexteExport(Tables(2));  // a copy of a2's first eggs
   d.fichiers[a2] = TexteExport(Tables(4));
-  d.fichiers[a3] = TexteExport(autre);  // the same second: another one
+  d.fichiers[a3] = TexteExport(Tables(3));  // the same second: another one
+  d.fichiers[ancien] = TexteExport(Tables(1));
   d.fichiers[b] = TexteExport(Tables(1));
   TablesComptage t{};
-  Secours s{kDebut};
+  Secours s{kDebut, 42};
   string reste;
   // In name order: "-2.csv" before ".csv".
-  EXPECT_EQ(Interrompu(a2) + Interrompu(a3) + Interrompu(a1) + Interrompu(b) +
-                "\n" + Question(b, 1) + "\n" + Garde(b) + "\n" +
-                Question(a3, 3) + "\n" + Garde(a3) + "\n" + Question(a2, 4) +
-                "\n" + Reprise(a2, 4),
+  EXPECT_EQ(Interrompu(a2) + Interrompu(a1) + Interrompu(a3) +
+                Interrompu(ancien) + Interrompu(b) + "\n" + Question(b, 1) +
+                "\n" + Garde(b) + "\n" + Question(a3, 3) + "\n" + Garde(a3) +
+                "\n" + Question(a2, 4) + "\n" + Reprise(a2, 4),
             Reprendre(d, "n\nn\no\n5\n", t, s, &reste));
   EXPECT_EQ("5\n", reste);
   EXPECT_EQ(TexteExport(Tables(4)), TexteExport(t));
   EXPECT_EQ(a2, s.nom);
+  // Its identity kept: a later rank is of it.
+  EXPECT_EQ(7u, s.processus);
+  EXPECT_EQ(9, s.debut.heure);
   EXPECT_EQ(0u, d.fichiers.count(a1));  // its copy goes
   EXPECT_EQ(1u, d.fichiers.count(a3));
+  EXPECT_EQ(1u, d.fichiers.count(ancien));
   EXPECT_EQ(1u, d.fichiers.count(b));
   EXPECT_EQ(std::set<string>{a2}, d.verrous);
+
+  // The next run offers the others, each alone, the older form last.
+  d.verrous.clear();
+  d.fichiers.erase(a2);
+  TablesComptage t2{};
+  Secours s2{kDebut, 43};
+  EXPECT_EQ(Interrompu(a3) + Interrompu(ancien) + Interrompu(b) + "\n" +
+                Question(b, 1) + "\n" + Garde(b) + "\n" + Question(a3, 3) +
+                "\n" + Garde(a3) + "\n" + Question(ancien, 1) + "\n" +
+                Reprise(ancien, 1),
+            Reprendre(d, "n\nn\no\n", t2, s2));
+  EXPECT_EQ(1u, d.fichiers.count(a3));
+  // Taken up, a file of the older form gets this run's number.
+  EXPECT_EQ(43u, s2.processus);
 }
 
 // A killed run's temporary files go once its lock is free; a live run's
@@ -240,7 +292,7 @@ TEST(ReprendreSecours, WhatAKilledRunLeftGoesOrIsOffered) {
   d.fichiers["comptage-temporaire-x-1.tmp"] = "pas un nom du programme";
   d.tenus_ailleurs = {"comptage-temporaire-8"};
   TablesComptage t{};
-  Secours s{kDebut};
+  Secours s{kDebut, 42};
   EXPECT_EQ(
       Interrompu(reste) + "\n" + Question(reste, 3) + "\n" + Reprise(reste, 3),
       Reprendre(d, "o\n", t, s));
@@ -272,7 +324,7 @@ TEST(ReprendreSecours, ACompanionLeftAloneGoes) {
   d.fichiers["g.csv"] = "";
   d.tenus_ailleurs = {"comptage-secours-20261214-090000-2.csv", "g.csv"};
   TablesComptage t{};
-  Secours s{kDebut};
+  Secours s{kDebut, 42};
   Reprendre(d, "", t, s);
   EXPECT_EQ((std::vector<string>{
                 "Verrouiller g.csv", "Verrouiller f.csv", "Deverrouiller f.csv",
@@ -301,11 +353,11 @@ TEST(EcrireSecours, TakesAFreeNameAndKeepsItForTheRun) {
   FauxDisque d;
   d.fichiers[kNom] = "autre run";
   // A link to nothing takes a name too.
-  d.symboliques["comptage-secours-20261215-143012-2.csv"] = "parti.csv";
-  Secours s{kDebut};
+  d.symboliques["comptage-secours-20261215-143012-p42-2.csv"] = "parti.csv";
+  Secours s{kDebut, 42};
   std::ostringstream out;
   EcrireSecours(d, s, Tables(1), out);
-  EXPECT_EQ("comptage-secours-20261215-143012-3.csv", s.nom);
+  EXPECT_EQ("comptage-secours-20261215-143012-p42-3.csv", s.nom);
   EcrireSecours(d, s, Tables(2), out);
   EXPECT_EQ("autre run", d.fichiers[kNom]);
   EXPECT_EQ(TexteExport(Tables(2)), d.fichiers[s.nom]);
@@ -319,7 +371,7 @@ TEST(EcrireSecours, TakesAFreeNameAndKeepsItForTheRun) {
 TEST(EcrireSecours, SaysWhenTheFileIsMissingAndWhenItIsBack) {
   for (const char* etape : {"Creer", "Ecrire", "Synchroniser"}) {
     FauxDisque d;
-    Secours s{kDebut};
+    Secours s{kDebut, 42};
     std::ostringstream out;
     std::vector<string> apres;
     for (int oeuf = 1; oeuf <= 5; ++oeuf) {
@@ -344,15 +396,16 @@ TEST(EcrireSecours, SaysWhenTheFileIsMissingAndWhenItIsBack) {
 // rank takes every egg, and the held one goes once it is let go.
 TEST(EcrireSecours, AFileHeldOpenGivesWayToTheNextRank) {
   FauxDisque d;
-  Secours s{kDebut};
+  Secours s{kDebut, 42};
   std::ostringstream out;
   EcrireSecours(d, s, Tables(1), out);
   d.echoue = [](const string& l) {
-    return l == "Remplacer comptage-temporaire-42-1.tmp " + kNom ||
+    return l == "Remplacer comptage-temporaire-42-1-20261215-143012-p42.tmp " +
+                    kNom ||
            l == "Supprimer " + kNom;
   };
   EcrireSecours(d, s, Tables(2), out);
-  const string rang2 = "comptage-secours-20261215-143012-2.csv";
+  const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
   EXPECT_EQ(rang2, s.nom);
   EXPECT_EQ(TexteExport(Tables(2)), d.fichiers[rang2]);
   EXPECT_EQ(TexteExport(Tables(1)), d.fichiers[kNom]);
@@ -368,16 +421,18 @@ TEST(EcrireSecours, AFileHeldOpenGivesWayToTheNextRank) {
 // a lower one would pass for an older copy. Held twice, as a spreadsheet
 // holds a file on Windows, then killed: the next run offers every egg.
 TEST(EcrireSecours, ANewRankIsAboveEveryRankOfItsStart) {
-  const string rang2 = "comptage-secours-20261215-143012-2.csv";
-  const string rang3 = "comptage-secours-20261215-143012-3.csv";
+  const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
+  const string rang3 = "comptage-secours-20261215-143012-p42-3.csv";
   const auto tenu = [](const string& nom) {
     return [nom](const string& l) {
-      return l == "Remplacer comptage-temporaire-42-1.tmp " + nom ||
+      return l ==
+                 "Remplacer comptage-temporaire-42-1-20261215-143012-p42.tmp " +
+                     nom ||
              l == "Supprimer " + nom;
     };
   };
   FauxDisque d;
-  Secours s{kDebut};
+  Secours s{kDebut, 42};
   std::ostringstream out;
   EcrireSecours(d, s, Tables(1), out);
   d.echoue = tenu(kNom);
@@ -397,7 +452,7 @@ TEST(EcrireSecours, ANewRankIsAboveEveryRankOfItsStart) {
   d.verrous.clear();  // killed: the system lets its locks go
   d.echoue = nullptr;
   TablesComptage t{};
-  Secours suivant{{2026, 12, 16, 8, 0, 0}};
+  Secours suivant{{2026, 12, 16, 8, 0, 0}, 42};
   EXPECT_EQ(Interrompu(rang2) + Interrompu(rang3) + "\n" + Question(rang3, 5) +
                 "\n" + Reprise(rang3, 5),
             Reprendre(d, "o\n", t, suivant));
@@ -411,10 +466,10 @@ TEST(EcrireSecours, ANewRankIsAboveEveryRankOfItsStart) {
 TEST(EcrireSecours, ARankLockedElsewhereIsNotTaken) {
   FauxDisque d;
   d.tenus_ailleurs = {kNom};
-  Secours s{kDebut};
+  Secours s{kDebut, 42};
   std::ostringstream out;
   EcrireSecours(d, s, Tables(1), out);
-  EXPECT_EQ("comptage-secours-20261215-143012-2.csv", s.nom);
+  EXPECT_EQ("comptage-secours-20261215-143012-p42-2.csv", s.nom);
   EXPECT_EQ(0u, d.fichiers.count(kNom));
   EXPECT_EQ("", out.str());
 }
@@ -426,7 +481,7 @@ TEST(EcrireSecours, ANameWrittenButNotFlushedIsTheRuns) {
   d.echoue = [](const string& l) {
     return l.rfind("SynchroniserDossier", 0) == 0;
   };
-  Secours s{kDebut};
+  Secours s{kDebut, 42};
   std::ostringstream out;
   EcrireSecours(d, s, Tables(1), out);
   EXPECT_EQ(kNom, s.nom);
@@ -441,7 +496,7 @@ TEST(EcrireSecours, ANameWrittenButNotFlushedIsTheRuns) {
 TEST(EcrireSecours, AFolderThatCannotBeWrittenCostsTwoTries) {
   FauxDisque d;
   d.echoue = [](const string& l) { return l.rfind("Creer", 0) == 0; };
-  Secours s{kDebut};
+  Secours s{kDebut, 42};
   std::ostringstream out;
   for (int oeuf = 1; oeuf <= 3; ++oeuf) EcrireSecours(d, s, Tables(oeuf), out);
   EXPECT_EQ(
@@ -572,14 +627,15 @@ TEST(ExecuterComptage, RecoveryAfterEveryEggRemovedAfterTheExport) {
   ASSERT_EQ(0, r.statut);
   const std::vector<string>& j = r.disque.journal;
   // Each write: whole content, flushed, closed, then renamed over the name.
-  const string tmp = "comptage-temporaire-42-1.tmp";
+  // The recovery file's temporary name carries its counting's identity.
+  const string tmp = "comptage-temporaire-42-1-20261215-143012-p42.tmp";
   size_t renomme = Ligne(j, "Renommer " + tmp + " " + kNom);
   size_t remplace = Ligne(j, "Remplacer " + tmp + " " + kNom);
   ASSERT_LT(remplace, j.size());
   EXPECT_LT(Ligne(j, "Synchroniser " + tmp), renomme);
   EXPECT_LT(Ligne(j, "Synchroniser " + tmp, renomme), remplace);
   // Removed only once the export is in place.
-  size_t exporte = Ligne(j, "Remplacer " + tmp + " f.csv");
+  size_t exporte = Ligne(j, "Remplacer comptage-temporaire-42-1.tmp f.csv");
   ASSERT_LT(exporte, j.size());
   EXPECT_LT(exporte, Ligne(j, "Supprimer " + kNom));
   EXPECT_EQ((std::vector<string>{"f.xlsx", "f.csv"}), r.disque.Lister());
@@ -604,9 +660,10 @@ TEST(ExecuterComptage, TheRemovalIsDurableBeforeTheWorkbook) {
 // A copy of the counting taken up that cannot be removed at the end is
 // said, after the workbook's line.
 TEST(ExecuterComptage, ACopyThatCannotBeRemovedIsSaid) {
-  const string copie = "comptage-secours-20261214-090000.csv";
+  const string copie = "comptage-secours-20261214-090000-p7.csv";
+  const string tete = "comptage-secours-20261214-090000-p7-2.csv";
   Passage r;
-  r.disque.fichiers[kAncien] = TexteExport(Tables(3));
+  r.disque.fichiers[tete] = TexteExport(Tables(3));
   r.disque.fichiers[copie] = TexteExport(Tables(2));
   r.disque.echoue = [&copie](const string& l) {
     return l == "Supprimer " + copie;
@@ -622,7 +679,7 @@ TEST(ExecuterComptage, ACopyThatCannotBeRemovedIsSaid) {
   ASSERT_LE(fin.size(), r.console.size());
   EXPECT_EQ(fin, r.console.substr(r.console.size() - fin.size()));
   EXPECT_EQ(1u, r.disque.fichiers.count(copie));
-  EXPECT_EQ(0u, r.disque.fichiers.count(kAncien));
+  EXPECT_EQ(0u, r.disque.fichiers.count(tete));
   EXPECT_TRUE(r.disque.verrous.empty());
 }
 

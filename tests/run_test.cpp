@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "faux_disque.h"
+#include "files/recovery.h"
 #include "oeufs.h"
 #include "sheet/csv.h"
 
@@ -100,7 +102,7 @@ TEST(ExecuterProgramme, TheOpenedFileIsHeldWhileGoneOn) {
     bool Renommer(const string& de, const string& vers,
                   bool remplacer) override {
       if (vers.find("comptage-secours") != string::npos)
-        tenu_a_l_oeuf_2 = verrous.count("/l/a.csv") != 0;
+        tenu_a_l_oeuf_2 = verrous.count("fichier:/l/a.csv") != 0;
       return FauxDisque::Renommer(de, vers, remplacer);
     }
   } t;
@@ -114,7 +116,10 @@ TEST(ExecuterProgramme, TheOpenedFileIsHeldWhileGoneOn) {
 
   // Where the lock cannot be made, the counting goes on without it.
   struct SansVerrou : FauxDisque {
-    Poignee Verrouiller(const string&) override { return kAucune; }
+    Poignee VerrouillerFichier(const string&, bool& ailleurs) override {
+      ailleurs = false;
+      return kAucune;
+    }
   } s;
   s.fichiers["a.csv"] = un;
   const Fin g = Lancer(s, {"a.csv"}, "0\no\n");
@@ -128,8 +133,161 @@ TEST(ExecuterProgramme, TheOpenedFileIsHeldWhileGoneOn) {
   // Held by another run: refused.
   FauxDisque h;
   h.fichiers["a.csv"] = un;
-  h.tenus_ailleurs.insert("a.csv");
+  h.tenus_ailleurs.insert("fichier:a.csv");
   EXPECT_EQ(2, Lancer(h, {"a.csv"}, "").statut);
+}
+
+// The eggs 1 to n of a counting, the same whatever run types them.
+TablesComptage Premiers(int n) {
+  TablesComptage t{};
+  for (int i = 1; i <= n; ++i) StockerOeuf(t, i, i % 4 + 1, i % 3, 2);
+  return t;
+}
+
+// What a run types for eggs from..to of Premiers.
+string Saisie(int de, int a) {
+  string e;
+  for (int i = de; i <= a; ++i)
+    e += std::to_string(i % 4 + 1) + " " + std::to_string(i % 3) + " 2\no\n";
+  return e;
+}
+
+const string kBon = "/l/bon.csv";
+// The recovery file of a run started at kDebut by the stand-in's process.
+const string kSecours = "comptage-secours-20261216-090000-p42.csv";
+
+// A counting gone on with keeps its file through a crash: its recovery
+// file names it, and going on with the file again offers it first.
+TEST(ExecuterProgramme, ACountingGoneOnWithKeepsItsFileThroughACrash) {
+  FauxDisque d;
+  d.fichiers[kBon] = TexteExport(Premiers(10));
+  // Egg 11 confirmed, then the window closed: the input ends.
+  Fin f = Lancer(d, {kBon}, Saisie(11, 11));
+  EXPECT_EQ(1, f.statut);
+  ASSERT_EQ(TexteExport(Premiers(11)), d.fichiers[kSecours]);
+  EXPECT_EQ(kBon + "\n", d.fichiers[kSecours + ".origine"]);
+  // The companion is whole on the disk before the first egg's file.
+  const auto ligne = [&d](const string& debut) {
+    return std::find_if(
+               d.journal.begin(), d.journal.end(),
+               [&](const string& l) { return l.rfind(debut, 0) == 0; }) -
+           d.journal.begin();
+  };
+  EXPECT_LT(ligne("SynchroniserDossier " + kSecours + ".origine"),
+            ligne("Creer comptage-temporaire-42-1-20261216-090000-p42.tmp"));
+  EXPECT_TRUE(d.verrous.empty());
+  const FauxDisque tue = d;
+
+  // Gone on with again: the 11 eggs offered, taken up, saved with Entree.
+  const string question = "Reprendre le comptage de " + kBon +
+                          " (11 oeufs)\n(n pour non, o pour oui) ?  ";
+  f = Lancer(d, {kBon}, "o\n0\no\n\no\n");
+  EXPECT_EQ(0, f.statut) << f.sortie;
+  EXPECT_NE(string::npos,
+            f.sortie.find("Comptage interrompu garde dans le fichier " +
+                          kSecours + "\n\n" + question +
+                          "\nReprise du "
+                          "comptage de " +
+                          kSecours + " : 11 oeufs deja saisis.\n"))
+      << f.sortie;
+  EXPECT_NE(string::npos, f.sortie.find("(Entree : " + kBon + ")"));
+  EXPECT_EQ(TexteExport(Premiers(11)), d.fichiers[kBon]);
+  EXPECT_EQ(0u, d.fichiers.count(kSecours));
+  EXPECT_EQ(0u, d.fichiers.count(kSecours + ".origine"));
+  EXPECT_TRUE(d.verrous.empty());
+
+  // n: the run goes on from the saved eggs, the recovery file kept.
+  d = tue;
+  f = Lancer(d, {kBon}, "n\n" + Saisie(11, 12) + "0\no\n\no\n");
+  EXPECT_EQ(0, f.statut) << f.sortie;
+  EXPECT_NE(string::npos,
+            f.sortie.find(question + "\nLe fichier de secours " + kSecours +
+                          " est garde.\nReprise du comptage de " + kBon +
+                          " : 10 oeufs deja saisis.\n"))
+      << f.sortie;
+  EXPECT_EQ(TexteExport(Premiers(12)), d.fichiers[kBon]);
+  EXPECT_EQ(TexteExport(Premiers(11)), d.fichiers[kSecours]);
+  EXPECT_EQ(kBon + "\n", d.fichiers[kSecours + ".origine"]);
+
+  // A run without argument offers it naming the file, holds the file's
+  // lock, and offers the file at its name prompt.
+  struct Temoin : FauxDisque {
+    bool tenu = false;
+    bool Renommer(const string& de, const string& vers,
+                  bool remplacer) override {
+      if (vers == kBon) tenu = verrous.count("fichier:" + kBon) != 0;
+      return FauxDisque::Renommer(de, vers, remplacer);
+    }
+  } t;
+  t.fichiers = tue.fichiers;
+  f = Lancer(t, {}, "o\n0\no\n\no\n");
+  EXPECT_EQ(0, f.statut) << f.sortie;
+  EXPECT_NE(string::npos, f.sortie.find(question)) << f.sortie;
+  EXPECT_NE(string::npos, f.sortie.find("(Entree : " + kBon + ")"));
+  EXPECT_TRUE(t.tenu);
+  EXPECT_EQ(TexteExport(Premiers(11)), t.fichiers[kBon]);
+  EXPECT_EQ(0u, t.fichiers.count(kSecours));
+  EXPECT_EQ(0u, t.fichiers.count(kSecours + ".origine"));
+  EXPECT_TRUE(t.verrous.empty());
+
+  // The file held by another window: its counting goes on there.
+  d = tue;
+  d.tenus_ailleurs.insert("fichier:" + kBon);
+  f = Lancer(d, {}, "0\no\n");
+  EXPECT_NE(string::npos,
+            f.sortie.find("Comptage en cours dans une autre fenetre : " +
+                          kSecours + "\n"))
+      << f.sortie;
+  EXPECT_EQ(string::npos, f.sortie.find("Reprendre"));
+  EXPECT_EQ(tue.fichiers.at(kSecours), d.fichiers.at(kSecours));
+  EXPECT_EQ(kBon + "\n", d.fichiers.at(kSecours + ".origine"));
+}
+
+// A recovery file that does not go on with the file named (another
+// counting, or the file changed since) is named, and left as it is.
+TEST(ExecuterProgramme, ARecoveryFileOfAnotherCountingIsLeftAlone) {
+  FauxDisque d;
+  d.fichiers[kBon] = TexteExport(Premiers(10));
+  Lancer(d, {kBon}, Saisie(11, 11));
+  d.verrous.clear();
+  // The file changed since: egg 3 corrected.
+  TablesComptage change = Premiers(10);
+  change.CellAV[3] = 7;
+  d.fichiers[kBon] = TexteExport(change);
+  const string autre = "comptage-secours-20261215-080000-p9.csv";
+  d.fichiers[autre] = TexteExport(Premiers(12));
+  const FauxDisque avant = d;
+  const Fin f = Lancer(d, {kBon}, "0\no\n");
+  EXPECT_EQ(1, f.statut);
+  EXPECT_EQ(
+      "Comptage interrompu garde dans le fichier " + autre +
+          "\nComptage interrompu garde dans le fichier " + kSecours +
+          "\n\nReprise du comptage de " + kBon + " : 10 oeufs deja saisis.\n",
+      f.sortie.substr(
+          f.sortie.find("Comptage interrompu"),
+          f.sortie.find("\nOeuf: 11") - f.sortie.find("Comptage interrompu")))
+      << f.sortie;
+  EXPECT_EQ(string::npos, f.sortie.find("Reprendre"));
+  EXPECT_EQ(avant.fichiers, d.fichiers);
+}
+
+// One file, one lock, whatever name reaches it: a symbolic link, another
+// name of the file (a hard link).
+TEST(ExecuterProgramme, AFileReachedByAnotherNameIsRefused) {
+  FauxDisque d;
+  d.fichiers["data/lot.csv"] = TexteExport(Premiers(2));
+  d.symboliques["lien.csv"] = "data/lot.csv";
+  d.liens["dur.csv"] = "data/lot.csv";
+  d.fichiers["dur.csv"] = d.fichiers["data/lot.csv"];
+  d.tenus_ailleurs.insert("fichier:data/lot.csv");
+  for (const char* nom : {"data/lot.csv", "lien.csv", "dur.csv"}) {
+    const Fin f = Lancer(d, {nom}, "");
+    EXPECT_EQ(2, f.statut) << nom;
+    EXPECT_EQ("comptage : " + string(nom) +
+                  " : ce comptage est ouvert dans une autre fenetre.\n" +
+                  kUtilisation,
+              f.erreurs);
+  }
 }
 
 }  // namespace

@@ -186,11 +186,12 @@ Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
   if (nul) return Cause::CaractereNul;
   if (lu == NomLu::TropLong) return Cause::TropLong;
   if (!classeur && FinitPar(nom, ".xlsx")) return Cause::Classeur;
-  // The recovery files' form, in any case.
+  // The recovery files' forms and their companions', in any case.
   string minuscules = nom;
   for (char& c : minuscules)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (EstNomSecours(minuscules.substr(DossierDe(nom).size())) ||
+  const string base = minuscules.substr(DossierDe(nom).size());
+  if (EstNomSecours(base) || EstNomOrigine(base) ||
       (!secours.empty() && disque.MemeFichier(nom, secours)))
     return Cause::Secours;
   return Cause::Aucune;

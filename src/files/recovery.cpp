@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "sheet/csv.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 const char kPrefixe[] = "comptage-secours-";
 const char kSuffixe[] = ".csv";
+const char kSuffixeOrigine[] = ".origine";
 
 // Highest rang tried for a name; far more runs than start in one second.
 constexpr int kRangMax = 1000;
@@ -29,88 +31,143 @@ bool Chiffres(const string& s, size_t debut, size_t n) {
 
 }  // namespace
 
-string NomSecours(const DateHeure& d, int rang) {
+string Identite(const DateHeure& d, unsigned long processus) {
   char date[32];
   std::snprintf(date, sizeof date, "%04d%02d%02d-%02d%02d%02d", d.annee, d.mois,
                 d.jour, d.heure, d.minute, d.seconde);
-  string nom = string(kPrefixe) + date;
+  return string(date) + "-p" + std::to_string(processus);
+}
+
+string NomSecours(const DateHeure& d, unsigned long processus, int rang) {
+  string nom = string(kPrefixe) + Identite(d, processus);
   if (rang > 1) nom += "-" + std::to_string(rang);
   return nom + kSuffixe;
 }
 
-bool EstNomSecours(const string& nom) {
-  // comptage-secours-AAAAMMJJ-HHMMSS[-k].csv
+namespace {
+
+// A number with no leading zero from `i` in `s`, `i` moved past it: false
+// when there is none. `v` holds it up to `max`, and `max` + 1 above.
+bool LireNombre(const string& s, size_t& i, unsigned long max,
+                unsigned long& v) {
+  if (i >= s.size() || s[i] < '1' || s[i] > '9') return false;
+  unsigned long long n = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    n = std::min<unsigned long long>(n * 10 + (s[i] - '0'),
+                                     static_cast<unsigned long long>(max) + 1);
+  v = static_cast<unsigned long>(n);
+  return true;
+}
+
+// Reads `nom` as "comptage-secours-AAAAMMJJ-HHMMSS[-pPID][-k].csv"; a rank
+// above kRangMax is read as kRangMax + 1.
+bool Decomposer(const string& nom, DateHeure& d, unsigned long& processus,
+                int& rang) {
   const size_t p = sizeof kPrefixe - 1, s = sizeof kSuffixe - 1;
   if (nom.size() < p + 15 + s || nom.compare(0, p, kPrefixe) != 0 ||
       nom.compare(nom.size() - s, s, kSuffixe) != 0)
     return false;
   if (!Chiffres(nom, p, 8) || nom[p + 8] != '-' || !Chiffres(nom, p + 9, 6))
     return false;
-  const size_t reste = nom.size() - s - (p + 15);
-  if (reste == 0) return true;
-  return reste >= 2 && nom[p + 15] == '-' && nom[p + 16] != '0' &&
-         Chiffres(nom, p + 16, reste - 1);
-}
-
-bool LireNomSecours(const string& nom, DateHeure& d, int& rang) {
-  if (!EstNomSecours(nom)) return false;
-  const char* p = nom.c_str() + sizeof kPrefixe - 1;
-  const auto nombre = [&p](int chiffres) {
+  const auto nombre = [&nom](size_t debut, size_t n) {
     int v = 0;
-    for (int i = 0; i < chiffres; ++i) v = v * 10 + (*p++ - '0');
+    for (size_t i = debut; i < debut + n; ++i) v = v * 10 + (nom[i] - '0');
     return v;
   };
-  d.annee = nombre(4);
-  d.mois = nombre(2);
-  d.jour = nombre(2);
-  ++p;
-  d.heure = nombre(2);
-  d.minute = nombre(2);
-  d.seconde = nombre(2);
-  rang = 1;
-  if (*p == '-') {
-    ++p;
-    long r = 0;
-    while (*p >= '0' && *p <= '9' && r <= kRangMax) r = r * 10 + (*p++ - '0');
-    if (r > kRangMax) return false;
-    rang = static_cast<int>(r);
+  d = {nombre(p, 4),     nombre(p + 4, 2),  nombre(p + 6, 2),
+       nombre(p + 9, 2), nombre(p + 11, 2), nombre(p + 13, 2)};
+  const string reste = nom.substr(p + 15, nom.size() - s - (p + 15));
+  size_t i = 0;
+  processus = 0;
+  // A process number is at most 4294967295 everywhere.
+  if (reste.compare(0, 2, "-p") == 0) {
+    i = 2;
+    if (!LireNombre(reste, i, 4294967295UL, processus) ||
+        processus > 4294967295UL)
+      return false;
   }
+  unsigned long r = 1;
+  if (i < reste.size()) {
+    ++i;
+    if (reste[i - 1] != '-' || !LireNombre(reste, i, kRangMax, r)) return false;
+  }
+  rang = static_cast<int>(r);
+  return i == reste.size();
+}
+
+}  // namespace
+
+bool EstNomSecours(const string& nom) {
+  DateHeure d;
+  unsigned long processus;
+  int rang;
+  return Decomposer(nom, d, processus, rang);
+}
+
+bool LireNomSecours(const string& nom, DateHeure& d, unsigned long& processus,
+                    int& rang) {
+  if (!Decomposer(nom, d, processus, rang) || rang > kRangMax) return false;
   return d.annee >= 1 && d.mois >= 1 && d.mois <= 12 && d.jour >= 1 &&
          d.jour <= 31 && d.heure <= 23 && d.minute <= 59 && d.seconde <= 60;
 }
 
-namespace {
+string NomOrigine(const string& nom) { return nom + kSuffixeOrigine; }
 
-// True when `a` names a later counting than `b`: a later start, then a
-// higher rank ("-10" after "-9"; none counts as 1).
-bool PlusRecent(const string& a, const string& b) {
-  const size_t p = sizeof kPrefixe - 1;
-  const int date = a.compare(p, 15, b, p, 15);
-  if (date != 0) return date > 0;
-  const auto rang = [](const string& nom) {
-    const size_t fin = nom.size() - (sizeof kSuffixe - 1);
-    return fin == p + 15 ? string("1") : nom.substr(p + 16, fin - (p + 16));
-  };
-  const string ra = rang(a), rb = rang(b);
-  return ra.size() != rb.size() ? ra.size() > rb.size() : ra > rb;
+bool EstNomOrigine(const string& nom) {
+  const size_t n = sizeof kSuffixeOrigine - 1;
+  return nom.size() > n &&
+         nom.compare(nom.size() - n, n, kSuffixeOrigine) == 0 &&
+         EstNomSecours(nom.substr(0, nom.size() - n));
 }
+
+namespace {
 
 const char* Oeufs(int32_t n) { return n == 1 ? " oeuf" : " oeufs"; }
 
-}  // namespace
-
-namespace {
+// Most bytes of a companion that names a saved file: a path, one line.
+constexpr size_t kOrigineMax = 4096;
 
 // An intact recovery file found at start, held by this run while it is
 // offered; or a killed run's temporary file holding an intact counting.
 struct Copie {
   string nom;
   DateHeure debut;
+  // Its counting's process number; 0 when its name tells none (the older
+  // form, a temporary file of no counting): it is then a counting alone.
+  unsigned long processus;
   int rang;
-  bool temporaire;  // no start of its own: never another file's copy
+  bool temporaire;
   TablesComptage oeufs;
   Poignee verrou;
+  string origine;  // the saved file it goes on with, "" for none
+  Poignee verrou_origine = Disque::kAucune;  // that file's, once taken
 };
+
+bool MemeDebut(const DateHeure& a, const DateHeure& b) {
+  return a.annee == b.annee && a.mois == b.mois && a.jour == b.jour &&
+         a.heure == b.heure && a.minute == b.minute && a.seconde == b.seconde;
+}
+
+// True when both are copies of one counting: its identity in both names.
+bool MemeComptage(const Copie& a, const Copie& b) {
+  return a.processus != 0 && a.processus == b.processus &&
+         MemeDebut(a.debut, b.debut);
+}
+
+// True when `a` is of a later counting than `b`: a later start, then a
+// higher process number, then a higher rank; a temporary file of no
+// counting comes after every other, by name.
+bool PlusRecent(const Copie& a, const Copie& b) {
+  const bool ia = a.rang > 0, ib = b.rang > 0;
+  if (ia != ib) return ia;
+  if (!ia) return a.nom < b.nom;
+  const auto cle = [](const Copie& c) {
+    const DateHeure& d = c.debut;
+    return std::make_tuple(d.annee, d.mois, d.jour, d.heure, d.minute,
+                           d.seconde, c.processus, c.rang);
+  };
+  return cle(a) > cle(b);
+}
 
 // True when the eggs of `a` are the first ones of `b`.
 bool Debut(const TablesComptage& a, const TablesComptage& b) {
@@ -122,18 +179,25 @@ bool Debut(const TablesComptage& a, const TablesComptage& b) {
   return true;
 }
 
-bool MemeDebut(const DateHeure& a, const DateHeure& b) {
-  return a.annee == b.annee && a.mois == b.mois && a.jour == b.jour &&
-         a.heure == b.heure && a.minute == b.minute && a.seconde == b.seconde;
-}
-
-// A companion whose lock is free is what a killed run left: it goes. Those
-// of recovery files still there are taken when the files are read, and
-// those of temporary names go with the names they cover.
+// Companions whose lock is free are what a killed run left: a lock's goes,
+// and so does a ".origine" whose recovery file is gone. Those of recovery
+// files still there are taken when the files are read, and those of
+// temporary names go with the names they cover.
 void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms) {
   const string suffixe = kSuffixeVerrou;
   const string temporaire = kPrefixeTemporaire;
   for (const string& nom : noms) {
+    if (EstNomOrigine(nom)) {
+      const string base =
+          nom.substr(0, nom.size() - sizeof kSuffixeOrigine + 1);
+      if (disque.Existe(base)) continue;
+      // The lock first: a run writes the companion before its file.
+      const Poignee v = disque.Verrouiller(base);
+      if (v == Disque::kAucune) continue;
+      if (!disque.Existe(base)) disque.Supprimer(nom);
+      disque.Deverrouiller(v, base);
+      continue;
+    }
     if (nom.size() <= suffixe.size() ||
         nom.compare(nom.size() - suffixe.size(), suffixe.size(), suffixe) != 0)
       continue;
@@ -157,36 +221,98 @@ bool LireComptage(Disque& disque, const string& nom, TablesComptage& oeufs) {
          RelireExport(octets, oeufs) && oeufs.NombreOeufs >= 1;
 }
 
+// The saved file the counting of the recovery file `nom` goes on with, as
+// its ".origine" names it; "" for none (none there, or none read whole).
+string LireOrigine(Disque& disque, const string& nom) {
+  string octets;
+  if (!disque.Existe(NomOrigine(nom)) ||
+      !disque.Lire(NomOrigine(nom), octets, kOrigineMax) || octets.empty() ||
+      octets.back() != '\n')
+    return string();
+  octets.pop_back();
+  if (!octets.empty() && octets.back() == '\r') octets.pop_back();
+  return octets.find('\n') == string::npos ? octets : string();
+}
+
 // Reads the recovery file `nom`, whose lock this run holds, into `c`; false
-// when it is no intact counting.
+// when it is no intact counting. A temporary file tells its counting by
+// its mark.
 bool Relire(Disque& disque, const string& nom, Copie& c) {
   c.nom = nom;
   c.temporaire = !EstNomSecours(nom);
   c.rang = 0;
-  return (c.temporaire || LireNomSecours(nom, c.debut, c.rang)) &&
-         LireComptage(disque, nom, c.oeufs);
+  c.processus = 0;
+  const string marque = MarqueDuTemporaire(nom);
+  if (c.temporaire && !marque.empty()) {
+    int rang;
+    if (LireNomSecours(string(kPrefixe) + marque + kSuffixe, c.debut,
+                       c.processus, rang) &&
+        c.processus != 0)
+      c.rang = 1;  // a copy of its counting, offered in its place
+    else
+      c.processus = 0;
+  }
+  if (!(c.temporaire || LireNomSecours(nom, c.debut, c.processus, c.rang)) ||
+      !LireComptage(disque, nom, c.oeufs))
+    return false;
+  c.origine = c.temporaire ? string() : LireOrigine(disque, nom);
+  return true;
+}
+
+// What `ouvert` says of the saved file a run goes on with (nullptr: none).
+struct Ouvert {
+  const string* chemin;
+  const TablesComptage* oeufs;
+};
+
+// True when the copy `c` goes on with the saved file the run goes on with:
+// its companion names it, and the file's eggs are its first ones.
+bool Continue(Disque& disque, const Copie& c, const string& fichier,
+              const string& chemin, const TablesComptage& oeufs) {
+  return !c.origine.empty() &&
+         (c.origine == chemin || disque.MemeFichier(c.origine, fichier)) &&
+         Debut(oeufs, c.oeufs);
 }
 
 // Names every file of `noms` (in name order) and locks and reads those no
 // running program holds; returns the intact ones, each held, and says the
-// others cannot be taken up.
+// others cannot be taken up. One that goes on with a saved file that a
+// running program holds goes on there: said so, and not returned. With
+// `fichier` (a run going on with that file), the saved file's lock is not
+// asked: this run holds it.
 std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
-                            const std::vector<string>& noms) {
+                            const std::vector<string>& noms,
+                            const string* fichier) {
   std::vector<Copie> copies;
+  const string ailleurs = "Comptage en cours dans une autre fenetre : ";
   for (const string& nom : noms) {
     if (disque.Verrouille(nom)) {
-      out << "Comptage en cours dans une autre fenetre : " << nom << "\n";
+      out << ailleurs << nom << "\n";
       continue;
     }
-    out << "Comptage interrompu garde dans le fichier " << nom << "\n";
     Copie c{};
     c.verrou = disque.Verrouiller(nom);
     if (c.verrou == Disque::kAucune) {
       // Taken by a run started since, or a companion that is no file.
+      out << (disque.Verrouille(nom) ? ailleurs
+                                     : "Comptage interrompu garde dans le "
+                                       "fichier ")
+          << nom << "\n";
       if (!disque.Verrouille(nom)) out << MessageNonRepris(nom);
       continue;
     }
-    if (!Relire(disque, nom, c)) {
+    const bool intact = Relire(disque, nom, c);
+    if (intact && !c.origine.empty() && fichier == nullptr) {
+      bool tenu = false;
+      c.verrou_origine = disque.VerrouillerFichier(c.origine, tenu);
+      if (tenu) {
+        disque.Deverrouiller(c.verrou, nom);
+        out << ailleurs << nom << "\n";
+        continue;
+      }
+    }
+    out << "Comptage interrompu garde dans le fichier " << nom << "\n";
+    if (!intact) {
       disque.Deverrouiller(c.verrou, nom);
       out << MessageNonRepris(nom);
       continue;
@@ -196,25 +322,29 @@ std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
   return copies;
 }
 
-// The countings `copies` hold, newest first (a temporary file, which has no
-// start, last), each as the indexes of its copies, the one with the most
-// eggs first: one counting's copies share its start, and one's eggs begin
-// the other's.
+// Lets go of what this run holds of the copy `c`.
+void Lacher(Disque& disque, Copie& c) {
+  disque.Deverrouiller(c.verrou, c.nom);
+  if (c.verrou_origine != Disque::kAucune)
+    disque.DeverrouillerFichier(c.verrou_origine);
+  c.verrou_origine = Disque::kAucune;
+}
+
+// The countings `copies` hold, newest first (a temporary file of no
+// counting last), each as the indexes of its copies, the one with the most
+// eggs first: one counting's copies are the files of its identity.
 std::vector<std::vector<size_t>> Comptages(std::vector<Copie>& copies) {
   std::sort(copies.begin(), copies.end(), [](const Copie& a, const Copie& b) {
     return a.oeufs.NombreOeufs != b.oeufs.NombreOeufs
                ? a.oeufs.NombreOeufs > b.oeufs.NombreOeufs
-               : a.rang > b.rang;
+               : PlusRecent(a, b);
   });
   std::vector<std::vector<size_t>> comptages;
   for (size_t i = 0; i < copies.size(); ++i) {
-    auto meme = std::find_if(
-        comptages.begin(), comptages.end(), [&](const std::vector<size_t>& k) {
-          const Copie& tete = copies[k[0]];
-          return !tete.temporaire && !copies[i].temporaire &&
-                 MemeDebut(tete.debut, copies[i].debut) &&
-                 Debut(copies[i].oeufs, tete.oeufs);
-        });
+    auto meme = std::find_if(comptages.begin(), comptages.end(),
+                             [&](const std::vector<size_t>& k) {
+                               return MemeComptage(copies[k[0]], copies[i]);
+                             });
     if (meme == comptages.end())
       comptages.push_back({i});
     else
@@ -222,21 +352,19 @@ std::vector<std::vector<size_t>> Comptages(std::vector<Copie>& copies) {
   }
   std::sort(comptages.begin(), comptages.end(),
             [&](const std::vector<size_t>& a, const std::vector<size_t>& b) {
-              const Copie& ca = copies[a[0]];
-              const Copie& cb = copies[b[0]];
-              if (ca.temporaire != cb.temporaire) return cb.temporaire;
-              return ca.temporaire ? ca.nom < cb.nom
-                                   : PlusRecent(ca.nom, cb.nom);
+              return PlusRecent(copies[a[0]], copies[b[0]]);
             });
   return comptages;
 }
 
-// Asks whether to take up the counting of `tete`, until the answer: 'o' or
-// 'n' (its line dropped), or the first character of a number or -1 (the
-// end of the input), nothing consumed; any other line asks again.
-int DemanderReprise(Lecteur& in, std::ostream& out, const Copie& tete) {
+// Asks whether to take up the counting of `tete`, named `nom`, until the
+// answer: 'o' or 'n' (its line dropped), or the first character of a
+// number or -1 (the end of the input), nothing consumed; any other line
+// asks again.
+int DemanderReprise(Lecteur& in, std::ostream& out, const Copie& tete,
+                    const string& nom) {
   const int32_t n = tete.oeufs.NombreOeufs;
-  const string question = "Reprendre le comptage de " + tete.nom + " (" +
+  const string question = "Reprendre le comptage de " + nom + " (" +
                           std::to_string(n) + Oeufs(n) +
                           ")\n(n pour non, o pour oui) ?  ";
   out << "\n" << question;
@@ -255,16 +383,27 @@ int DemanderReprise(Lecteur& in, std::ostream& out, const Copie& tete) {
 }
 
 // Takes up the counting whose copies are `k` (its newest first), which
-// this run holds: its eggs into `tables`, its file and start into
-// `secours`; its other copies go once they can.
-void Prendre(Disque& disque, std::ostream& out,
-             const std::vector<Copie>& copies, const std::vector<size_t>& k,
-             TablesComptage& tables, Secours& secours) {
-  const Copie& tete = copies[k[0]];
+// this run holds: its eggs into `tables`, its file, identity and saved
+// file into `secours`; its other copies go once they can.
+void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
+             const std::vector<size_t>& k, TablesComptage& tables,
+             Secours& secours) {
+  Copie& tete = copies[k[0]];
   const int32_t n = tete.oeufs.NombreOeufs;
   out << MessageReprise(tete.nom, n);
   tables = tete.oeufs;
   secours.verrous[tete.nom] = tete.verrou;
+  // Its identity, kept; a file of the older form gets this run's number.
+  if (tete.processus != 0) {
+    secours.debut = tete.debut;
+    secours.processus = tete.processus;
+  } else if (!tete.temporaire) {
+    secours.debut = tete.debut;
+  }
+  for (size_t i : k)
+    if (!copies[i].origine.empty()) secours.origine = copies[i].origine;
+  secours.verrou_origine = tete.verrou_origine;
+  tete.verrou_origine = Disque::kAucune;
   if (tete.temporaire) {
     // Into a recovery file of this run at once; the temporary file goes
     // once that is written.
@@ -276,13 +415,14 @@ void Prendre(Disque& disque, std::ostream& out,
       secours.oeufs = n;
     }
   } else {
-    secours.debut = tete.debut;
     secours.nom = tete.nom;
     secours.oeufs = n;
   }
   for (size_t i = 1; i < k.size(); ++i) {
     secours.anciens.push_back(copies[k[i]].nom);
     secours.verrous[copies[k[i]].nom] = copies[k[i]].verrou;
+    if (copies[k[i]].verrou_origine != Disque::kAucune)
+      disque.DeverrouillerFichier(copies[k[i]].verrou_origine);
   }
   RetirerAnciens(disque, secours, "");
 }
@@ -300,8 +440,9 @@ string MessageNonRepris(const string& nom) {
          "intact.\n";
 }
 
-void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
-                      TablesComptage& tables, Secours& secours, bool proposer) {
+bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
+                      TablesComptage& tables, Secours& secours,
+                      const ComptageContinue* ouvert) {
   std::vector<string> noms = disque.Lister();
   RetirerCompagnonsSeuls(disque, noms);
   // A killed run's temporary file that holds an intact counting is kept
@@ -316,23 +457,43 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
                             [](const string& n) { return !EstNomSecours(n); }),
              noms.end());
   noms.insert(noms.end(), restes.begin(), restes.end());
-  if (noms.empty()) return;
+  if (noms.empty()) return false;
   std::sort(noms.begin(), noms.end());
   // Each file is locked before it is read, and stays locked while it may
   // be offered: a run starting now sees it going on here.
-  std::vector<Copie> copies = Annoncer(disque, out, noms);
-  if (copies.empty() || !proposer) {
-    for (const Copie& c : copies) disque.Deverrouiller(c.verrou, c.nom);
-    out << "\n";
-    return;
-  }
-  const std::vector<std::vector<size_t>> comptages = Comptages(copies);
-  const auto lacher = [&](const std::vector<size_t>& k) {
-    for (size_t i : k) disque.Deverrouiller(copies[i].verrou, copies[i].nom);
+  std::vector<Copie> copies =
+      Annoncer(disque, out, noms, ouvert ? &ouvert->fichier : nullptr);
+  std::vector<std::vector<size_t>> comptages = Comptages(copies);
+  // Going on with a saved file, only the countings that go on with it are
+  // offered; the others are named above.
+  const auto offert = [&](const std::vector<size_t>& k) {
+    if (ouvert == nullptr) return true;
+    for (size_t i : k)
+      if (Continue(disque, copies[i], ouvert->fichier, ouvert->chemin,
+                   ouvert->oeufs))
+        return true;
+    return false;
   };
+  const auto lacher = [&](const std::vector<size_t>& k) {
+    for (size_t i : k) Lacher(disque, copies[i]);
+  };
+  for (const auto& k : comptages)
+    if (!offert(k)) lacher(k);
+  comptages.erase(
+      std::remove_if(comptages.begin(), comptages.end(),
+                     [&](const std::vector<size_t>& k) { return !offert(k); }),
+      comptages.end());
+  if (comptages.empty()) {
+    out << "\n";
+    return false;
+  }
   for (size_t q = 0; q < comptages.size(); ++q) {
     const Copie& tete = copies[comptages[q][0]];
-    const int c = DemanderReprise(in, out, tete);
+    string origine;
+    for (size_t i : comptages[q])
+      if (!copies[i].origine.empty()) origine = copies[i].origine;
+    const int c =
+        DemanderReprise(in, out, tete, origine.empty() ? tete.nom : origine);
     out << "\n";
     if (c == 'n') {
       out << "Le fichier de secours " << tete.nom << " est garde.\n";
@@ -344,42 +505,52 @@ void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
     // the countings left are not offered.
     for (size_t r = q + (c == 'o' ? 1 : 0); r < comptages.size(); ++r)
       lacher(comptages[r]);
-    return;
+    return c == 'o';
   }
+  return false;
 }
 
 namespace {
 
-// The highest rank of this run's start that bears a name in the folder.
-int RangLePlusHaut(Disque& disque, const DateHeure& debut) {
+// The highest rank of the counting's identity that bears a name in the
+// folder.
+int RangLePlusHaut(Disque& disque, const Secours& secours) {
   int haut = 0;
   for (const string& nom : disque.Lister()) {
     DateHeure d;
+    unsigned long processus;
     int rang;
-    if (LireNomSecours(nom, d, rang) && MemeDebut(d, debut))
+    if (LireNomSecours(nom, d, processus, rang) &&
+        processus == secours.processus && MemeDebut(d, secours.debut))
       haut = std::max(haut, rang);
   }
   return haut;
 }
 
-// Writes `texte` under a new name of this run, above every rank of its
-// start in the folder (a lower one would be taken for an older copy); the
-// file written before, if any, becomes an old one. A name the write
-// reached but whose folder could not be flushed is this run's all the
-// same, and false is returned.
+// Writes `texte` under a new name of the counting, above every rank of its
+// identity in the folder (a lower one would be taken for an older copy);
+// the file written before, if any, becomes an old one. A counting that
+// goes on with a saved file has its ".origine" written whole first. A
+// name the write reached but whose folder could not be flushed is this
+// run's all the same, and false is returned.
 bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
                           const TablesComptage& tables, const string& texte) {
   int essais = 0;
-  for (int rang = RangLePlusHaut(disque, secours.debut) + 1;
+  for (int rang = RangLePlusHaut(disque, secours) + 1;
        rang <= kRangMax && essais < kEssaisParOeuf; ++rang) {
-    const string nom = NomSecours(secours.debut, rang);
+    const string nom = NomSecours(secours.debut, secours.processus, rang);
     if (disque.Existe(nom)) continue;
     ++essais;
     // The lock first: a run that sees the file sees it held.
     const Poignee verrou = disque.Verrouiller(nom);
     if (verrou == Disque::kAucune) continue;
+    // Without it the eggs are kept all the same, as a counting of its own.
+    if (!secours.origine.empty())
+      EcrireEntier(disque, NomOrigine(nom), secours.origine + "\n",
+                   SiPresent::Remplacer);
     const bool ecrit =
-        EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser);
+        EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser, nullptr,
+                     Identite(secours.debut, secours.processus));
     // Nobody else writes a name whose lock this run holds.
     if (ecrit || disque.Existe(nom)) {
       if (!secours.nom.empty()) secours.anciens.push_back(secours.nom);
@@ -388,6 +559,7 @@ bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
       secours.verrous[nom] = verrou;
       return ecrit;
     }
+    disque.Supprimer(NomOrigine(nom));
     disque.Deverrouiller(verrou, nom);
   }
   return false;
@@ -405,10 +577,14 @@ void RetirerAnciens(Disque& disque, Secours& secours, const string& NomExport) {
   std::vector<string> restent;
   for (const string& nom : secours.anciens) {
     if (!disque.MemeFichier(nom, NomExport) && !disque.Supprimer(nom) &&
-        disque.Existe(nom))
+        disque.Existe(nom)) {
       restent.push_back(nom);
-    else
+    } else {
+      // Its companion after it: a crash between the two leaves a companion
+      // alone, which the next run removes.
+      if (disque.Existe(NomOrigine(nom))) disque.Supprimer(NomOrigine(nom));
       Lacher(disque, secours, nom);
+    }
   }
   secours.anciens.swap(restent);
 }
@@ -420,7 +596,8 @@ void EcrireSecours(Disque& disque, Secours& secours,
   const string texte = TexteExport(tables);
   const bool ecrit =
       (!secours.nom.empty() &&
-       EcrireEntier(disque, secours.nom, texte, SiPresent::Remplacer)) ||
+       EcrireEntier(disque, secours.nom, texte, SiPresent::Remplacer, nullptr,
+                    Identite(secours.debut, secours.processus))) ||
       EcrireSousNouveauNom(disque, secours, tables, texte);
   if (ecrit) secours.oeufs = tables.NombreOeufs;
   if (ecrit && !secours.anciens.empty()) RetirerAnciens(disque, secours, "");
@@ -449,6 +626,9 @@ std::vector<string> RetirerSecours(Disque& disque, Secours& secours,
 void LibererSecours(Disque& disque, Secours& secours) {
   for (const auto& v : secours.verrous) disque.Deverrouiller(v.second, v.first);
   secours.verrous.clear();
+  if (secours.verrou_origine != Disque::kAucune)
+    disque.DeverrouillerFichier(secours.verrou_origine);
+  secours.verrou_origine = Disque::kAucune;
 }
 
 string MessageOeufsGardes(Disque& disque, const Secours& secours,

@@ -24,8 +24,19 @@
 
 /// The recovery file of one run.
 struct Secours {
-  explicit Secours(const DateHeure& d) : debut(d) {}
-  DateHeure debut;    ///< when the counting started: it names the file
+  Secours(const DateHeure& d, unsigned long p) : debut(d), processus(p) {}
+  /// The counting's identity, which names its files: when it started and
+  /// the number of the process that started it (two runs alive at once
+  /// never share one); a run that takes a counting up keeps its identity.
+  DateHeure debut;
+  unsigned long processus;
+  /// The absolute path of the saved file this counting goes on with, in
+  /// the bytes names are read in; "" for a new counting. Written in the
+  /// companion "<nom>.origine" of each recovery file before its first
+  /// write.
+  std::string origine;
+  /// The lock of that file, when a counting taken up goes on with it.
+  Poignee verrou_origine = Disque::kAucune;
   std::string nom;    ///< the file holding the counting, once there is one
   int32_t oeufs = 0;  ///< the eggs `nom` holds: all, unless writes failed
   /// Earlier files of this run, left for a later rank when they could not
@@ -36,16 +47,31 @@ struct Secours {
   std::map<std::string, Poignee> verrous;
 };
 
-/// "comptage-secours-AAAAMMJJ-HHMMSS.csv" for rang 1, with "-<rang>" before
-/// ".csv" for a later rang.
-std::string NomSecours(const DateHeure& debut, int rang);
+/// A counting's identity as its names spell it: "AAAAMMJJ-HHMMSS-pPID".
+std::string Identite(const DateHeure& debut, unsigned long processus);
 
-/// True for a name of NomSecours's form, of any run.
+/// "comptage-secours-" + Identite + ".csv" for rang 1, with "-<rang>"
+/// before ".csv" for a later rang (a copy of the same counting).
+std::string NomSecours(const DateHeure& debut, unsigned long processus,
+                       int rang);
+
+/// True for a name of NomSecours's form, of any run, or of the older form
+/// without "-pPID" ("comptage-secours-AAAAMMJJ-HHMMSS[-k].csv").
 bool EstNomSecours(const std::string& nom);
 
-/// The start and the rank a name of NomSecours's form holds; false for
-/// any other name, or a date that is none (a 13th month, a 25th hour).
-bool LireNomSecours(const std::string& nom, DateHeure& debut, int& rang);
+/// The start, the process number and the rank a recovery file's name holds
+/// (processus 0 for the older form, whose start alone tells no counting
+/// from another); false for any other name, or a date that is none (a 13th
+/// month, a 25th hour).
+bool LireNomSecours(const std::string& nom, DateHeure& debut,
+                    unsigned long& processus, int& rang);
+
+/// The companion of the recovery file `nom` that names the saved file its
+/// counting goes on with: "<nom>.origine".
+std::string NomOrigine(const std::string& nom);
+
+/// True for the name of such a companion, of any recovery file's name.
+bool EstNomOrigine(const std::string& nom);
 
 /// "Reprise du comptage de NAME : N oeufs deja saisis.", a line ("1 oeuf
 /// deja saisi", "0 oeuf ..."): a counting of N eggs taken up or gone on
@@ -57,27 +83,40 @@ std::string MessageReprise(const std::string& nom, int32_t n);
 /// program wrote, as it wrote it.
 std::string MessageNonRepris(const std::string& nom);
 
+/// A saved counting a run goes on with (`comptage F.csv`).
+struct ComptageContinue {
+  std::string fichier;   ///< its name, as named on the command line
+  std::string chemin;    ///< its absolute path (Disque::CheminAbsolu)
+  TablesComptage oeufs;  ///< its eggs
+};
+
 /// At the start of a run: first removes what killed runs left in the
 /// current folder (lock companions no run holds, but those of recovery
-/// files there, temporary names whose lock is free), then prints one line
-/// per recovery file, in the
-/// order of their names ("Comptage interrompu garde dans le fichier NAME",
-/// or "Comptage en cours dans une autre fenetre : NAME" for one whose lock
-/// a running program holds), each that holds no intact counting of one egg
-/// or more said so right under it; a leftover temporary file that holds
-/// one is listed too. The intact countings (one counting's copies, of one
-/// start and whose eggs begin one another's, counting once, as the copy
-/// with the most eggs) are then offered one after the other, newest first.
-/// Answered o or O, its eggs go into `tables` and `secours` takes the file
-/// over (its name, its start, its lock), its other copies to be removed;
-/// n or N keeps it and offers the next; a number or the end of the input
-/// starts a new counting, nothing consumed; any other line asks again.
-/// With nothing offered, an empty line ends the notice. Without
-/// `proposer` (a run going on with a saved counting), the files are named
-/// and nothing is offered.
-void ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
+/// files there; ".origine" companions whose recovery file is gone;
+/// temporary names whose lock is free), then prints one line per recovery
+/// file, in the order of their names ("Comptage interrompu garde dans le
+/// fichier NAME", or "Comptage en cours dans une autre fenetre : NAME" for
+/// one whose lock a running program holds, or that goes on with a saved
+/// file a running program holds), each that holds no intact counting of
+/// one egg or more said so right under it; a leftover temporary file that
+/// holds one is listed too. The intact countings (one counting's copies,
+/// the files of its identity, a temporary file marked with it among them,
+/// counting once, as the copy with the most eggs; a file of the older form
+/// is a counting alone) are then offered one after the other, newest
+/// first, as "Reprendre le comptage de NAME (N oeufs)", NAME the saved
+/// file it goes on with, if any. Answered o or O, its eggs go into
+/// `tables` and `secours` takes the file over (its name, its identity, its
+/// lock, the saved file it goes on with and that file's lock), its other
+/// copies to be removed, and true is returned; n or N keeps it ("Le
+/// fichier de secours NAME est garde.") and offers the next; a number or
+/// the end of the input starts a new counting, nothing consumed; any other
+/// line asks again. With nothing offered, an empty line ends the notice.
+/// With `ouvert` (a run going on with a saved file, whose lock it holds),
+/// only the countings that go on with that file, its eggs their first
+/// ones, are offered; the others are named and left.
+bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
                       TablesComptage& tables, Secours& secours,
-                      bool proposer = true);
+                      const ComptageContinue* ouvert = nullptr);
 
 /// Writes the export of the eggs confirmed so far to the recovery file, whole
 /// or not at all. When that fails (and at the first egg) a new name of this

@@ -54,8 +54,9 @@ Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
   if (forme == Cause::Secours) return Refus::Secours;
   Poignee pris = Disque::kAucune;
   if (verrou != nullptr) {
-    pris = disque.Verrouiller(nom);
-    if (pris == Disque::kAucune && disque.Verrouille(nom)) return Refus::Ouvert;
+    bool ailleurs = false;
+    pris = disque.VerrouillerFichier(nom, ailleurs);
+    if (ailleurs) return Refus::Ouvert;
   }
   string octets;
   TablesComptage lu{};
@@ -67,7 +68,7 @@ Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
   else if (!RelireExport(octets, lu))
     refus = Refus::NonIntact;
   if (refus != Refus::Aucun) {
-    if (pris != Disque::kAucune) disque.Deverrouiller(pris, nom);
+    if (pris != Disque::kAucune) disque.DeverrouillerFichier(pris);
     return refus;
   }
   tables = lu;

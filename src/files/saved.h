@@ -28,10 +28,11 @@ std::string TexteRefus(const std::string& nom, Refus refus);
 
 /// Reads the saved counting `nom` into `tables` (left as they were
 /// otherwise): its form and what bears it are looked at first, so that a
-/// pipe or a device is never opened. With `verrou`, the lock of `nom` is
-/// taken first (Disque::Verrouiller) and left in `*verrou`: Ouvert when a
-/// running program holds it; where it cannot be made (a folder that cannot
-/// be written), the counting is read without it, `*verrou` kAucune.
+/// pipe or a device is never opened. With `verrou`, the lock of the file
+/// itself is taken first (Disque::VerrouillerFichier: whatever name reaches
+/// it) and left in `*verrou`: Ouvert when a running program holds it;
+/// where it cannot be made, the counting is read without it, `*verrou`
+/// kAucune.
 Refus OuvrirComptage(Disque& disque, const std::string& nom,
                      TablesComptage& tables, Poignee* verrou);
 

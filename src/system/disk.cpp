@@ -1,5 +1,6 @@
 #include "system/disk.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -113,9 +114,19 @@ const char kFichierDuDossier[] = "/classeur.tmp";
 
 enum class Temporaire { Aucun, Fichier, Dossier, Verrou };
 
+// A mark's characters: letters, digits and "-".
+bool EstMarque(const string& texte) {
+  if (texte.empty()) return false;
+  for (char c : texte)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+  return true;
+}
+
 // The run's number in a temporary name of the current folder, and what the
-// name is; Aucun for a name of any other form.
-Temporaire LireNomTemporaire(const string& nom, string& numero) {
+// name is; Aucun for a name of any other form. `marque`, when given, gets
+// a temporary file's mark ("" for none).
+Temporaire LireNomTemporaire(const string& nom, string& numero,
+                             string* marque = nullptr) {
   const size_t p = sizeof kPrefixeTemporaire - 1;
   if (nom.compare(0, p, kPrefixeTemporaire) != 0) return Temporaire::Aucun;
   size_t i = p;
@@ -137,22 +148,31 @@ Temporaire LireNomTemporaire(const string& nom, string& numero) {
   if (reste.compare(0, d, kDebutDossierTemporaire) == 0 &&
       chiffres(d, reste.size()))
     return Temporaire::Dossier;
-  if (reste.size() > t && reste[0] == '-' &&
-      reste.compare(reste.size() - t, t, kSuffixeTemporaire) == 0 &&
-      chiffres(1, reste.size() - t))
-    return Temporaire::Fichier;
-  return Temporaire::Aucun;
+  if (reste.size() <= t || reste[0] != '-' ||
+      reste.compare(reste.size() - t, t, kSuffixeTemporaire) != 0)
+    return Temporaire::Aucun;
+  // "-<k>.tmp", or "-<k>-<mark>.tmp".
+  const size_t fin = std::min(reste.find('-', 1), reste.size() - t);
+  if (!chiffres(1, fin)) return Temporaire::Aucun;
+  const string m = fin == reste.size() - t
+                       ? string()
+                       : reste.substr(fin + 1, reste.size() - t - fin - 1);
+  if (fin != reste.size() - t && !EstMarque(m)) return Temporaire::Aucun;
+  if (marque != nullptr) *marque = m;
+  return Temporaire::Fichier;
 }
 
 // Creates a temporary file beside `nom` under a name no other run uses (one
-// left by a crash is passed over); its name in `temporaire`.
+// left by a crash is passed over), carrying `marque` when not empty; its
+// name in `temporaire`.
 Poignee CreerTemporaire(Disque& disque, const string& nom, string& temporaire,
-                        Suivi& suivi) {
+                        const string& marque, Suivi& suivi) {
   TenirTemporaires(disque, nom);
   const string prefixe = NomTemporaires(disque, nom) + "-";
+  const string fin = (marque.empty() ? "" : "-" + marque) + kSuffixeTemporaire;
   Poignee f = Disque::kAucune;
   for (int k = 1; k <= 8 && f == Disque::kAucune; ++k) {
-    temporaire = prefixe + std::to_string(k) + kSuffixeTemporaire;
+    temporaire = prefixe + std::to_string(k) + fin;
     f = disque.Creer(temporaire);
   }
   suivi(f != Disque::kAucune);
@@ -230,8 +250,15 @@ Echec EchecDeNature(NatureNom nature) {
   return Echec::Aucun;
 }
 
+string MarqueDuTemporaire(const string& nom) {
+  string numero, marque;
+  if (LireNomTemporaire(nom, numero, &marque) != Temporaire::Fichier)
+    return string();
+  return marque;
+}
+
 bool EcrireEntier(Disque& disque, const string& nom, const string& contenu,
-                  SiPresent si_present, Echec* echec) {
+                  SiPresent si_present, Echec* echec, const string& marque) {
   const bool remplacer = si_present == SiPresent::Remplacer;
   Suivi suivi(disque);
   const NatureNom nature = disque.Nature(nom);
@@ -247,7 +274,9 @@ bool EcrireEntier(Disque& disque, const string& nom, const string& contenu,
     ecrit = EcrireSurPlace(disque, cible, contenu, true, suivi);
   } else {
     string temporaire;
-    const Poignee f = CreerTemporaire(disque, cible, temporaire, suivi);
+    const Poignee f =
+        CreerTemporaire(disque, cible, temporaire,
+                        EstMarque(marque) ? marque : string(), suivi);
     if (f != Disque::kAucune) {
       ecrit = suivi(disque.Ecrire(f, contenu));
       ecrit = Achever(disque, f, ecrit, present, temporaire, cible, remplacer,
@@ -318,7 +347,8 @@ std::vector<string> RetirerTemporairesLaisses(
     for (const string& nom : n.second) {
       switch (LireNomTemporaire(nom, numero)) {
         case Temporaire::Dossier:
-          disque.Supprimer(nom + kFichierDuDossier);
+          // Every name in it is that run's, the library's own included.
+          disque.ViderDossier(nom);
           disque.SupprimerDossier(nom);
           break;
         case Temporaire::Fichier:

@@ -125,6 +125,11 @@ class Disque {
   virtual bool CreerDossierPrive(const std::string& dossier) = 0;
   /// Removes an empty folder.
   virtual bool SupprimerDossier(const std::string& nom) = 0;
+  /// Removes every file in the folder `dossier` (not what a folder in it
+  /// holds), whatever its name: a private folder of a run that was killed,
+  /// where a library may have left files of its own. True when none is
+  /// left.
+  virtual bool ViderDossier(const std::string& dossier) = 0;
   /// Takes the lock of the recovery file `nom`: its companion file
   /// "<nom>.verrou", made if need be, held by this process until
   /// Deverrouiller or its end, however it ends (Linux: flock; Windows: the
@@ -137,6 +142,21 @@ class Disque {
   /// `nom`. A companion file whose lock is free is a leftover of a run that
   /// was killed.
   virtual bool Verrouille(const std::string& nom) = 0;
+  /// Takes the lock of the saved counting `nom`, which follows the file
+  /// itself, whatever name reaches it (a symbolic or a hard link, another
+  /// spelling of its path), held by this process until
+  /// DeverrouillerFichier or its end, however it ends. Linux: flock on the
+  /// file itself (a replace by rename makes a new file, unlocked: the run
+  /// that saves it ends right after). Windows, where a file held open
+  /// cannot be replaced: a companion named by the file's identity (its
+  /// volume's serial number and its file index) in the user's temporary
+  /// folder, opened without sharing and deleted when closed. kAucune when
+  /// it cannot be taken; `ailleurs` then says whether a running process
+  /// holds it.
+  virtual Poignee VerrouillerFichier(const std::string& nom,
+                                     bool& ailleurs) = 0;
+  /// Lets go of a lock VerrouillerFichier took.
+  virtual void DeverrouillerFichier(Poignee verrou) = 0;
   /// True when both names are one existing file.
   virtual bool MemeFichier(const std::string& a, const std::string& b) = 0;
   /// The names in the current folder, in no particular order.
@@ -205,9 +225,9 @@ bool TenirTemporaires(Disque& disque, const std::string& nom);
 void LacherTemporaires(Disque& disque);
 
 /// Removes, among `noms` (names in the current folder), the temporary
-/// names of every run whose lock is free, a killed run's, and that lock's
-/// companion; a temporary file for which `garder` says true stays, and is
-/// returned.
+/// names of every run whose lock is free, a killed run's, its private
+/// folders whole, and that lock's companion; a temporary file for which
+/// `garder` says true stays, and is returned.
 std::vector<std::string> RetirerTemporairesLaisses(
     Disque& disque, const std::vector<std::string>& noms,
     const std::function<bool(const std::string& fichier)>& garder);
@@ -226,9 +246,16 @@ enum class SiPresent {
 /// With Remplacer, a symbolic link is kept: the file replaced is its
 /// target, and the new one gets the old one's permission bits and group.
 /// A device, a pipe or a file with several names is written in place.
+/// With `marque` (letters, digits and "-"; another text is left out), the
+/// temporary file is "comptage-temporaire-<process>-<k>-<marque>.tmp", so
+/// that one a crash leaves tells whose content it held.
 bool EcrireEntier(Disque& disque, const std::string& nom,
                   const std::string& contenu, SiPresent si_present,
-                  Echec* echec = nullptr);
+                  Echec* echec = nullptr, const std::string& marque = "");
+
+/// The mark of a temporary file's name of this run or another (see
+/// EcrireEntier); "" for none, and for any other name.
+std::string MarqueDuTemporaire(const std::string& nom);
 
 /// Like EcrireEntier, for a content that a library writes itself by file
 /// name: `produire` is handed a name (in UTF-8) in a folder made for it

@@ -236,6 +236,27 @@ class DisquePosix : public Disque {
     return rmdir(nom.c_str()) == 0;
   }
 
+  // Its entries are removed by name relative to the folder itself, opened
+  // without following a link: a link put at its name leads nowhere else.
+  bool ViderDossier(const string& dossier) override {
+    const int d =
+        open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (d < 0) return false;
+    DIR* flux = fdopendir(d);
+    if (flux == nullptr) {
+      close(d);
+      return false;
+    }
+    bool vide = true;
+    while (const dirent* e = readdir(flux)) {
+      const string nom = e->d_name;
+      if (nom == "." || nom == "..") continue;
+      if (unlinkat(d, nom.c_str(), 0) != 0) vide = false;
+    }
+    closedir(flux);
+    return vide;
+  }
+
   // A link at the companion's name is never followed, and a companion that
   // is no regular file never opened in a way that waits: the lock is then
   // not taken, and the name not used. The lock taken is checked to be the
@@ -280,6 +301,24 @@ class DisquePosix : public Disque {
                       errno == EWOULDBLOCK;
     close(d);  // lets go of it, if it was taken here
     return tenu;
+  }
+
+  // flock belongs to the open file, not to the name: every name of the
+  // file meets it, and a read of the file by this process, opened and
+  // closed apart, lets go of nothing.
+  Poignee VerrouillerFichier(const string& nom, bool& ailleurs) override {
+    ailleurs = false;
+    const Poignee f = Ouvrir(nom, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (f == kAucune) return kAucune;
+    const int d = static_cast<int>(f);
+    if (Reguliere(d) && flock(d, LOCK_EX | LOCK_NB) == 0) return f;
+    ailleurs = errno == EWOULDBLOCK;
+    close(d);
+    return kAucune;
+  }
+
+  void DeverrouillerFichier(Poignee verrou) override {
+    close(static_cast<int>(verrou));
   }
 
   bool MemeFichier(const string& a, const string& b) override {

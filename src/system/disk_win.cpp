@@ -246,6 +246,29 @@ class DisqueWindows : public Disque {
     return !large.empty() && RemoveDirectoryW(large.c_str()) != 0;
   }
 
+  bool ViderDossier(const string& dossier) override {
+    const std::wstring large = Large(dossier);
+    if (large.empty()) return false;
+    WIN32_FIND_DATAW trouve;
+    HANDLE h = FindFirstFileW((large + L"\\*").c_str(), &trouve);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool vide = true;
+    do {
+      const std::wstring nom = trouve.cFileName;
+      if (nom == L"." || nom == L"..") continue;
+      if (trouve.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        vide = false;
+        continue;
+      }
+      const std::wstring chemin = large + L"\\" + nom;
+      // A file marked read-only is a run's own all the same.
+      SetFileAttributesW(chemin.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(chemin.c_str())) vide = false;
+    } while (FindNextFileW(h, &trouve));
+    FindClose(h);
+    return vide;
+  }
+
   // The companion file is opened without sharing: no other process opens
   // it while this one holds it, and Windows deletes it once closed, the
   // process's end included.
@@ -272,6 +295,34 @@ class DisqueWindows : public Disque {
       return false;
     }
     return GetLastError() == ERROR_SHARING_VIOLATION;
+  }
+
+  // A byte-range lock on the file itself would keep its replace (a rename
+  // over it) from going through while the run holds it: the lock is a
+  // companion named by what makes the file itself, whatever its name.
+  Poignee VerrouillerFichier(const string& nom, bool& ailleurs) override {
+    ailleurs = false;
+    BY_HANDLE_FILE_INFORMATION i;
+    wchar_t dossier[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, dossier);
+    if (!Informations(nom, i) || n == 0 || n > MAX_PATH) return kAucune;
+    wchar_t identite[64];
+    swprintf(identite, 64, L"comptage-%08lx-%08lx%08lx.verrou",
+             static_cast<unsigned long>(i.dwVolumeSerialNumber),
+             static_cast<unsigned long>(i.nFileIndexHigh),
+             static_cast<unsigned long>(i.nFileIndexLow));
+    const std::wstring compagnon = std::wstring(dossier, n) + identite;
+    HANDLE h =
+        CreateFileW(compagnon.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                    nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+      ailleurs = GetLastError() == ERROR_SHARING_VIOLATION;
+    return VersPoignee(h);
+  }
+
+  void DeverrouillerFichier(Poignee verrou) override {
+    CloseHandle(VersHandle(verrou));
   }
 
   bool MemeFichier(const string& a, const string& b) override {

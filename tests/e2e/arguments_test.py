@@ -434,6 +434,262 @@ class Comparaison(Cas):
             self.assertEqual(avant, self.contenu())
 
 
+SECOURS_NOUVEAU = re.compile(r"comptage-secours-([0-9]{8}-[0-9]{6})-p[1-9][0-9]*"
+                             r"\.csv$")
+
+
+class Identite(Cas):
+    """One counting, one identity: a run's recovery files are its own, a
+    counting gone on with keeps its file, a saved file is one run's
+    whatever name reaches it, and what a killed run left goes."""
+
+    def lancer_et_tuer(self, args, entree, attendue):
+        """Starts the program with `args`, types `entree`, and kills it
+        once `attendue` shows."""
+        proc = subprocess.Popen(e2e.COMMANDE + list(args), cwd=self.dossier,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        try:
+            proc.stdin.write(entree)
+            proc.stdin.flush()
+            self.attendre(proc, attendue)
+        finally:
+            proc.kill()
+            proc.wait(timeout=60)
+            proc.stdin.close()
+            proc.stdout.close()
+
+    def attendre_dossier(self, attendus):
+        """Waits, with a deadline, for the folder to hold the names
+        `attendus` matches (a function of the sorted names): a killed run's
+        files are let go by the system a moment after the kill (under
+        wine, by its server)."""
+        limite = time.monotonic() + 30
+        while True:
+            noms = sorted(os.listdir(self.dossier))
+            if attendus(noms) or time.monotonic() > limite:
+                return noms
+            time.sleep(0.05)
+
+    def secours(self):
+        return sorted(n for n in os.listdir(self.dossier)
+                      if e2e.SECOURS.match(n))
+
+    @staticmethod
+    def laisse_par_un_mort(noms):
+        """Whether `noms` is what killed runs leave once the system has let
+        their files go: on Linux their lock companions stay (the next run
+        removes them); Windows deletes them."""
+        return not e2e.WINDOWS or not [n for n in noms
+                                       if n.endswith(".verrou")]
+
+    def test_two_runs_started_in_one_second_are_two_countings(self):
+        """Two windows started in one second, one egg in the first, three
+        in the second beginning with the same egg, both killed: the next
+        run offers both in turn, and taking one up leaves the other."""
+        un = [(1, 0, 0)]
+        trois = [(1, 0, 0), (2, 3, 3), (3, 1, 1)]
+        for essai in range(20):  # until both start in the same second
+            shutil.rmtree(self.dossier)
+            os.mkdir(self.dossier)
+            procs = [subprocess.Popen(
+                e2e.COMMANDE, cwd=self.dossier, stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                for _ in range(2)]
+            try:
+                for proc, oeufs in zip(procs, [un, trois]):
+                    proc.stdin.write(modele.session(oeufs, "", arret=False))
+                    proc.stdin.flush()
+                for proc, oeufs in zip(procs, [un, trois]):
+                    self.attendre(proc, b"Oeuf: %d, Stade = "
+                                  % (len(oeufs) + 1))
+            finally:
+                for proc in procs:
+                    proc.kill()
+                    proc.wait(timeout=60)
+                    proc.stdin.close()
+                    proc.stdout.close()
+            noms = self.attendre_dossier(self.laisse_par_un_mort)
+            secours = self.secours()
+            self.assertEqual(2, len(secours), noms)
+            dates = {SECOURS_NOUVEAU.match(n).group(1) for n in secours}
+            if len(dates) == 1:
+                break
+        else:
+            self.skipTest("no two runs started in the same second")
+        contenus = {}
+        for nom in secours:
+            with open(os.path.join(self.dossier, nom), "rb") as f:
+                contenus[nom] = modele.relire(f.read())
+        self.assertEqual(sorted([un, trois]), sorted(contenus.values()))
+        # The next run offers both, one after the other: n then o.
+        statut, sortie, _ = self.executer([], b"n\no\n0\no\nf.csv\n")
+        self.assertEqual(0, statut, sortie)
+        offerts = re.findall(r"Reprendre le comptage de (\S+) \(", sortie)
+        self.assertEqual(sorted(secours), sorted(offerts), sortie)
+        pris, garde = offerts[1], offerts[0]
+        with open(os.path.join(self.dossier, "f.csv"), "rb") as f:
+            self.assertEqual(modele.octets_fichier(contenus[pris]), f.read())
+        self.assertEqual([garde], self.secours())
+        # And the other one, the run after.
+        statut, sortie, _ = self.executer([], b"o\n0\no\ng.csv\n")
+        self.assertEqual(0, statut, sortie)
+        with open(os.path.join(self.dossier, "g.csv"), "rb") as f:
+            self.assertEqual(modele.octets_fichier(contenus[garde]), f.read())
+        self.assertEqual([], self.secours())
+
+    def test_a_counting_gone_on_with_keeps_its_file(self):
+        """comptage bon.csv killed after egg 11: comptage bon.csv offers the
+        11 eggs, and Entree saves them in bon.csv; n goes on from the saved
+        10 and keeps the recovery file; a run without argument offers the
+        same counting naming bon.csv, and saves it there."""
+        oeufs = oeufs_de(5, 12)
+        chemin = e2e.Dossier(self.dossier).chemin(b"bon.csv").decode(
+            "latin-1")
+        question = ("Reprendre le comptage de %s (11 oeufs)\n(n pour non, o "
+                    "pour oui) ?  " % chemin)
+        for cas in ["o", "n", "sans argument"]:
+            with self.subTest(cas=cas):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.ecrire("bon.csv", oeufs[:10])
+                self.lancer_et_tuer(["bon.csv"],
+                                    modele.session(oeufs[10:11], "",
+                                                   arret=False),
+                                    b"Oeuf: 12, Stade = ")
+                noms = self.attendre_dossier(self.laisse_par_un_mort)
+                secours = self.secours()
+                self.assertEqual(1, len(secours), noms)
+                with open(os.path.join(self.dossier,
+                                       secours[0] + ".origine"), "rb") as f:
+                    self.assertEqual(chemin.encode("latin-1") + b"\n",
+                                     f.read().replace(b"\r\n", b"\n"))
+                if cas == "n":
+                    entree = (b"n\n" + modele.session(oeufs[10:12], "")
+                              + b"o\n")
+                    statut, sortie, _ = self.executer(["bon.csv"], entree)
+                    self.assertIn(question + "\nLe fichier de secours %s est "
+                                  "garde.\nReprise du comptage de bon.csv : "
+                                  "10 oeufs deja saisis.\n" % secours[0],
+                                  sortie)
+                    self.assertEqual(0, statut, sortie)
+                    self.assertEqual(sorted(["bon.csv", "bon.xlsx",
+                                             secours[0],
+                                             secours[0] + ".origine"]),
+                                     self.attendre_dossier(
+                                         lambda n: len(n) == 4))
+                    continue
+                args = ["bon.csv"] if cas == "o" else []
+                statut, sortie, _ = self.executer(args, b"o\n0\no\n\no\n")
+                self.assertEqual(0, statut, sortie)
+                self.assertIn("Comptage interrompu garde dans le fichier %s"
+                              "\n\n%s\nReprise du comptage de %s : 11 oeufs "
+                              "deja saisis.\n" % (secours[0], question,
+                                                  secours[0]), sortie)
+                self.assertIn("pour enregistrement du comptage (Entree : %s)"
+                              " : \n\n" % chemin, sortie)
+                with open(os.path.join(self.dossier, "bon.csv"), "rb") as f:
+                    self.assertEqual(modele.octets_fichier(oeufs[:11]),
+                                     f.read())
+                self.assertEqual(["bon.csv", "bon.xlsx"],
+                                 self.attendre_dossier(lambda n: len(n) == 2))
+
+    def test_one_file_one_run_whatever_its_name(self):
+        """While one run goes on with lot.csv, a second naming the same
+        file by another name is refused: ./lot.csv, a symbolic and a hard
+        link, a folder reached through a link; under Windows another
+        case."""
+        os.mkdir(os.path.join(self.dossier, "data"))
+        self.ecrire(os.path.join("data", "lot.csv"), oeufs_de(3, 2))
+        noms = ["data/lot.csv", "./data/lot.csv", "data/../data/lot.csv"]
+        if e2e.WINDOWS:
+            noms.append("DATA/LOT.CSV")
+        else:
+            os.symlink(os.path.join("data", "lot.csv"),
+                       os.path.join(self.dossier, "lien.csv"))
+            os.link(os.path.join(self.dossier, "data", "lot.csv"),
+                    os.path.join(self.dossier, "dur.csv"))
+            os.symlink("data", os.path.join(self.dossier, "ici"))
+            noms += ["lien.csv", "dur.csv", "ici/lot.csv"]
+        for premier_nom in ["data/lot.csv"] + ([] if e2e.WINDOWS
+                                               else ["lien.csv", "dur.csv"]):
+            premier = subprocess.Popen(
+                e2e.COMMANDE + [premier_nom], cwd=self.dossier,
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                stderr=subprocess.DEVNULL)
+            try:
+                # Waits at the name prompt, holding the file.
+                premier.stdin.write(b"0\no\n")
+                premier.stdin.flush()
+                self.attendre(premier, b"pour enregistrement du comptage")
+                avant = self.contenu()
+                for nom in noms:
+                    with self.subTest(premier=premier_nom, nom=nom):
+                        statut, sortie, erreurs = self.executer([nom],
+                                                                b"0\no\n\n")
+                        self.assertEqual((2, ""), (statut, sortie))
+                        self.assertEqual(
+                            "comptage : %s : ce comptage est ouvert dans "
+                            "une autre fenetre.\n" % nom + UTILISATION,
+                            erreurs)
+                        self.assertEqual(avant, self.contenu())
+                premier.communicate(b"\no\n", timeout=60)
+                self.assertEqual(0, premier.returncode)
+            finally:
+                premier.kill()
+                premier.wait(timeout=60)
+
+    def test_what_a_killed_run_left_goes_once_its_counting_is_saved(self):
+        """A killed run's workbook folder holding a file of the library's
+        own, and its next egg's temporary file beside its recovery file:
+        the next run takes the counting up (the temporary file's eggs, the
+        most) and saves it; nothing else is left."""
+        oeufs = oeufs_de(7, 4)
+        identite = "20261214-090000-p77"
+        secours = "comptage-secours-%s.csv" % identite
+        with open(os.path.join(self.dossier, secours), "wb") as f:
+            f.write(modele.octets_fichier(oeufs[:3]))
+        suivant = "comptage-temporaire-77-1-%s.tmp" % identite
+        with open(os.path.join(self.dossier, suivant), "wb") as f:
+            f.write(modele.octets_fichier(oeufs))
+        classeur_mort = os.path.join(self.dossier, "comptage-temporaire-78-d1")
+        os.mkdir(classeur_mort)
+        for nom in ["tmp.AbC123", "classeur.tmp"]:
+            with open(os.path.join(classeur_mort, nom), "wb") as f:
+                f.write(b"PK")
+        statut, sortie, _ = self.executer([], b"o\n0\no\nf.csv\n")
+        self.assertEqual(0, statut, sortie)
+        self.assertIn("Reprendre le comptage de %s (4 oeufs)" % suivant,
+                      sortie)
+        with open(os.path.join(self.dossier, "f.csv"), "rb") as f:
+            self.assertEqual(modele.octets_fichier(oeufs), f.read())
+        self.assertEqual(["f.csv", "f.xlsx"], sorted(os.listdir(self.dossier)))
+
+    def test_names_of_any_bytes_are_compared_at_once(self):
+        """A copy of a counting named without .csv whose last bytes start
+        inside a character, an accented name, an apostrophe, a Latin-1
+        name: compared within seconds, one sheet each; and 20 such."""
+        noms = ["a.csv", "é123", "essai-été", "lot d'essai.csv"]
+        if not e2e.WINDOWS:
+            noms += [b"lot-\xe9", b"coup\xc3"]
+        for i, nom in enumerate(noms):
+            chemin = os.path.join(os.fsencode(self.dossier),
+                                  os.fsencode(nom))
+            with open(chemin, "wb") as f:
+                f.write(modele.octets_fichier(oeufs_de(i, 3)))
+        debut = time.monotonic()
+        statut, sortie, erreurs = self.executer(noms, b"c\n", timeout=30)
+        self.assertEqual(0, statut, sortie + erreurs)
+        self.assertLess(time.monotonic() - debut, 20)
+        if classeur.disponible():
+            lu, _ = classeur.cellules(os.path.join(self.dossier, "c.xlsx"))
+            self.assertEqual(len(noms) + 1, len(lu))
+            self.assertIn("lot d_essai", lu)
+        tous = [noms[1 + i % (len(noms) - 1)] for i in range(20)]
+        statut, sortie, erreurs = self.executer(tous, b"d\n", timeout=30)
+        self.assertEqual(0, statut, sortie + erreurs)
+
+
 if __name__ == "__main__":
     args = sys.argv[1:]
     fin = args.index("--") if "--" in args else len(args)

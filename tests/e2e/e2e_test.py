@@ -33,8 +33,8 @@ WINDOWS = False
 # test folders live in memory, where that costs nothing.
 RAM = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
 VERROU_TEMPORAIRES = re.compile(r"comptage-temporaire-[0-9]+\.verrou$")
-SECOURS = re.compile(r"comptage-secours-[0-9]{8}-[0-9]{6}(-[1-9][0-9]*)?"
-                     r"\.csv$")
+SECOURS = re.compile(r"comptage-secours-[0-9]{8}-[0-9]{6}(-p[1-9][0-9]*)?"
+                     r"(-[1-9][0-9]*)?\.csv$")
 
 
 class Execution:
@@ -387,13 +387,13 @@ class Sessions(Cas):
                 self.assertEqual(oeufs, stockes)
 
     def test_hundred_eggs_end_entry_without_the_stop(self):
-        oeufs = [(n % 15 + 1, n * 3, -n) for n in range(1, 101)]
+        oeufs = [(n % 15 + 1, n * 3, n % 7) for n in range(1, 101)]
         # No stop after the 100th: the next word is the file name.
         r, stockes = self.verifier(modele.session(oeufs, "cent.csv", False))
         self.assertEqual(oeufs, stockes)
         self.assertNotIn("Fin de la saisie", r.console)
         self.assertIn(
-            "100,\t11,\t300,\t-100\n\nDonner le nom du fichier (avec "
+            "100,\t11,\t300,\t2\n\nDonner le nom du fichier (avec "
             "extension .csv)\npour enregistrement du comptage : \n\n"
             "Fichier enregistre : ", r.console)
 
@@ -738,7 +738,7 @@ class Fichiers(Cas):
                 self.assertRegex(r.console, re.escape(
                     "donner un autre nom.\n" + modele.INVITE_NOM + "\n\n") +
                     r"Les 5 oeufs saisis sont gardes dans .*"
-                    r"comptage-secours-[0-9-]+\.csv\.\n\Z")
+                    r"comptage-secours-[0-9p-]+\.csv\.\n\Z")
 
     def test_names_and_paths_are_shown_whole(self):
         """From a folder whose path is over 100 bytes, both files are named
@@ -861,7 +861,7 @@ class Secours(Cas):
                 reste = modele.session(oeufs[deja:], "f.csv", arret=False)
                 r, _ = self.verifier(b"o\n" + reste, depart=depart)
                 self.assertRegex(r.console, "Reprise du comptage de "
-                                 "comptage-secours-[0-9-]+\\.csv : %d oeuf"
+                                 "comptage-secours-[0-9p-]+\\.csv : %d oeuf"
                                  % deja)
                 self.assertEqual(modele.octets_fichier(oeufs), r.lire("f.csv"))
                 self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
@@ -1036,9 +1036,10 @@ class Secours(Cas):
         self.assertEqual(modele.octets_fichier(EXEMPLE), r.lire("f.csv"))
         self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
 
-    def test_a_taken_name_gets_the_next_rank(self):
-        # Every name this run could take from its start time is taken:
-        # the seconds around now. It takes "-2", and leaves the others.
+    def test_a_name_of_another_run_is_never_taken(self):
+        # Every name of the older form this run's start could give is
+        # taken: the seconds around now. Its own name carries its process
+        # number, and the others are left as they are.
         maintenant = time.time()
         pris = {time.strftime("comptage-secours-%Y%m%d-%H%M%S.csv",
                               time.localtime(maintenant + d))
@@ -1051,8 +1052,10 @@ class Secours(Cas):
         self.assertEqual(1, r.statut)
         nouveaux = [f for f in r.fichiers() if f not in pris]
         self.assertEqual(1, len(nouveaux), nouveaux)
-        self.assertIn(nouveaux[0][:-len("-2.csv")] + ".csv", pris)
-        self.assertTrue(nouveaux[0].endswith("-2.csv"), nouveaux)
+        m = re.fullmatch(r"(comptage-secours-[0-9]{8}-[0-9]{6})-p[1-9][0-9]*"
+                         r"\.csv", nouveaux[0])
+        self.assertTrue(m, nouveaux)
+        self.assertIn(m.group(1) + ".csv", pris)
         with open(os.path.join(self.dossier, nouveaux[0]), "rb") as f:
             self.assertEqual(modele.octets_fichier(EXEMPLE), f.read())
         for nom in pris:

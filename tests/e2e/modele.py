@@ -295,8 +295,9 @@ def echec(nom, cause, trop_long=False):
             % (coupe(nom) if trop_long else affiche(nom), cause) + PERDU)
 
 
-SECOURS_FORME = re.compile(rb"comptage-secours-[0-9]{8}-[0-9]{6}(-[1-9][0-9]*)?"
-                           rb"\.csv$")
+SECOURS_FORME = re.compile(rb"comptage-secours-[0-9]{8}-[0-9]{6}"
+                           rb"(-p[1-9][0-9]{0,9})?(-[1-9][0-9]*)?\.csv"
+                           rb"(\.origine)?$")
 
 
 def cause_de_forme(nom, trop_long):
@@ -362,7 +363,8 @@ def echec_classeur(nom):
 
 
 SECOURS_DATE = re.compile(r"comptage-secours-([0-9]{4})([0-9]{2})([0-9]{2})-"
-                          r"([0-9]{2})([0-9]{2})([0-9]{2})(?:-([0-9]+))?\.csv$")
+                          r"([0-9]{2})([0-9]{2})([0-9]{2})(?:-p([0-9]+))?"
+                          r"(?:-([0-9]+))?\.csv$")
 
 
 def relire(octets):
@@ -385,9 +387,17 @@ def relire(octets):
 
 
 def recent(nom):
-    """What orders recovery files from the oldest: start, then rank."""
+    """What orders recovery files from the oldest: start, then process,
+    then rank."""
     m = SECOURS_DATE.match(nom)
-    return m.groups()[:6], int(m.group(7) or 1)
+    return m.groups()[:6], int(m.group(7) or 0), int(m.group(8) or 1)
+
+
+def identite(nom):
+    """The counting a recovery file is a copy of: its start and process;
+    None for the older form (no process), a counting alone."""
+    m = SECOURS_DATE.match(nom)
+    return (m.groups()[:6], int(m.group(7))) if m.group(7) else None
 
 
 def reprise(entree, console, disque, secours, proposer=True):
@@ -416,13 +426,15 @@ def reprise(entree, console, disque, secours, proposer=True):
     if not intacts or not proposer:
         console.append("\n")
         return [], None
-    # One counting's copies: one start, the eggs of one the first of the
-    # other's; the one with the most eggs stands for them.
-    intacts.sort(key=lambda c: (-len(c[1]), -recent(c[0])[1]))
+    # One counting's copies: the files of one identity; the one with the
+    # most eggs stands for them.
+    intacts.sort(key=lambda c: (-len(c[1]), tuple(-int(v) for v in
+                                                  recent(c[0])[0]),
+                                -recent(c[0])[1], -recent(c[0])[2]))
     comptages = []
     for nom, oeufs in intacts:
-        if not any(recent(t[0])[0] == recent(nom)[0] and
-                   t[1][:len(oeufs)] == oeufs for t in comptages):
+        if identite(nom) is None or not any(
+                identite(t[0]) == identite(nom) for t in comptages):
             comptages.append((nom, oeufs))
     comptages.sort(key=lambda c: recent(c[0]), reverse=True)
     for nom, oeufs in comptages:

@@ -298,7 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(octets);
   std::ostringstream console;
   const DateHeure debut = {2026, 12, 15, 14, 30, 12};
-  const std::string secours = NomSecours(debut, 1);
+  const std::string secours = NomSecours(debut, 42, 1);
 
   // Until the list is printed, every rename of the recovery file fails
   // after egg 3, 6, 9... After it, a name whose first byte is odd gives no
