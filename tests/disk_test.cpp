@@ -43,6 +43,22 @@ extern "C" int flock(int fd, int operation) {
   }
   return reel(fd, operation);
 }
+
+// Runs once, right before the next unlink of the real disk, with the name.
+std::function<void(const char*)> avant_unlink;
+
+// This program's unlink, handing the call on as flock above does.
+extern "C" int unlink(const char* nom) {
+  using Unlink = int (*)(const char*);
+  static const Unlink reel =
+      reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
+  if (avant_unlink) {
+    const std::function<void(const char*)> action = std::move(avant_unlink);
+    avant_unlink = nullptr;
+    action(nom);
+  }
+  return reel(nom);
+}
 #endif
 
 namespace {
@@ -489,6 +505,26 @@ TEST_F(DisqueReel, ALockOnACompanionRemovedMeanwhileIsNeverHeld) {
   EXPECT_TRUE(d.Verrouille("a.csv"));
   EXPECT_EQ(Disque::kAucune, d.Verrouiller("a.csv"));
   d.Deverrouiller(v, "a.csv");
+}
+
+// A lock let go loses its name first, and only then the lock itself: a
+// run that opened the companion before finds, once it gets the lock, a
+// file no longer named (see the race above). The other order would let it
+// hold a companion still named, while a third run makes a new one.
+TEST_F(DisqueReel, ALockLetGoLosesItsNameWhileStillHeld) {
+  Disque& d = DisqueSysteme();
+  const Poignee v = d.Verrouiller("u.csv");
+  ASSERT_NE(Disque::kAucune, v);
+  string nom;
+  bool tenu = false;
+  avant_unlink = [&](const char* n) {
+    nom = n;
+    tenu = d.Verrouille("u.csv");
+  };
+  d.Deverrouiller(v, "u.csv");
+  EXPECT_EQ("u.csv.verrou", nom);
+  EXPECT_TRUE(tenu);
+  EXPECT_FALSE(std::filesystem::exists("u.csv.verrou"));
 }
 
 // A pipe with no reader is refused at once, never waited on.

@@ -308,6 +308,47 @@ TEST(ReprendreSecours, WhatAKilledRunLeftGoesOrIsOffered) {
   EXPECT_EQ(0u, d.verrous.count("comptage-temporaire-7"));
 }
 
+// A killed run's next egg, written to a temporary file marked with its
+// counting and not yet renamed, is a copy of that counting: offered in its
+// place (it has the most eggs), and once taken up both go, into a new rank
+// of the same identity. Where no recovery file can be written, the
+// temporary file stays the counting's only file, kept.
+TEST(ReprendreSecours, ANextEggLeftInATemporaryFileIsACopy) {
+  const string secours = "comptage-secours-20261214-090000-p7.csv";
+  const string suivant = "comptage-temporaire-7-1-20261214-090000-p7.tmp";
+  for (const bool ecrit : {true, false}) {
+    FauxDisque d;
+    d.fichiers[secours] = TexteExport(Tables(3));
+    d.fichiers[suivant] = TexteExport(Tables(4));
+    if (!ecrit)
+      d.echoue = [](const string& l) {
+        return l.rfind("Creer comptage-temporaire-42", 0) == 0;
+      };
+    TablesComptage t{};
+    Secours s{kDebut, 42};
+    const string console = Reprendre(d, "o\n", t, s);
+    EXPECT_EQ(Interrompu(secours) + Interrompu(suivant) + "\n" +
+                  Question(suivant, 4) + "\n" + Reprise(suivant, 4) +
+                  (ecrit ? ""
+                         : "Attention : le fichier de secours n'a pas pu etre "
+                           "ecrit ; en cas d'interruption, les oeufs saisis "
+                           "seraient perdus.\n"),
+              console);
+    EXPECT_EQ(TexteExport(Tables(4)), TexteExport(t));
+    EXPECT_EQ(7u, s.processus);
+    const string rang2 = "comptage-secours-20261214-090000-p7-2.csv";
+    if (ecrit) {
+      EXPECT_EQ(rang2, s.nom);
+      EXPECT_EQ((std::map<string, string>{{rang2, TexteExport(Tables(4))}}),
+                d.fichiers);
+    } else {
+      EXPECT_EQ(suivant, s.nom);
+      EXPECT_EQ(TexteExport(Tables(4)), d.fichiers[suivant]);
+      EXPECT_EQ(0u, d.fichiers.count(secours));  // its older copy goes
+    }
+  }
+}
+
 // A companion left by a killed run goes when its lock is free: a recovery
 // file's once the file is gone, a saved counting's (gone on with, then
 // killed) at once; one whose recovery file is there, or that a run holds,

@@ -290,4 +290,17 @@ TEST(ExecuterProgramme, AFileReachedByAnotherNameIsRefused) {
   }
 }
 
+// The name prompt names the saved file whole, however long its path:
+// Entree saves there, and the operator must see where.
+TEST(ExecuterProgramme, ThePromptNamesTheSavedFileWhole) {
+  const string chemin = "/l/" + string(70, 'd') + "/comptage du matin.csv";
+  FauxDisque d;
+  d.fichiers[chemin] = TexteExport(Premiers(2));
+  const Fin f = Lancer(d, {chemin}, "0\no\n");
+  EXPECT_NE(string::npos,
+            f.sortie.find(
+                "pour enregistrement du comptage (Entree : " + chemin + ") : "))
+      << f.sortie;
+}
+
 }  // namespace

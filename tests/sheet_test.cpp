@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -582,6 +583,120 @@ TEST(EcrireFormule, NamedSheetsAndColumnsPastZ) {
     EXPECT_EQ(c.attendu,
               string(texte, EcrireFormule(texte, f, Syntaxe::Classeur, noms)));
   }
+}
+
+// A formula's written text, read back: its shape with every reference made
+// "#", and the references in order, as zones. Every formula of a
+// comparison, on « Comparaison » and on the countings' sheets, must read
+// back to its own fields: a spreadsheet computes the text, not the fields.
+struct Lu {
+  string forme;
+  std::vector<Zone> zones;
+};
+
+Lu LireFormule(const string& texte, const std::vector<string>& noms) {
+  static const std::regex reference(
+      R"((?:'((?:[^']|'')+)'!|([A-Za-z][A-Za-z0-9_]*)!)?([A-Z]{1,3})([0-9]+)(?::([A-Z]{1,3})([0-9]+))?)");
+  const auto colonne = [](const string& lettres) {
+    int n = 0;
+    for (char c : lettres) n = n * 26 + (c - 'A' + 1);
+    return static_cast<Colonne>('A' + n - 1);
+  };
+  Lu lu;
+  // Texts between quotes ("Absent", "<>0") are no references.
+  string reste = texte;
+  std::smatch m;
+  while (!reste.empty()) {
+    if (reste[0] == '"') {
+      const size_t fin = reste.find('"', 1);
+      lu.forme += reste.substr(0, fin + 1);
+      reste = reste.substr(fin + 1);
+      continue;
+    }
+    if (!std::regex_search(reste, m, reference,
+                           std::regex_constants::match_continuous) ||
+        (m[1].length() == 0 && m[2].length() == 0 && m.position(0) != 0)) {
+      lu.forme += reste[0];
+      reste = reste.substr(1);
+      continue;
+    }
+    string feuille = m[1].matched ? string(m[1]) : string(m[2]);
+    for (size_t q = feuille.find("''"); q != string::npos;
+         q = feuille.find("''", q + 1))
+      feuille.erase(q, 1);
+    Zone z{};
+    z.colonne = colonne(m[3]);
+    z.debut = static_cast<int16_t>(std::stoi(m[4]));
+    z.plage = m[5].matched;
+    z.fin = z.plage ? static_cast<int16_t>(std::stoi(m[6])) : z.debut;
+    z.feuille = kFeuilleIci;
+    if (feuille == "Comptage") z.feuille = kFeuilleComptage;
+    for (size_t i = 0; i < noms.size(); ++i)
+      if (feuille == noms[i]) z.feuille = uint8_t(kFeuilleComparee + i);
+    if (!feuille.empty() && z.feuille == kFeuilleIci) z.colonne = 0;
+    lu.zones.push_back(z);
+    lu.forme += "#";
+    reste = m.suffix();
+  }
+  return lu;
+}
+
+TEST(DisposerComparaison, EveryFormulasTextIsItsFields) {
+  std::vector<ComptageCompare> comptages(3);
+  comptages[0] = {Tables({{1, 4, 2}, {2, 6, 0}, {1, 8, 3}, {5, 2, 2}}),
+                  "témoin.csv"};
+  comptages[1] = {Tables({{2, 3, 3}, {14, 9, 1}, {2, 5, 0}, {1, 0, 7}}),
+                  "lot 2 (traité).csv"};
+  comptages[2] = {Tables({{3, 0, 0}, {3, 1, 0}, {1, 7, 7}}), "Lot2.csv"};
+  Comparaison cmp;
+  DisposerComparaison(comptages, cmp);
+  // What each function writes, its references "#": a, b, cle in the order
+  // the text names them.
+  const std::map<Fonction, std::pair<string, string>> formes = {
+      {Fonction::Moyenne, {"=AVERAGE(#)", "a"}},
+      {Fonction::Somme, {"=SUM(#)", "a"}},
+      {Fonction::Nombre, {"=COUNT(#)", "a"}},
+      {Fonction::NbNonNul, {"=COUNTIF(#,\"<>0\")", "a"}},
+      {Fonction::Quotient, {"=IF(#=0,\"Absent\",#/#)", "aba"}},
+      {Fonction::Renvoi, {"=#", "a"}},
+      {Fonction::EffectifStade, {"=COUNTIF(#,#)", "ak"}},
+      {Fonction::NonNulsStade, {"=SUMPRODUCT((#=#)*(#<>0))", "akb"}},
+      {Fonction::SommeStade, {"=SUMIF(#,#,#)", "akb"}},
+      {Fonction::EcartType, {"=STDEV(IF(#<>0,#))", "aa"}},
+      {Fonction::EcartTypeStade, {"=STDEV(IF((#=#)*(#<>0),#))", "akbb"}},
+      {Fonction::MoyenneNonNuls, {"=SUM(#)/COUNTIF(#,\"<>0\")", "aa"}},
+      {Fonction::MoyenneNonNulsStade,
+       {"=SUMIF(#,#,#)/SUMPRODUCT((#=#)*(#<>0))", "akbakb"}},
+  };
+  const auto meme = [](const Zone& x, const Zone& y) {
+    return x.colonne == y.colonne && x.feuille == y.feuille &&
+           x.debut == y.debut && x.plage == y.plage &&
+           (!x.plage || x.fin == y.fin);
+  };
+  int formules = 0;
+  std::vector<const Onglet*> onglets = {&cmp.comparaison};
+  for (const Onglet& o : cmp.feuilles) onglets.push_back(&o);
+  for (const Onglet* o : onglets)
+    for (const Cellule& c : o->cellules) {
+      if (c.genre != Genre::Calcul) continue;
+      char texte[kLongueurCelluleMax + 1];
+      const string ecrit(
+          texte,
+          EcrireFormule(texte, c.formule, Syntaxe::Classeur, cmp.noms.data()));
+      const Lu lu = LireFormule(ecrit, cmp.noms);
+      const auto& attendu = formes.at(c.formule.fonction);
+      EXPECT_EQ(attendu.first, lu.forme) << ecrit;
+      ASSERT_EQ(attendu.second.size(), lu.zones.size()) << ecrit;
+      for (size_t i = 0; i < lu.zones.size(); ++i) {
+        const char q = attendu.second[i];
+        const Zone& z = q == 'a'   ? c.formule.a
+                        : q == 'b' ? c.formule.b
+                                   : c.formule.cle;
+        EXPECT_TRUE(meme(z, lu.zones[i])) << ecrit << " reference " << i;
+      }
+      ++formules;
+    }
+  EXPECT_GT(formules, 80);
 }
 
 }  // namespace

@@ -332,6 +332,15 @@ class Comparaison(Cas):
                         self.assertTrue(math.isclose(attendu[t], valeur,
                                                      rel_tol=1e-12),
                                         (ligne, col, attendu[t], valeur))
+        # Every column of figures wide enough for them (no "###"), and an
+        # empty narrow column between the table and the charts' copy.
+        larges = classeur.largeurs(chemin, "Comparaison")
+        for (ligne, col), (_, v) in c.items():
+            if isinstance(v, (int, float)) and not isinstance(v, bool):
+                self.assertGreaterEqual(larges.get(col, 0), 10, (ligne, col))
+        vide = classeur.openpyxl.utils.get_column_letter(2 + 5 * k)
+        self.assertFalse([p for p in c if p[1] == vide], vide)
+        self.assertLess(larges.get(vide, 0), 5, vide)
         # The charts: one series per counting, named after its sheet, its
         # values the means copied as plain numbers.
         self.assertEqual(2, len(graphiques["Comparaison"]))

@@ -43,6 +43,18 @@ def cellules(chemin):
     return lu, graphiques
 
 
+def largeurs(chemin, nom):
+    """{column letter: width} of the sheet `nom`, for the columns given
+    one."""
+    feuille = openpyxl.load_workbook(os.fsdecode(chemin))[nom]
+    lu = {}
+    for d in feuille.column_dimensions.values():
+        if d.width and d.min and d.max:
+            for i in range(d.min, d.max + 1):
+                lu[openpyxl.utils.get_column_letter(i)] = d.width
+    return lu
+
+
 def formes(chemin, oeufs):
     """What differs in the look the model cannot hold: every "Absent"
     right-aligned like the numbers beside it, on both sheets; the note under
