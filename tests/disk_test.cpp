@@ -544,14 +544,14 @@ TEST_F(DisqueReel, APipeWithNoReaderIsRefusedAtOnce) {
 // go, the export removes every file of the run.
 TEST_F(DisqueReel, ARecoveryFileHeldOpenGivesWayToTheNextRank) {
   Disque& d = DisqueSysteme();
-  Secours s{DateHeure{2026, 12, 15, 14, 30, 12}};
+  Secours s{DateHeure{2026, 12, 15, 14, 30, 12}, 7};
   std::ostringstream out;
   TablesComptage t{};
   StockerOeuf(t, 1, 3, 2, 6);
   EcrireSecours(d, s, t, out);
-  const string premier = "comptage-secours-20261215-143012.csv";
+  const string premier = "comptage-secours-20261215-143012-p7.csv";
   ASSERT_EQ(premier, s.nom);
-  HANDLE tenu = CreateFileW(L"comptage-secours-20261215-143012.csv",
+  HANDLE tenu = CreateFileW(L"comptage-secours-20261215-143012-p7.csv",
                             GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, tenu);
@@ -559,7 +559,7 @@ TEST_F(DisqueReel, ARecoveryFileHeldOpenGivesWayToTheNextRank) {
   EcrireSecours(d, s, t, out);
   StockerOeuf(t, 3, 1, 0, 0);
   EcrireSecours(d, s, t, out);
-  const string second = "comptage-secours-20261215-143012-2.csv";
+  const string second = "comptage-secours-20261215-143012-p7-2.csv";
   EXPECT_EQ(second, s.nom);
   EXPECT_EQ(TexteExport(t), Lire(second));
   EXPECT_EQ("", out.str());

@@ -78,6 +78,13 @@ TEST(EstNomSecours, OnlyTheNamesOfTheForm) {
     EXPECT_EQ(15, d.jour) << c.nom;
     EXPECT_EQ(12, d.seconde) << c.nom;
   }
+  // A rank above 1000 is of the form, and no rank the program takes.
+  DateHeure d{};
+  unsigned long processus = 0;
+  int rang = 0;
+  EXPECT_TRUE(EstNomSecours("comptage-secours-20261215-143012-p4-99999.csv"));
+  EXPECT_FALSE(LireNomSecours("comptage-secours-20261215-143012-p4-99999.csv",
+                              d, processus, rang));
   EXPECT_TRUE(EstNomOrigine(kNom + ".origine"));
   EXPECT_TRUE(EstNomOrigine("comptage-secours-20261215-143012.csv.origine"));
   EXPECT_FALSE(EstNomOrigine("lot.csv.origine"));

@@ -47,15 +47,13 @@ string NomSecours(const DateHeure& d, unsigned long processus, int rang) {
 namespace {
 
 // A number with no leading zero from `i` in `s`, `i` moved past it: false
-// when there is none. `v` holds it up to `max`, and `max` + 1 above.
-bool LireNombre(const string& s, size_t& i, unsigned long max,
-                unsigned long& v) {
+// when there is none. `v` holds it up to `max`, and `max` + 1 above it.
+bool LireNombre(const string& s, size_t& i, unsigned long long max,
+                unsigned long long& v) {
   if (i >= s.size() || s[i] < '1' || s[i] > '9') return false;
-  unsigned long long n = 0;
+  v = 0;
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-    n = std::min<unsigned long long>(n * 10 + (s[i] - '0'),
-                                     static_cast<unsigned long long>(max) + 1);
-  v = static_cast<unsigned long>(n);
+    v = std::min(v * 10 + static_cast<unsigned>(s[i] - '0'), max + 1);
   return true;
 }
 
@@ -79,19 +77,22 @@ bool Decomposer(const string& nom, DateHeure& d, unsigned long& processus,
   const string reste = nom.substr(p + 15, nom.size() - s - (p + 15));
   size_t i = 0;
   processus = 0;
-  // A process number is at most 4294967295 everywhere.
+  // A process number is at most 4294967295 everywhere (unsigned long may
+  // hold no more).
+  const unsigned long long kProcessusMax = 4294967295ULL;
+  unsigned long long v = 0;
   if (reste.compare(0, 2, "-p") == 0) {
     i = 2;
-    if (!LireNombre(reste, i, 4294967295UL, processus) ||
-        processus > 4294967295UL)
+    if (!LireNombre(reste, i, kProcessusMax, v) || v > kProcessusMax)
       return false;
+    processus = static_cast<unsigned long>(v);
   }
-  unsigned long r = 1;
+  v = 1;
   if (i < reste.size()) {
     ++i;
-    if (reste[i - 1] != '-' || !LireNombre(reste, i, kRangMax, r)) return false;
+    if (reste[i - 1] != '-' || !LireNombre(reste, i, kRangMax, v)) return false;
   }
-  rang = static_cast<int>(r);
+  rang = static_cast<int>(v);
   return i == reste.size();
 }
 

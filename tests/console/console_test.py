@@ -286,7 +286,7 @@ class Console(unittest.TestCase):
         while True:
             fichiers = sorted(os.listdir(dossier))
             self.assertRegex(fichiers[0],
-                             r"^comptage-secours-[0-9]{8}-[0-9]{6}\.csv$")
+                             r"^comptage-secours-[0-9]{8}-[0-9]{6}-p[1-9][0-9]*\.csv$")
             # On Linux, the companions of its lock and of the lock over
             # its temporary names, which the kill left.
             compagnon = [] if EMULE else [
