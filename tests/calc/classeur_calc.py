@@ -52,8 +52,12 @@ VINGT = {"lot%02d" % g: [((g * 7 + k * 5) % 14 + 1,
                           (g + k * 37) % 11 if (k + g) % 5 else 0,
                           (g * 3 + k * 13) % 7) for k in range(1, 101)]
          for g in range(1, 21)}
+# A counting whose name holds an apostrophe, as French names do: its sheet
+# is named "lot d_essai", which every spreadsheet reads in a reference.
+AUTRES = {"lot d'essai": [(1, 2, 3), (1, 0, 4), (3, 5, 0), (3, 1, 1)]}
 COMPARAISONS = {"comparaison": ["exemple", "au_dela", "sans_cellules"],
-                "vingt": sorted(VINGT)}
+                "vingt": sorted(VINGT),
+                "apostrophe": ["exemple", "lot d'essai"]}
 
 # A formula's stored value, <f>...</f><v>...</v> (an array formula's <f>
 # has attributes), in a sheet's XML.
@@ -77,7 +81,7 @@ class Classeur(unittest.TestCase):
         cls.dossier = tempfile.mkdtemp(prefix="comptage-classeur-")
         profil = import_calc.profil(cls.dossier)
         import_calc.ecrire_sessions(PROGRAMME, cls.dossier, SESSIONS)
-        for nom, oeufs in VINGT.items():
+        for nom, oeufs in list(VINGT.items()) + list(AUTRES.items()):
             with open(os.path.join(cls.dossier, nom + ".csv"), "wb") as f:
                 f.write(modele.octets_fichier(oeufs))
         for nom, comptages in COMPARAISONS.items():
