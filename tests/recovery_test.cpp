@@ -386,6 +386,29 @@ TEST(ReprendreSecours, ACompanionLeftAloneGoes) {
             d.journal);
 }
 
+// A ".origine" whose recovery file is gone (a crash between the two
+// removals) goes when no run holds that name; one whose recovery file a
+// live run is about to write (its lock held: the companion comes first)
+// stays, and so does one beside its recovery file.
+TEST(ReprendreSecours, AnOrigineLeftAloneGoes) {
+  const string seul = "comptage-secours-20261214-090000-p7.csv";
+  const string ecrit = "comptage-secours-20261214-090000-p8.csv";
+  const string garde = "comptage-secours-20261214-090000-p9.csv";
+  FauxDisque d;
+  d.fichiers[seul + ".origine"] = "/l/a.csv\n";
+  d.fichiers[ecrit + ".origine"] = "/l/b.csv\n";
+  d.fichiers[garde + ".origine"] = "/l/c.csv\n";
+  d.fichiers[garde] = "abime";
+  d.tenus_ailleurs = {ecrit};
+  TablesComptage t{};
+  Secours s{kDebut, 42};
+  Reprendre(d, "", t, s);
+  EXPECT_EQ(0u, d.fichiers.count(seul + ".origine"));
+  EXPECT_EQ(1u, d.fichiers.count(ecrit + ".origine"));
+  EXPECT_EQ(1u, d.fichiers.count(garde + ".origine"));
+  EXPECT_TRUE(d.verrous.empty());
+}
+
 TablesComptage Tables(int n) {
   TablesComptage t{};
   for (int i = 1; i <= n; ++i) StockerOeuf(t, i, i % 3 + 1, i, -i);

@@ -260,12 +260,6 @@ bool Relire(Disque& disque, const string& nom, Copie& c) {
   return true;
 }
 
-// What `ouvert` says of the saved file a run goes on with (nullptr: none).
-struct Ouvert {
-  const string* chemin;
-  const TablesComptage* oeufs;
-};
-
 // True when the copy `c` goes on with the saved file the run goes on with:
 // its companion names it, and the file's eggs are its first ones.
 bool Continue(Disque& disque, const Copie& c, const string& fichier,

@@ -452,22 +452,6 @@ class Identite(Cas):
     counting gone on with keeps its file, a saved file is one run's
     whatever name reaches it, and what a killed run left goes."""
 
-    def lancer_et_tuer(self, args, entree, attendue):
-        """Starts the program with `args`, types `entree`, and kills it
-        once `attendue` shows."""
-        proc = subprocess.Popen(e2e.COMMANDE + list(args), cwd=self.dossier,
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL)
-        try:
-            proc.stdin.write(entree)
-            proc.stdin.flush()
-            self.attendre(proc, attendue)
-        finally:
-            proc.kill()
-            proc.wait(timeout=60)
-            proc.stdin.close()
-            proc.stdout.close()
-
     def attendre_dossier(self, attendus):
         """Waits, with a deadline, for the folder to hold the names
         `attendus` matches (a function of the sorted names): a killed run's
@@ -562,7 +546,7 @@ class Identite(Cas):
                 shutil.rmtree(self.dossier)
                 os.mkdir(self.dossier)
                 self.ecrire("bon.csv", oeufs[:10])
-                self.lancer_et_tuer(["bon.csv"],
+                self.tuer(["bon.csv"],
                                     modele.session(oeufs[10:11], "",
                                                    arret=False),
                                     b"Oeuf: 12, Stade = ")

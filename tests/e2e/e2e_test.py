@@ -249,6 +249,24 @@ class Cas(unittest.TestCase):
             self.assertTrue(morceau, vu[-300:])
             vu += morceau
 
+    def tuer(self, args, entree, attendue):
+        """Starts the program with `args` in the test's folder, types
+        `entree` through a pipe that stays open, and kills it once
+        `attendue` shows."""
+        proc = subprocess.Popen(COMMANDE + list(args), cwd=self.dossier,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        try:
+            proc.stdin.write(entree)
+            proc.stdin.flush()
+            self.attendre(proc, attendue)
+            proc.send_signal(signal.SIGKILL)
+        finally:
+            proc.kill()
+            proc.wait(timeout=60)
+            proc.stdin.close()
+            proc.stdout.close()
+
     def lancer(self, entree, dossier=None, env=None):
         dossier = dossier or self.dossier
         self.debut = datetime.datetime.now()
@@ -790,27 +808,15 @@ class Secours(Cas):
     the program; announced at the next start; never another's file."""
 
     def tuer_apres(self, oeufs, k, deja=0):
-        """Types `oeufs` one by one through a pipe that stays open and
+        """Types the first k of `oeufs` through a pipe that stays open and
         kills the program once the prompt after the k-th egg is shown.
         With `deja` eggs in an interrupted counting, first takes it up."""
-        proc = subprocess.Popen(COMMANDE, cwd=self.dossier,
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL)
-        try:
-            attendue = (b"Oeuf: %d, Stade = " % (k + 1) if k < modele.OEUFS_MAX
-                        else b"pour enregistrement du comptage : ")
-            if deja:
-                proc.stdin.write(b"o\n")
-            for n, oeuf in enumerate(oeufs[deja:k], deja + 1):
-                proc.stdin.write(b"%d\n%d\n%d\no\n" % oeuf)
-                proc.stdin.flush()
-            self.attendre(proc, attendue)
-            proc.send_signal(signal.SIGKILL)
-        finally:
-            proc.kill()
-            proc.wait(timeout=60)
-            proc.stdin.close()
-            proc.stdout.close()
+        attendue = (b"Oeuf: %d, Stade = " % (k + 1) if k < modele.OEUFS_MAX
+                    else b"pour enregistrement du comptage : ")
+        entree = b"o\n" if deja else b""
+        for oeuf in oeufs[deja:k]:
+            entree += b"%d\n%d\n%d\no\n" % oeuf
+        self.tuer([], entree, attendue)
 
     def garde(self, oeufs):
         """The one recovery file in the folder, holding `oeufs`, and the
