@@ -303,4 +303,39 @@ TEST(ExecuterProgramme, ThePromptNamesTheSavedFileWhole) {
       << f.sortie;
 }
 
+// Two copies of one counting that both name the saved file (a rank that
+// could not be removed) are offered once; of two countings that name it,
+// the one taken up holds its lock though the other took it first.
+TEST(ExecuterProgramme, CopiesThatNameOneSavedFileAreOneCounting) {
+  const string rang2 = "comptage-secours-20261216-090000-p42-2.csv";
+  const string autre = "comptage-secours-20261215-080000-p9.csv";
+  for (const bool deux_comptages : {false, true}) {
+    struct Temoin : FauxDisque {
+      bool tenu = false;
+      bool Renommer(const string& de, const string& vers,
+                    bool remplacer) override {
+        if (vers == kBon) tenu = verrous.count("fichier:" + kBon) != 0;
+        return FauxDisque::Renommer(de, vers, remplacer);
+      }
+    } d;
+    d.fichiers[kBon] = TexteExport(Premiers(10));
+    d.fichiers[kSecours] = TexteExport(Premiers(11));
+    d.fichiers[kSecours + ".origine"] = kBon + "\n";
+    const string second = deux_comptages ? autre : rang2;
+    d.fichiers[second] = TexteExport(Premiers(12));
+    d.fichiers[second + ".origine"] = kBon + "\n";
+    // With two, the newer one is taken up at once: the older one, read
+    // first, took the file's lock, and lets it go when it is not taken.
+    const Fin f = Lancer(d, {}, "o\n0\no\n\no\n");
+    EXPECT_EQ(0, f.statut) << f.sortie;
+    EXPECT_EQ(string::npos, f.sortie.find("autre fenetre")) << f.sortie;
+    EXPECT_NE(string::npos,
+              f.sortie.find("Reprendre le comptage de " + kBon + " (" +
+                            (deux_comptages ? "11" : "12") + " oeufs)"))
+        << f.sortie;
+    EXPECT_TRUE(d.tenu);
+    EXPECT_TRUE(d.verrous.empty());
+  }
+}
+
 }  // namespace

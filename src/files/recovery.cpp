@@ -297,7 +297,13 @@ std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
       continue;
     }
     const bool intact = Relire(disque, nom, c);
-    if (intact && !c.origine.empty() && fichier == nullptr) {
+    // The saved file's lock, once for all the copies that name it.
+    const bool deja_tenu =
+        std::any_of(copies.begin(), copies.end(), [&c](const Copie& autre) {
+          return autre.origine == c.origine &&
+                 autre.verrou_origine != Disque::kAucune;
+        });
+    if (intact && !c.origine.empty() && fichier == nullptr && !deja_tenu) {
       bool tenu = false;
       c.verrou_origine = disque.VerrouillerFichier(c.origine, tenu);
       if (tenu) {
@@ -395,10 +401,16 @@ void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
   } else if (!tete.temporaire) {
     secours.debut = tete.debut;
   }
-  for (size_t i : k)
+  // The saved file it goes on with, and that file's lock, whichever copy
+  // took it.
+  for (size_t i : k) {
     if (!copies[i].origine.empty()) secours.origine = copies[i].origine;
-  secours.verrou_origine = tete.verrou_origine;
-  tete.verrou_origine = Disque::kAucune;
+    if (copies[i].verrou_origine != Disque::kAucune &&
+        secours.verrou_origine == Disque::kAucune) {
+      secours.verrou_origine = copies[i].verrou_origine;
+      copies[i].verrou_origine = Disque::kAucune;
+    }
+  }
   if (tete.temporaire) {
     // Into a recovery file of this run at once; the temporary file goes
     // once that is written.
@@ -500,6 +512,13 @@ bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
     // the countings left are not offered.
     for (size_t r = q + (c == 'o' ? 1 : 0); r < comptages.size(); ++r)
       lacher(comptages[r]);
+    // Another counting that names the same saved file held its lock for
+    // both while they were offered: taken now, once that one let it go.
+    if (c == 'o' && ouvert == nullptr && !secours.origine.empty() &&
+        secours.verrou_origine == Disque::kAucune) {
+      bool tenu = false;
+      secours.verrou_origine = disque.VerrouillerFichier(secours.origine, tenu);
+    }
     return c == 'o';
   }
   return false;
