@@ -156,6 +156,15 @@ const string kBon = "/l/bon.csv";
 // The recovery file of a run started at kDebut by the stand-in's process.
 const string kSecours = "comptage-secours-20261216-090000-p42.csv";
 
+// A disk that says whether kBon's lock was held when kBon was saved.
+struct SauveTenu : FauxDisque {
+  bool tenu = false;
+  bool Renommer(const string& de, const string& vers, bool remplacer) override {
+    if (vers == kBon) tenu = verrous.count("fichier:" + kBon) != 0;
+    return FauxDisque::Renommer(de, vers, remplacer);
+  }
+};
+
 // A counting gone on with keeps its file through a crash: its recovery
 // file names it, and going on with the file again offers it first.
 TEST(ExecuterProgramme, ACountingGoneOnWithKeepsItsFileThroughACrash) {
@@ -211,14 +220,7 @@ TEST(ExecuterProgramme, ACountingGoneOnWithKeepsItsFileThroughACrash) {
 
   // A run without argument offers it naming the file, holds the file's
   // lock, and offers the file at its name prompt.
-  struct Temoin : FauxDisque {
-    bool tenu = false;
-    bool Renommer(const string& de, const string& vers,
-                  bool remplacer) override {
-      if (vers == kBon) tenu = verrous.count("fichier:" + kBon) != 0;
-      return FauxDisque::Renommer(de, vers, remplacer);
-    }
-  } t;
+  SauveTenu t;
   t.fichiers = tue.fichiers;
   f = Lancer(t, {}, "o\n0\no\n\no\n");
   EXPECT_EQ(0, f.statut) << f.sortie;
@@ -310,14 +312,7 @@ TEST(ExecuterProgramme, CopiesThatNameOneSavedFileAreOneCounting) {
   const string rang2 = "comptage-secours-20261216-090000-p42-2.csv";
   const string autre = "comptage-secours-20261215-080000-p9.csv";
   for (const bool deux_comptages : {false, true}) {
-    struct Temoin : FauxDisque {
-      bool tenu = false;
-      bool Renommer(const string& de, const string& vers,
-                    bool remplacer) override {
-        if (vers == kBon) tenu = verrous.count("fichier:" + kBon) != 0;
-        return FauxDisque::Renommer(de, vers, remplacer);
-      }
-    } d;
+    SauveTenu d;
     d.fichiers[kBon] = TexteExport(Premiers(10));
     d.fichiers[kSecours] = TexteExport(Premiers(11));
     d.fichiers[kSecours + ".origine"] = kBon + "\n";
