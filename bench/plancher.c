@@ -530,8 +530,10 @@ int main(void) {
   int n, s = 1, a = 0, b = 0, c, i;
 
   localtime_r(&maintenant, &debut);
-  strftime(secours, sizeof secours, "comptage-secours-%Y%m%d-%H%M%S.csv",
-           &debut);
+  /* The counting's identity: its start and this process's number. */
+  lg = strftime(secours, sizeof secours, "comptage-secours-%Y%m%d-%H%M%S",
+                &debut);
+  snprintf(secours + lg, sizeof secours - lg, "-p%ld.csv", (long)getpid());
   printf("Bonjour\nMerci de patienter pendant que le programme se charge.");
   for (i = 0; i < STADES; i++) putchar('.');
   printf("\n\nLa saisie peut commencer.\n"
