@@ -401,6 +401,7 @@ void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
   } else if (!tete.temporaire) {
     secours.debut = tete.debut;
   }
+  secours.identite = Identite(secours.debut, secours.processus);
   // The saved file it goes on with, and that file's lock, whichever copy
   // took it.
   for (size_t i : k) {
@@ -562,9 +563,8 @@ bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
     if (!secours.origine.empty())
       EcrireEntier(disque, NomOrigine(nom), secours.origine + "\n",
                    SiPresent::Remplacer);
-    const bool ecrit =
-        EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser, nullptr,
-                     Identite(secours.debut, secours.processus));
+    const bool ecrit = EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser,
+                                    nullptr, secours.identite);
     // Nobody else writes a name whose lock this run holds.
     if (ecrit || disque.Existe(nom)) {
       if (!secours.nom.empty()) secours.anciens.push_back(secours.nom);
@@ -611,7 +611,7 @@ void EcrireSecours(Disque& disque, Secours& secours,
   const bool ecrit =
       (!secours.nom.empty() &&
        EcrireEntier(disque, secours.nom, texte, SiPresent::Remplacer, nullptr,
-                    Identite(secours.debut, secours.processus))) ||
+                    secours.identite)) ||
       EcrireSousNouveauNom(disque, secours, tables, texte);
   if (ecrit) secours.oeufs = tables.NombreOeufs;
   if (ecrit && !secours.anciens.empty()) RetirerAnciens(disque, secours, "");

@@ -22,14 +22,20 @@
 #include "system/date.h"
 #include "system/disk.h"
 
+/// A counting's identity as its names spell it: "AAAAMMJJ-HHMMSS-pPID".
+std::string Identite(const DateHeure& debut, unsigned long processus);
+
 /// The recovery file of one run.
 struct Secours {
-  Secours(const DateHeure& d, unsigned long p) : debut(d), processus(p) {}
+  Secours(const DateHeure& d, unsigned long p)
+      : debut(d), processus(p), identite(Identite(d, p)) {}
   /// The counting's identity, which names its files: when it started and
   /// the number of the process that started it (two runs alive at once
   /// never share one); a run that takes a counting up keeps its identity.
   DateHeure debut;
   unsigned long processus;
+  std::string identite;  ///< Identite(debut, processus), spelt once
+
   /// The absolute path of the saved file this counting goes on with, in
   /// the bytes names are read in; "" for a new counting. Written in the
   /// companion "<nom>.origine" of each recovery file before its first
@@ -46,9 +52,6 @@ struct Secours {
   /// The locks this run holds, one for `nom` and for each of `anciens`.
   std::map<std::string, Poignee> verrous;
 };
-
-/// A counting's identity as its names spell it: "AAAAMMJJ-HHMMSS-pPID".
-std::string Identite(const DateHeure& debut, unsigned long processus);
 
 /// "comptage-secours-" + Identite + ".csv" for rang 1, with "-<rang>"
 /// before ".csv" for a later rang (a copy of the same counting).
