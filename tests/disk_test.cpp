@@ -583,6 +583,10 @@ TEST(NomUtf8, FromTheCodePageNamesAreTypedIn) {
   if (perdu) GTEST_SKIP() << "this code page has no oe";
   EXPECT_EQ("dossier \xc3\xa9t\xc3\xa9\\\xc5\x93ufs.csv",
             DisqueSysteme().NomUtf8(etroit));
+  // Kept in a file as UTF-8 (a saved file's path in ".origine"), and back.
+  const string texte = DisqueSysteme().NomEnTexte(etroit);
+  EXPECT_EQ("dossier \xc3\xa9t\xc3\xa9\\\xc5\x93ufs.csv", texte);
+  EXPECT_EQ(string(etroit), DisqueSysteme().TexteEnNom(texte));
 }
 #endif
 

@@ -149,6 +149,8 @@ class FauxDisque : public Disque {
     reels_[nom] = reel;
     return reel;
   }
+  std::string NomEnTexte(const std::string& nom) override { return nom; }
+  std::string TexteEnNom(const std::string& texte) override { return texte; }
   bool SansMessages(const std::function<bool()>& travail) override {
     Noter("SansMessages");
     return travail();

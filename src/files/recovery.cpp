@@ -232,7 +232,8 @@ string LireOrigine(Disque& disque, const string& nom) {
     return string();
   octets.pop_back();
   if (!octets.empty() && octets.back() == '\r') octets.pop_back();
-  return octets.find('\n') == string::npos ? octets : string();
+  return octets.find('\n') == string::npos ? disque.TexteEnNom(octets)
+                                           : string();
 }
 
 // Reads the recovery file `nom`, whose lock this run holds, into `c`; false
@@ -561,7 +562,8 @@ bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
     if (verrou == Disque::kAucune) continue;
     // Without it the eggs are kept all the same, as a counting of its own.
     if (!secours.origine.empty())
-      EcrireEntier(disque, NomOrigine(nom), secours.origine + "\n",
+      EcrireEntier(disque, NomOrigine(nom),
+                   disque.NomEnTexte(secours.origine) + "\n",
                    SiPresent::Remplacer);
     const bool ecrit = EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser,
                                     nullptr, secours.identite);

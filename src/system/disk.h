@@ -166,6 +166,12 @@ class Disque {
   /// `nom` as a library that opens files by a name in UTF-8 must be given
   /// it (on Windows names are typed in a code page); "" when it cannot be.
   virtual std::string NomUtf8(const std::string& nom) = 0;
+  /// A name as text to keep in a file, in UTF-8 whatever bytes names are
+  /// read in (on Windows from a pipe, the ANSI code page), and back:
+  /// TexteEnNom(NomEnTexte(nom)) is `nom`. A byte that cannot be read is
+  /// kept as U+FFFD.
+  virtual std::string NomEnTexte(const std::string& nom) = 0;
+  virtual std::string TexteEnNom(const std::string& texte) = 0;
   /// Runs `travail` with the process's error output sent nowhere: a
   /// library's own English messages never reach the operator's console,
   /// where the program says in French what failed.

@@ -342,6 +342,10 @@ class DisquePosix : public Disque {
 
   string NomUtf8(const string& nom) override { return nom; }
 
+  // Linux names are their bytes, UTF-8 as the system's locales write them.
+  string NomEnTexte(const string& nom) override { return nom; }
+  string TexteEnNom(const string& texte) override { return texte; }
+
   bool SansMessages(const std::function<bool()>& travail) override {
     fflush(stderr);
     const int garde = dup(STDERR_FILENO);

@@ -371,6 +371,20 @@ class DisqueWindows : public Disque {
     return EnPage(Large(nom), CP_UTF8, WC_ERR_INVALID_CHARS);
   }
 
+  string NomEnTexte(const string& nom) override {
+    return EnPage(Large(nom), CP_UTF8, 0);
+  }
+
+  string TexteEnNom(const string& texte) override {
+    const int taille = static_cast<int>(texte.size());
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, texte.data(), taille, nullptr, 0);
+    if (n <= 0) return string();
+    std::wstring large(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, texte.data(), taille, &large[0], n);
+    return Etroit(large);
+  }
+
   bool SansMessages(const std::function<bool()>& travail) override {
     fflush(stderr);
     const int garde = _dup(2);
