@@ -190,7 +190,7 @@ void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms) {
   for (const string& nom : noms) {
     if (EstNomOrigine(nom)) {
       const string base =
-          nom.substr(0, nom.size() - sizeof kSuffixeOrigine + 1);
+          nom.substr(0, nom.size() - (sizeof kSuffixeOrigine - 1));
       if (disque.Existe(base)) continue;
       // The lock first: a run writes the companion before its file.
       const Poignee v = disque.Verrouiller(base);
@@ -281,6 +281,7 @@ std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
                             const string* fichier) {
   std::vector<Copie> copies;
   const string ailleurs = "Comptage en cours dans une autre fenetre : ";
+  const string interrompu = "Comptage interrompu garde dans le fichier ";
   for (const string& nom : noms) {
     if (disque.Verrouille(nom)) {
       out << ailleurs << nom << "\n";
@@ -290,11 +291,9 @@ std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
     c.verrou = disque.Verrouiller(nom);
     if (c.verrou == Disque::kAucune) {
       // Taken by a run started since, or a companion that is no file.
-      out << (disque.Verrouille(nom) ? ailleurs
-                                     : "Comptage interrompu garde dans le "
-                                       "fichier ")
-          << nom << "\n";
-      if (!disque.Verrouille(nom)) out << MessageNonRepris(nom);
+      const bool tenu = disque.Verrouille(nom);
+      out << (tenu ? ailleurs : interrompu) << nom << "\n";
+      if (!tenu) out << MessageNonRepris(nom);
       continue;
     }
     const bool intact = Relire(disque, nom, c);
@@ -313,7 +312,7 @@ std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
         continue;
       }
     }
-    out << "Comptage interrompu garde dans le fichier " << nom << "\n";
+    out << interrompu << nom << "\n";
     if (!intact) {
       disque.Deverrouiller(c.verrou, nom);
       out << MessageNonRepris(nom);
@@ -404,14 +403,16 @@ void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
   }
   secours.identite = Identite(secours.debut, secours.processus);
   // The saved file it goes on with, and that file's lock, whichever copy
-  // took it.
+  // took it (one held twice, under two spellings of its path, once).
   for (size_t i : k) {
-    if (!copies[i].origine.empty()) secours.origine = copies[i].origine;
-    if (copies[i].verrou_origine != Disque::kAucune &&
-        secours.verrou_origine == Disque::kAucune) {
-      secours.verrou_origine = copies[i].verrou_origine;
-      copies[i].verrou_origine = Disque::kAucune;
-    }
+    Copie& c = copies[i];
+    if (!c.origine.empty()) secours.origine = c.origine;
+    if (c.verrou_origine == Disque::kAucune) continue;
+    if (secours.verrou_origine == Disque::kAucune)
+      secours.verrou_origine = c.verrou_origine;
+    else
+      disque.DeverrouillerFichier(c.verrou_origine);
+    c.verrou_origine = Disque::kAucune;
   }
   if (tete.temporaire) {
     // Into a recovery file of this run at once; the temporary file goes
@@ -430,8 +431,6 @@ void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
   for (size_t i = 1; i < k.size(); ++i) {
     secours.anciens.push_back(copies[k[i]].nom);
     secours.verrous[copies[k[i]].nom] = copies[k[i]].verrou;
-    if (copies[k[i]].verrou_origine != Disque::kAucune)
-      disque.DeverrouillerFichier(copies[k[i]].verrou_origine);
   }
   RetirerAnciens(disque, secours, "");
 }

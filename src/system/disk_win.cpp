@@ -30,15 +30,17 @@ UINT PageDesNoms() {
   return CP_ACP;
 }
 
-std::wstring Large(const string& nom) {
-  const UINT page = PageDesNoms();
-  const int taille = static_cast<int>(nom.size());
-  const int n = MultiByteToWideChar(page, 0, nom.data(), taille, nullptr, 0);
+// `texte`, in code page `page`, as UTF-16; "" when it cannot be read.
+std::wstring DePage(const string& texte, UINT page) {
+  const int taille = static_cast<int>(texte.size());
+  const int n = MultiByteToWideChar(page, 0, texte.data(), taille, nullptr, 0);
   if (n <= 0) return std::wstring();
   std::wstring large(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(page, 0, nom.data(), taille, &large[0], n);
+  MultiByteToWideChar(page, 0, texte.data(), taille, &large[0], n);
   return large;
 }
+
+std::wstring Large(const string& nom) { return DePage(nom, PageDesNoms()); }
 
 // `large` in code page `page`; "" when it cannot be converted.
 string EnPage(const std::wstring& large, UINT page, DWORD drapeaux) {
@@ -95,6 +97,15 @@ Poignee VersPoignee(HANDLE h) {
 }
 
 HANDLE VersHandle(Poignee f) { return reinterpret_cast<HANDLE>(f); }
+
+// Opens a lock's companion file `nom` without sharing, made if need be:
+// no other process opens it while this one holds it, and Windows deletes
+// it once closed, the process's end included.
+HANDLE OuvrirCompagnon(const std::wstring& nom) {
+  return CreateFileW(
+      nom.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
 
 class DisqueWindows : public Disque {
  public:
@@ -269,16 +280,11 @@ class DisqueWindows : public Disque {
     return vide;
   }
 
-  // The companion file is opened without sharing: no other process opens
-  // it while this one holds it, and Windows deletes it once closed, the
-  // process's end included.
+  // The companion "<nom>.verrou", opened as OuvrirCompagnon says.
   Poignee Verrouiller(const string& nom) override {
     const std::wstring large = Large(nom + kSuffixeVerrou);
     if (large.empty()) return kAucune;
-    return VersPoignee(CreateFileW(
-        large.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
-        nullptr));
+    return VersPoignee(OuvrirCompagnon(large));
   }
 
   void Deverrouiller(Poignee verrou, const string&) override {
@@ -312,10 +318,7 @@ class DisqueWindows : public Disque {
              static_cast<unsigned long>(i.nFileIndexHigh),
              static_cast<unsigned long>(i.nFileIndexLow));
     const std::wstring compagnon = std::wstring(dossier, n) + identite;
-    HANDLE h =
-        CreateFileW(compagnon.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                    nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE h = OuvrirCompagnon(compagnon);
     if (h == INVALID_HANDLE_VALUE)
       ailleurs = GetLastError() == ERROR_SHARING_VIOLATION;
     return VersPoignee(h);
@@ -376,13 +379,7 @@ class DisqueWindows : public Disque {
   }
 
   string TexteEnNom(const string& texte) override {
-    const int taille = static_cast<int>(texte.size());
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, texte.data(), taille, nullptr, 0);
-    if (n <= 0) return string();
-    std::wstring large(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, texte.data(), taille, &large[0], n);
-    return Etroit(large);
+    return Etroit(DePage(texte, CP_UTF8));
   }
 
   bool SansMessages(const std::function<bool()>& travail) override {
