@@ -12,6 +12,7 @@
 #include "sheet/list.h"
 #include "sheet/sheet.h"
 #include "sheet/workbook.h"
+#include "system/names.h"
 
 using std::string;
 

@@ -25,6 +25,7 @@
 #include "faux_disque.h"
 #include "files/recovery.h"
 #include "sheet/csv.h"
+#include "system/names.h"
 
 #ifndef _WIN32
 // Runs once, right before the next flock of the real disk: a test puts

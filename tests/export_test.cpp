@@ -15,6 +15,7 @@
 #include "oeufs.h"
 #include "sheet/csv.h"
 #include "sheet/list.h"
+#include "system/names.h"
 
 namespace {
 

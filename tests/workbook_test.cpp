@@ -15,6 +15,7 @@
 #include "faux_disque.h"
 #include "files/export.h"
 #include "run.h"
+#include "system/names.h"
 
 namespace {
 

@@ -1,36 +1,16 @@
 #include "files/export.h"
 
-#include <cstring>
 #include <vector>
 
 #include "entry/dialogue.h"
 #include "files/recovery.h"
 #include "sheet/csv.h"
 #include "sheet/workbook.h"
+#include "system/names.h"
 
 using std::string;
 
 namespace {
-
-// Most bytes of a too long name shown before "...".
-constexpr size_t kNomAfficheMax = 60;
-
-bool EstUtf8(const string& texte) {
-  for (size_t i = 0; i < texte.size();) {
-    const unsigned char c = static_cast<unsigned char>(texte[i]);
-    const size_t n = c < 0x80             ? 1
-                     : (c & 0xE0) == 0xC0 ? 2
-                     : (c & 0xF0) == 0xE0 ? 3
-                     : (c & 0xF8) == 0xF0 ? 4
-                                          : 0;
-    if (n == 0 || i + n > texte.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(texte[i + k]) & 0xC0) != 0x80)
-        return false;
-    i += n;
-  }
-  return true;
-}
 
 Cause CauseDEchec(Echec echec) {
   switch (echec) {
@@ -87,17 +67,6 @@ NomLu DemanderNom(Lecteur& in, std::ostream& out, const string& invite,
   return lu == ResultatMot::TropLong ? NomLu::TropLong : NomLu::Lu;
 }
 
-bool FinitPar(const string& nom, const char* fin) {
-  const size_t n = std::strlen(fin);
-  if (nom.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = nom[nom.size() - n + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != fin[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const char* TexteCause(Cause cause) {
@@ -127,24 +96,6 @@ const char* TexteCause(Cause cause) {
       break;
   }
   return "erreur d'ecriture";
-}
-
-string NomAffiche(const string& nom) {
-  string sans_nul;
-  for (char c : nom)
-    if (c != '\0') sans_nul.push_back(c);
-  return sans_nul;
-}
-
-string NomCoupe(const string& nom) {
-  const string sans_nul = NomAffiche(nom);
-  if (sans_nul.size() <= kNomAfficheMax) return sans_nul;
-  size_t fin = kNomAfficheMax;
-  // A character of several bytes is not cut in two.
-  if (EstUtf8(sans_nul))
-    while (fin > 0 && (static_cast<unsigned char>(sans_nul[fin]) >> 6) == 2)
-      --fin;
-  return sans_nul.substr(0, fin) + "...";
 }
 
 string MessageEchecFichier(const string& nom, Cause cause, bool trop_long) {

@@ -37,13 +37,6 @@ enum class Cause {
 /// What the operator reads of a cause.
 const char* TexteCause(Cause cause);
 
-/// A name or a path as the console shows it: whole, NULs left out.
-std::string NomAffiche(const std::string& nom);
-
-/// The beginning of a typed name too long to be one: NomAffiche's first 60
-/// bytes, cut back to a whole character when it is UTF-8, and "...".
-std::string NomCoupe(const std::string& nom);
-
 /// Printed when the name `nom` gave no file; the name prompt follows.
 /// `trop_long`: `nom` is the beginning of a longer line, shown cut.
 std::string MessageEchecFichier(const std::string& nom, Cause cause,

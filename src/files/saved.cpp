@@ -3,6 +3,7 @@
 #include "files/export.h"
 #include "files/recovery.h"
 #include "sheet/csv.h"
+#include "system/names.h"
 
 using std::string;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "system/disk.h"
+#include "system/names.h"
 
 namespace {
 
@@ -484,96 +485,9 @@ void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
 
 namespace {
 
-// A character of a name in UTF-8, with its code point and its length;
-// a byte that begins no valid character (another code page's, a cut or
-// lone piece of one) is read alone, `valide` false, its byte as the point,
-// so that a walk over any bytes always moves on.
-struct Caractere {
-  uint32_t point;
-  size_t octets;
-  bool valide;
-};
-
-Caractere LireCaractere(const std::string& t, size_t i) {
-  const unsigned char c = static_cast<unsigned char>(t[i]);
-  if (c < 0x80) return {c, 1, true};
-  const Caractere seul = {c, 1, false};
-  const size_t n = (c & 0xE0) == 0xC0   ? 2
-                   : (c & 0xF0) == 0xE0 ? 3
-                   : (c & 0xF8) == 0xF0 ? 4
-                                        : 0;
-  if (n == 0 || i + n > t.size()) return seul;
-  uint32_t point = c & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    const unsigned char suite = static_cast<unsigned char>(t[i + k]);
-    if ((suite & 0xC0) != 0x80) return seul;
-    point = point << 6 | (suite & 0x3F);
-  }
-  // Overlong forms, surrogates and points beyond Unicode are no characters.
-  static const uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (point < kMinimum[n] || (point >= 0xD800 && point <= 0xDFFF) ||
-      point > 0x10FFFF)
-    return seul;
-  return {point, n, true};
-}
-
-// The lower case of the letters of the alphabets a lab names files in
-// (Latin, Greek, Cyrillic); spreadsheets see "Lot" and "LOT" as one sheet.
-uint32_t Minuscule(uint32_t c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
-      (c >= 0x391 && c <= 0x3A9) || (c >= 0x410 && c <= 0x42F))
-    return c + 0x20;
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-    return c + (c & 1);
-  return c;
-}
-
-// `nom` with every letter in lower case, for comparing names; a byte that
-// is no UTF-8 stays as it is.
-std::string Cle(const std::string& nom) {
-  std::string cle;
-  for (size_t i = 0; i < nom.size();) {
-    const Caractere c = LireCaractere(nom, i);
-    const uint32_t m = c.valide ? Minuscule(c.point) : 0x800;
-    char octets[4];
-    size_t n = 1;
-    if (m < 0x80) {
-      octets[0] = static_cast<char>(m);
-    } else if (m < 0x800) {
-      octets[0] = static_cast<char>(0xC0 | m >> 6);
-      octets[1] = static_cast<char>(0x80 | (m & 0x3F));
-      n = 2;
-    } else {
-      // Beyond the letters Minuscule changes: the bytes as they are.
-      cle.append(nom, i, c.octets);
-      i += c.octets;
-      continue;
-    }
-    cle.append(octets, n);
-    i += c.octets;
-  }
-  return cle;
-}
-
 // Most characters of a sheet's name, as spreadsheets count them (UTF-16
 // units: a character beyond U+FFFF counts two).
 constexpr int kLongueurFeuilleMax = 31;
-
-// The characters of `nom` that hold in `unites` units (a byte that is no
-// UTF-8 counts one).
-std::string Couper(const std::string& nom, int unites) {
-  size_t i = 0;
-  for (int pris = 0; i < nom.size();) {
-    const Caractere c = LireCaractere(nom, i);
-    const int u = c.point > 0xFFFF ? 2 : 1;
-    if (pris + u > unites) break;
-    pris += u;
-    i += c.octets;
-  }
-  return nom.substr(0, i);
-}
 
 // What a file's name gives as a sheet's name, before it is made unique.
 std::string NomDeFeuille(const std::string& fichier) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sheet/sheet.h"
+#include "system/names.h"
 
 using std::string;
 
@@ -232,16 +233,6 @@ std::vector<Largeur> LargeursComparaison(const Comparaison& c) {
 }
 
 }  // namespace
-
-string NomClasseur(const string& NomFichier) {
-  const size_t n = NomFichier.size();
-  if (n >= 4 && NomFichier[n - 4] == '.') {
-    string fin = NomFichier.substr(n - 3);
-    for (char& c : fin) c = static_cast<char>(c | 0x20);
-    if (fin == "csv") return NomFichier.substr(0, n - 4) + ".xlsx";
-  }
-  return NomFichier + ".xlsx";
-}
 
 string MessageEchecClasseur(const string& nom) {
   return "Le classeur " + nom +

@@ -17,10 +17,6 @@
 #include "system/date.h"
 #include "system/disk.h"
 
-/// The workbook's name for the export `NomFichier`: a final ".csv" (any
-/// case) becomes ".xlsx", any other name gets ".xlsx" added.
-std::string NomClasseur(const std::string& NomFichier);
-
 /// What the operator reads when the workbook `nom` could not be written.
 std::string MessageEchecClasseur(const std::string& nom);
 

@@ -1,8 +1,9 @@
 #include "system/disk.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
+
+#include "system/names.h"
 
 using std::string;
 
@@ -12,16 +13,6 @@ namespace {
 // 100 eggs.
 constexpr size_t kTailleLueMax = size_t{64} << 20;
 const char kSuffixeTemporaire[] = ".tmp";
-
-// What ends a folder's part in a name: on Windows either slash, and a drive
-// letter's colon ("D:f.csv" is f.csv in the current folder of D:).
-#ifdef _WIN32
-const char kSeparateurs[] = "/\\";
-constexpr bool kLecteurs = true;
-#else
-const char kSeparateurs[] = "/";
-constexpr bool kLecteurs = false;
-#endif
 
 }  // namespace
 
@@ -44,46 +35,6 @@ void LacherTemporaires(Disque& disque) {
   for (const auto& v : disque.verrous_temporaires)
     disque.Deverrouiller(v.second, v.first);
   disque.verrous_temporaires.clear();
-}
-
-string DossierDe(const string& nom) {
-  const size_t fin = nom.find_last_of(kSeparateurs);
-  if (fin != string::npos) return nom.substr(0, fin + 1);
-  if (kLecteurs && nom.size() >= 2 && nom[1] == ':') return nom.substr(0, 2);
-  return "";
-}
-
-bool NomInterditSousWindows(const string& nom) {
-  for (size_t i = 0; i < nom.size(); ++i) {
-    if (nom[i] != ':') continue;
-    const bool lecteur =
-        i == 1 && std::isalpha(static_cast<unsigned char>(nom[0]));
-    if (!lecteur) return true;  // a stream of a file, or no name at all
-  }
-  // Windows drops a dot or a space at the end of a part of a name: "a.csv."
-  // would write "a.csv". "." and ".." are the folders they always are.
-  size_t debut_partie = 0;
-  for (size_t i = 0; i <= nom.size(); ++i) {
-    if (i < nom.size() && nom[i] != '/' && nom[i] != '\\' && nom[i] != ':')
-      continue;
-    const string partie = nom.substr(debut_partie, i - debut_partie);
-    debut_partie = i + 1;
-    if (partie.empty() || partie == "." || partie == "..") continue;
-    if (partie.back() == '.' || partie.back() == ' ') return true;
-  }
-  // The last part, up to its first dot, trailing spaces cut: "nul.csv",
-  // "NUL .txt" and "nul." all name the device NUL.
-  const size_t debut = nom.find_last_of("/\\:");
-  string base = nom.substr(debut == string::npos ? 0 : debut + 1);
-  base = base.substr(0, base.find('.'));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (char& c : base)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
-    return true;
-  return base.size() == 4 &&
-         (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
 }
 
 namespace {

@@ -193,18 +193,6 @@ Disque& DisqueSysteme();
 /// those of the ANSI code page); elsewhere `argv` as it is.
 std::vector<std::string> ArgumentsDuProgramme(int argc, char** argv);
 
-/// The folder part of `nom`, its separator kept ("sous/" for "sous/f.csv",
-/// on Windows also "D:" for "D:f.csv"); "" for a name in the current folder.
-std::string DossierDe(const std::string& nom);
-
-/// True when Windows gives no disk file for `nom`: its last part is a
-/// device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, any case,
-/// with or without an extension, trailing dots or spaces), it holds a
-/// ":" anywhere but right after a drive letter at its start, or a part of
-/// it but "." and ".." ends with a dot or a space (Windows would drop them
-/// and write another name).
-bool NomInterditSousWindows(const std::string& nom);
-
 /// How the names of the program's temporary files and private folders
 /// begin, beside the file they are made for.
 constexpr char kPrefixeTemporaire[] = "comptage-temporaire-";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "system/disk.h"
+#include "system/names.h"
 
 using std::string;
 

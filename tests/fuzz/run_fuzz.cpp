@@ -45,6 +45,7 @@
 #include "run.h"
 #include "sheet/csv.h"
 #include "sheet/workbook.h"
+#include "system/names.h"
 
 namespace {
 
