@@ -19,59 +19,7 @@
 #include <vector>
 
 #include "entry/count_tables.h"
-
-/// What a formula computes. Each is written in the .csv with its French name
-/// and ";" between arguments, in the workbook with its English name and ",".
-/// `a`, `b` and `cle` are the formula's operands (see Formule).
-enum class Fonction : uint8_t {
-  Moyenne,         ///< MOYENNE / AVERAGE(a)
-  NbNonNul,        ///< NB.SI / COUNTIF(a;"<>0")
-  Somme,           ///< SOMME / SUM(a)
-  Nombre,          ///< NB / COUNT(a): the numbers in a
-  Quotient,        ///< SI / IF(a=0;"Absent";b/a): a sum b over a count a
-  Renvoi,          ///< the cell a
-  EffectifStade,   ///< NB.SI / COUNTIF(a;cle): the stages a equal to cle
-  NonNulsStade,    ///< SOMMEPROD / SUMPRODUCT((a=cle)*(b<>0))
-  SommeStade,      ///< SOMME.SI / SUMIF(a;cle;b)
-  EcartType,       ///< {ECARTYPE / STDEV(SI / IF(a<>0;a))}, an array formula
-  EcartTypeStade,  ///< {ECARTYPE / STDEV(SI / IF((a=cle)*(b<>0);b))}, the same
-  MoyenneNonNuls,  ///< SOMME / SUM(a)/NB.SI / COUNTIF(a;"<>0")
-  /// SOMME.SI / SUMIF(a;cle;b)/SOMMEPROD / SUMPRODUCT((a=cle)*(b<>0))
-  MoyenneNonNulsStade,
-};
-
-/// A column: 'A' to 'Z', then 'Z' + 1 for AA, 'Z' + 2 for AB, and so on.
-using Colonne = int16_t;
-
-/// The column `n` places right of `col`.
-constexpr Colonne Decaler(Colonne col, int n) {
-  return static_cast<Colonne>(col + n);
-}
-
-/// The letters of a column: "A", ..., "Z", "AA", ...
-std::string NomColonne(Colonne col);
-
-/// The sheet a Zone lies on: the formula's own, sheet "Comptage", or the
-/// sheet of counting i of a comparison (kFeuilleComparee + i).
-constexpr uint8_t kFeuilleIci = 0;
-constexpr uint8_t kFeuilleComptage = 1;
-constexpr uint8_t kFeuilleComparee = 2;
-
-/// A cell or a range of one column, on the formula's own sheet or on
-/// another one.
-struct Zone {
-  Colonne colonne;
-  bool plage;       ///< the range debut..fin, even of one row; else cell debut
-  uint8_t feuille;  ///< kFeuilleIci, kFeuilleComptage, ...
-  int16_t debut, fin;  ///< rows; a sheet has a few hundred at most
-};
-
-struct Formule {
-  Fonction fonction;
-  bool absent;  ///< it computes the text "Absent"
-  Zone a, b, cle;
-  double valeur;  ///< what it computes, unless `absent`
-};
+#include "sheet/formula.h"
 
 enum class Genre : uint8_t {
   Texte,   ///< `texte`
@@ -222,29 +170,6 @@ std::string TexteDeNom(const std::string& nom);
 /// Lays out the comparison of `comptages` (2 to kComptagesMax).
 void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
                          Comparaison& comparaison);
-
-/// The two ways a formula is written.
-enum class Syntaxe { Csv, Classeur };
-
-/// Most bytes that the functions below write for one formula (a sheet's
-/// name, in quotes, is at most 31 characters), or for a text of the
-/// program's own with its number; for a cell of sheet "Comptage" in the
-/// .csv's syntax, kLongueurCelluleCsvMax.
-constexpr size_t kLongueurCelluleMax = 1024;
-constexpr size_t kLongueurCelluleCsvMax = 64;
-
-/// True for a formula the workbook writes as an array formula.
-bool EstMatricielle(Fonction fonction);
-
-/// Writes formula `f` at `p` in syntax `syntaxe`, "=" first; returns the
-/// end of what it wrote. `comparees` are the names of a comparison's
-/// countings' sheets, which its formulas name.
-char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe,
-                    const std::string* comparees = nullptr);
-
-/// Writes the decimal digits of `valeur` at `p`, a "-" before a negative
-/// one; returns the end of what it wrote.
-char* EcrireDecimal(char* p, int64_t valeur);
 
 /// Writes the cell's text at `p`, in the .csv's form or the workbook's
 /// accented one, "%d" replaced by its number; returns the end.

@@ -1,0 +1,215 @@
+#include "sheet/formula.h"
+
+#include <cstring>
+
+namespace {
+
+// The two text constants of the formulas, quotes included, so that the
+// spreadsheet reads them as texts.
+const char TexteDifferentDeZero[10] = "\"<>0\"";
+const char TexteAbsent[10] = "\"Absent\"";
+
+}  // namespace
+
+char* Copier(char* p, const char* texte) {
+  const size_t n = std::strlen(texte);
+  std::memcpy(p, texte, n);
+  return p + n;
+}
+
+char* EcrireDecimal(char* p, int64_t valeur) {
+  uint64_t reste = static_cast<uint64_t>(valeur);
+  if (valeur < 0) {
+    *p++ = '-';
+    reste = 0 - reste;
+  }
+  char chiffres[20];
+  char* q = chiffres + sizeof chiffres;
+  do {
+    *--q = static_cast<char>('0' + reste % 10);
+    reste /= 10;
+  } while (reste != 0);
+  const size_t n = static_cast<size_t>(chiffres + sizeof chiffres - q);
+  std::memcpy(p, q, n);
+  return p + n;
+}
+
+namespace {
+
+char* EcrireColonne(char* p, Colonne col) {
+  if (col <= 'Z') {
+    *p++ = static_cast<char>(col);
+    return p;
+  }
+  int n = col - 'A' + 1;  // from 1, in letters from "A" = 1 to "Z" = 26
+  char lettres[4];
+  char* q = lettres + sizeof lettres;
+  while (n > 0) {
+    *--q = static_cast<char>('A' + (n - 1) % 26);
+    n = (n - 1) / 26;
+  }
+  const size_t taille = static_cast<size_t>(lettres + sizeof lettres - q);
+  std::memcpy(p, q, taille);
+  return p + taille;
+}
+
+char* EcrireCellule(char* p, Colonne col, int32_t ligne) {
+  return EcrireDecimal(EcrireColonne(p, col), ligne);
+}
+
+// A sheet's name in a reference, followed by "!": as it is when it is
+// letters alone, in quotes otherwise, a quote in it doubled.
+char* EcrireFeuille(char* p, const char* nom) {
+  bool lettres = *nom != '\0';
+  for (const char* c = nom; *c != '\0'; ++c)
+    lettres = lettres && ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z'));
+  if (!lettres) *p++ = '\'';
+  for (const char* c = nom; *c != '\0'; ++c) {
+    if (*c == '\'') *p++ = '\'';
+    *p++ = *c;
+  }
+  if (!lettres) *p++ = '\'';
+  *p++ = '!';
+  return p;
+}
+
+// A cell "B5" or a range "B5:B9", its sheet first when it lies on another
+// (`comparees`: the names of a comparison's countings' sheets).
+char* EcrireZone(char* p, const Zone& z, const std::string* comparees) {
+  // "Comptage" is letters alone: as it is.
+  if (z.feuille == kFeuilleComptage)
+    p = Copier(p, "Comptage!");
+  else if (z.feuille != kFeuilleIci)
+    p = EcrireFeuille(p, comparees[z.feuille - kFeuilleComparee].c_str());
+  p = EcrireCellule(p, z.colonne, z.debut);
+  if (!z.plage) return p;
+  *p++ = ':';
+  return EcrireCellule(p, z.colonne, z.fin);
+}
+
+// The names of the functions in one syntax, and its argument separator.
+struct Noms {
+  const char *moyenne, *nb_si, *somme, *nb, *si, *sommeprod, *somme_si,
+      *ecartype;
+  char separateur;
+};
+const Noms kCsv = {"MOYENNE(",   "NB.SI(",    "SOMME(",    "NB(", "SI(",
+                   "SOMMEPROD(", "SOMME.SI(", "ECARTYPE(", ';'};
+const Noms kClasseur = {"AVERAGE(",    "COUNTIF(", "SUM(",   "COUNT(", "IF(",
+                        "SUMPRODUCT(", "SUMIF(",   "STDEV(", ','};
+
+// "(a=cle)*(b<>0)" for a stage's eggs with cells, or "a<>0" for every
+// egg's.
+char* EcrireCondition(char* p, const Formule& f, bool stade,
+                      const std::string* comparees) {
+  const Zone& valeurs = stade ? f.b : f.a;
+  if (stade) {
+    *p++ = '(';
+    p = EcrireZone(p, f.a, comparees);
+    *p++ = '=';
+    p = EcrireZone(p, f.cle, comparees);
+    p = Copier(p, ")*(");
+  }
+  p = EcrireZone(p, valeurs, comparees);
+  p = Copier(p, "<>0");
+  if (stade) *p++ = ')';
+  return p;
+}
+
+}  // namespace
+
+std::string NomColonne(Colonne col) {
+  char lettres[4];
+  return std::string(lettres, EcrireColonne(lettres, col));
+}
+
+bool EstMatricielle(Fonction fonction) {
+  return fonction == Fonction::EcartType ||
+         fonction == Fonction::EcartTypeStade;
+}
+
+namespace {
+
+// Formula `f` computing `fonction`, without its "=".
+char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
+                   const Noms& noms, const std::string* comparees) {
+  const char sep = noms.separateur;
+  switch (fonction) {
+    case Fonction::Moyenne:
+    case Fonction::Somme:
+    case Fonction::Nombre:
+      p = Copier(p, fonction == Fonction::Moyenne ? noms.moyenne
+                    : fonction == Fonction::Somme ? noms.somme
+                                                  : noms.nb);
+      p = EcrireZone(p, f.a, comparees);
+      break;
+    case Fonction::NbNonNul:
+    case Fonction::EffectifStade:
+      p = Copier(p, noms.nb_si);
+      p = EcrireZone(p, f.a, comparees);
+      *p++ = sep;
+      p = fonction == Fonction::NbNonNul ? Copier(p, TexteDifferentDeZero)
+                                         : EcrireZone(p, f.cle, comparees);
+      break;
+    case Fonction::Quotient:
+      // SI(B20=0;"Absent";B21/B20)
+      p = Copier(p, noms.si);
+      p = EcrireZone(p, f.a, comparees);
+      p = Copier(p, "=0");
+      *p++ = sep;
+      p = Copier(p, TexteAbsent);
+      *p++ = sep;
+      p = EcrireZone(p, f.b, comparees);
+      *p++ = '/';
+      p = EcrireZone(p, f.a, comparees);
+      break;
+    case Fonction::Renvoi:
+      return EcrireZone(p, f.a, comparees);
+    case Fonction::NonNulsStade:
+      // SOMMEPROD((a=cle)*(b<>0))
+      p = Copier(p, noms.sommeprod);
+      p = EcrireCondition(p, f, true, comparees);
+      break;
+    case Fonction::SommeStade:
+      p = Copier(p, noms.somme_si);
+      p = EcrireZone(p, f.a, comparees);
+      *p++ = sep;
+      p = EcrireZone(p, f.cle, comparees);
+      *p++ = sep;
+      p = EcrireZone(p, f.b, comparees);
+      break;
+    case Fonction::MoyenneNonNuls:
+      // SOMME(a)/NB.SI(a;"<>0")
+      p = EcrireCalcul(p, Fonction::Somme, f, noms, comparees);
+      *p++ = '/';
+      return EcrireCalcul(p, Fonction::NbNonNul, f, noms, comparees);
+    case Fonction::MoyenneNonNulsStade:
+      // SOMME.SI(a;cle;b)/SOMMEPROD((a=cle)*(b<>0))
+      p = EcrireCalcul(p, Fonction::SommeStade, f, noms, comparees);
+      *p++ = '/';
+      return EcrireCalcul(p, Fonction::NonNulsStade, f, noms, comparees);
+    case Fonction::EcartType:
+    case Fonction::EcartTypeStade: {
+      // ECARTYPE(SI((a=cle)*(b<>0);b)), computed over the array
+      const bool stade = fonction == Fonction::EcartTypeStade;
+      p = Copier(p, noms.ecartype);
+      p = Copier(p, noms.si);
+      p = EcrireCondition(p, f, stade, comparees);
+      *p++ = sep;
+      p = EcrireZone(p, stade ? f.b : f.a, comparees);
+      *p++ = ')';
+      break;
+    }
+  }
+  *p++ = ')';
+  return p;
+}
+
+}  // namespace
+
+char* EcrireFormule(char* p, const Formule& f, Syntaxe syntaxe,
+                    const std::string* comparees) {
+  *p++ = '=';
+  return EcrireCalcul(p, f.fonction, f,
+                      syntaxe == Syntaxe::Csv ? kCsv : kClasseur, comparees);
+}
