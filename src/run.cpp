@@ -9,6 +9,7 @@
 #include "files/export.h"
 #include "files/recovery.h"
 #include "files/saved.h"
+#include "sheet/comparison.h"
 #include "sheet/list.h"
 #include "sheet/sheet.h"
 #include "sheet/workbook.h"

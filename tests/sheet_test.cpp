@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "oeufs.h"
+#include "sheet/comparison.h"
 
 namespace {
 

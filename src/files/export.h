@@ -11,6 +11,7 @@
 
 #include "entry/count_tables.h"
 #include "entry/input.h"
+#include "sheet/comparison.h"
 #include "sheet/sheet.h"
 #include "system/disk.h"
 

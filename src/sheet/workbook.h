@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "entry/count_tables.h"
+#include "sheet/comparison.h"
 #include "sheet/sheet.h"
 #include "system/date.h"
 #include "system/disk.h"

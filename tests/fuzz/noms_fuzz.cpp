@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/comparison.h"
 #include "sheet/sheet.h"
 
 namespace {
