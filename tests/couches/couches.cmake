@@ -2,6 +2,9 @@
 # includes only those below it, and src/ itself holds main and the run
 # alone. Run as cmake -DSRC=<src folder> -P couches.cmake.
 cmake_minimum_required(VERSION 3.25)
+# entry: the dialogue. system: the machine (disk, console, clock) and a
+# name's text. sheet: the sheet model, its formulas, the comparison and the
+# renderings. files: what a counting becomes on disk.
 set(permis_entry "entry")
 set(permis_system "system")
 set(permis_sheet "sheet;entry;system")
