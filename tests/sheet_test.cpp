@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -59,16 +60,18 @@ string Decrire(const Cellule& c, Syntaxe syntaxe) {
   if (c.genre == Genre::Calcul) {
     char valeur[32];
     std::snprintf(valeur, sizeof valeur, "%g", c.formule.valeur);
-    d += string(" = ") + (c.formule.absent ? "Absent" : valeur);
+    d += string(" = ") + (c.formule.resultat != Resultat::Nombre
+                              ? TexteResultat(c.formule.resultat)
+                              : valeur);
   }
   return d;
 }
 
-// The value a cell holds, as a formula naming it reads it; `existe` false
-// for an empty cell.
+// The value a cell holds, as a formula naming it reads it: a number `v`,
+// or a text `r`; `existe` false for an empty cell.
 struct Valeur {
   double v;
-  bool absent;
+  Resultat r;
   bool existe;
 };
 using Index_ = std::multimap<string, const Cellule*>;
@@ -79,12 +82,14 @@ Valeur Lire(const Index_& index, Colonne col, int32_t ligne) {
   for (auto it = index.find(cle); it != index.end() && it->first == cle; ++it) {
     const Cellule& c = *it->second;
     if (c.rendu == Rendu::CsvSeul) continue;
-    if (c.genre == Genre::Nombre) return {double(c.nombre), false, true};
-    if (c.genre == Genre::Reel) return {c.formule.valeur, false, true};
+    if (c.genre == Genre::Nombre)
+      return {double(c.nombre), Resultat::Nombre, true};
+    if (c.genre == Genre::Reel)
+      return {c.formule.valeur, Resultat::Nombre, true};
     if (c.genre == Genre::Calcul)
-      return {c.formule.valeur, c.formule.absent, true};
+      return {c.formule.valeur, c.formule.resultat, true};
   }
-  return {0, false, false};
+  return {0, Resultat::Nombre, false};
 }
 
 // The values of a zone, from the sheet it lies on.
@@ -98,13 +103,14 @@ std::vector<Valeur> Valeurs(const Zone& z, const Index_& ici,
 }
 
 // What formula `m` computes from the cells it names, the way a spreadsheet
-// does: {value, absent}.
+// does.
 Valeur Calculer(const Formule& m, const Index_& ici,
                 const Feuilles_& feuilles) {
   const std::vector<Valeur> a = Valeurs(m.a, ici, feuilles);
   const std::vector<Valeur> b =
       m.b.colonne ? Valeurs(m.b, ici, feuilles) : std::vector<Valeur>();
-  const double cle = m.cle.colonne ? Valeurs(m.cle, ici, feuilles).at(0).v : 0;
+  const Valeur cle = m.cle.colonne ? Valeurs(m.cle, ici, feuilles).at(0)
+                                   : Valeur{0, Resultat::Nombre, true};
   const bool stade = m.fonction == Fonction::EffectifStade ||
                      m.fonction == Fonction::NonNulsStade ||
                      m.fonction == Fonction::SommeStade ||
@@ -113,41 +119,52 @@ Valeur Calculer(const Formule& m, const Index_& ici,
   // The values kept: a's, or b's where a is the stage asked.
   std::vector<double> x;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (stade && a[i].v != cle) continue;
+    if (stade && a[i].v != cle.v) continue;
     const Valeur& v = stade && !b.empty() ? b.at(i) : a[i];
     if (v.existe) x.push_back(v.v);
   }
   double somme = 0, non_nuls = 0;
   for (double v : x) somme += v, non_nuls += v != 0;
+  const auto nombre = [](double v) {
+    return Valeur{v, Resultat::Nombre, true};
+  };
+  const auto mot = [](Resultat r) { return Valeur{0, r, true}; };
   switch (m.fonction) {
     case Fonction::Moyenne:
-      return {somme / x.size(), false, true};
+      return nombre(somme / x.size());
     case Fonction::NbNonNul:
     case Fonction::NonNulsStade:
-      return {non_nuls, false, true};
+      return nombre(non_nuls);
     case Fonction::Somme:
     case Fonction::SommeStade:
-      return {somme, false, true};
+      return nombre(somme);
     case Fonction::Nombre:
     case Fonction::EffectifStade:
-      return {double(x.size()), false, true};
+      return nombre(double(x.size()));
     case Fonction::Quotient:
-      if (a.at(0).v == 0) return {0, true, true};
-      return {b.at(0).v / a.at(0).v, false, true};
+    case Fonction::QuotientStade:
+      if (m.fonction == Fonction::QuotientStade && cle.v == 0)
+        return mot(Resultat::AucunOeuf);
+      if (a.at(0).v == 0) return mot(Resultat::Absent);
+      return nombre(b.at(0).v / a.at(0).v);
     case Fonction::Renvoi:
       return a.at(0);
     case Fonction::MoyenneNonNuls:
     case Fonction::MoyenneNonNulsStade:
-      return {somme / non_nuls, false, true};
+      if (stade && x.empty()) return mot(Resultat::AucunOeuf);
+      if (non_nuls == 0) return mot(Resultat::Absent);
+      return nombre(somme / non_nuls);
     case Fonction::EcartType:
     case Fonction::EcartTypeStade: {
+      if (stade && x.empty()) return mot(Resultat::AucunOeuf);
+      if (non_nuls < 2) return mot(Resultat::MoinsDeDeux);
       double carres = 0;
       for (double v : x)
         if (v != 0) carres += (v - somme / non_nuls) * (v - somme / non_nuls);
-      return {std::sqrt(carres / (non_nuls - 1)), false, true};
+      return nombre(std::sqrt(carres / (non_nuls - 1)));
     }
   }
-  return {0, false, false};
+  return {0, Resultat::Nombre, false};
 }
 
 // Recomputes every formula of both sheets from the cells it names, and
@@ -170,9 +187,16 @@ void Evaluer(const Feuille& f, const TablesComptage& t) {
       const Formule& m = c.formule;
       const Valeur v =
           Calculer(m, o == &f.comptage ? comptage : resume, feuilles);
-      EXPECT_EQ(v.absent, m.absent) << ou;
-      if (!v.absent) {
+      EXPECT_EQ(v.r, m.resultat) << ou;
+      if (v.r == Resultat::Nombre) {
         EXPECT_NEAR(v.v, m.valeur, 1e-9 * (1 + std::fabs(v.v))) << ou;
+      }
+      // In the workbook, a block's counts are its eggs' own cells in the
+      // table of eggs.
+      if (o == &f.comptage && m.fonction == Fonction::Renvoi) {
+        const auto n = static_cast<int32_t>(Lire(comptage, 'A', c.ligne).v);
+        EXPECT_EQ(kLigneOeuf1 - 1 + n, m.a.debut) << ou;
+        EXPECT_EQ(c.colonne + 1, m.a.colonne) << ou;
       }
       if (o != &f.comptage || m.fonction != Fonction::NbNonNul ||
           m.a.colonne != 'B')
@@ -190,17 +214,41 @@ void Evaluer(const Feuille& f, const TablesComptage& t) {
     EXPECT_EQ(t.StadeOeuf[n] >= 1 && t.StadeOeuf[n] <= NombreStades ? 1 : 0,
               vus[n])
         << "egg " << n;
-  // The chart draws the means of the summary's rows, as plain numbers one
-  // row below them, under their headers.
+  // The summary's rows: every stage from 1 to 12, then each other that has
+  // eggs, in order, each keyed by its number.
+  std::vector<int32_t> attendus, avec_oeufs;
+  for (int32_t s = 1; t.NombreOeufs > 0 && s <= NombreStades; ++s)
+    attendus.push_back(s);
+  for (int32_t n = 1; n <= t.NombreOeufs; ++n)
+    avec_oeufs.push_back(t.StadeOeuf[n]);
+  std::sort(avec_oeufs.begin(), avec_oeufs.end());
+  avec_oeufs.erase(std::unique(avec_oeufs.begin(), avec_oeufs.end()),
+                   avec_oeufs.end());
+  for (int32_t s : avec_oeufs)
+    if (s > NombreStades) attendus.push_back(s);
+  std::map<int32_t, int32_t> ligne_du_stade;
+  for (size_t i = 0; i < attendus.size(); ++i) {
+    const Cellule& a = *resume.find("A" + std::to_string(2 + i))->second;
+    EXPECT_EQ(Genre::Nombre, a.genre) << i;
+    EXPECT_EQ(attendus[i], a.nombre) << i;
+    ligne_du_stade[attendus[i]] = static_cast<int32_t>(2 + i);
+  }
+  // The chart draws the means of the stages that have eggs, as plain
+  // numbers under their headers, from row 3.
   const Graphique& g = f.graphique;
-  for (int32_t l = g.premiere; g.present && l <= g.derniere; ++l) {
-    const int32_t table = l - 1;
-    EXPECT_EQ(Lire(resume, 'A', table).v, Lire(resume, g.categories, l).v) << l;
+  EXPECT_EQ(!avec_oeufs.empty(), g.present);
+  if (!g.present) return;
+  EXPECT_EQ(3, g.premiere);
+  EXPECT_EQ(2 + static_cast<int32_t>(avec_oeufs.size()), g.derniere);
+  for (int32_t l = g.premiere; l <= g.derniere; ++l) {
+    const int32_t stade = avec_oeufs[l - g.premiere];
+    EXPECT_EQ(stade, Lire(resume, g.categories, l).v) << l;
+    const int32_t table = ligne_du_stade.at(stade);
     for (int p = 0; p < 2; ++p) {
       const Valeur moyenne = Lire(resume, static_cast<char>('G' + p), table);
       const Valeur dessin = Lire(resume, g.serie[p].valeurs, l);
-      EXPECT_EQ(moyenne.absent, !dessin.existe) << l;
-      if (!moyenne.absent) {
+      EXPECT_EQ(moyenne.r == Resultat::Nombre, dessin.existe) << l;
+      if (dessin.existe) {
         EXPECT_EQ(moyenne.v, dessin.v) << l;
       }
     }
@@ -239,7 +287,7 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
       {"one egg",
        {{2, 0, -4}},
        17,
-       4,
+       15,
        {{"A5", "1"},
         {"D6", "=MOYENNE(D5:D5) = -4"},
         {"B10", "2"},
@@ -247,28 +295,43 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
         {"C14", "=NB.SI(C12:C12;\"<>0\") = 1"},
         {"B16", "=SI(B14=0;\"Absent\";B15/B14) = Absent"},
         {"C16", "=SI(C14=0;\"Absent\";C15/C14) = -4"}},
-       {{"A2", "=Comptage!B10 = 2"},
-        {"H2", "=Comptage!C16 = -4"},
-        {"J2", "(none)"},  // a deviation needs two eggs with cells
+       // Every stage from 1 to 12 has its row, keyed by its number.
+       {{"A2", "1"},
+        {"B2", "=COUNTIF(Comptage!B5:B5,A2) = 0"},
+        {"G2", "=IF(B2=0,\"Aucun œuf\",IF(C2=0,\"Absent\",E2/C2)) = Aucun œuf"},
+        {"A3", "2"},
+        {"B3", "=COUNTIF(Comptage!B5:B5,A3) = 1"},
+        {"D3", "=SUMPRODUCT((Comptage!B5:B5=A3)*(Comptage!D5:D5<>0)) = 1"},
+        {"G3", "=IF(B3=0,\"Aucun œuf\",IF(C3=0,\"Absent\",E3/C3)) = Absent"},
+        {"H3", "=IF(B3=0,\"Aucun œuf\",IF(D3=0,\"Absent\",F3/D3)) = -4"},
+        {"A13", "12"},
         {"L2", "Stade"},
         {"M2", "Moyenne AV"},
         {"N2", "Moyenne AR"},
-        {"A3", "Tous les œufs"},
-        {"B3", "=COUNT(Comptage!B5:B5) = 1"},
-        {"D3", "=COUNTIF(Comptage!D5:D5,\"<>0\") = 1"},
-        {"G3", "=IF(C3=0,\"Absent\",E3/C3) = Absent"},
         {"L3", "2"},
         {"M3", "(none)"},  // no bar where the mean is "Absent"
         {"N3", "-4"},
-        {"A4",
+        {"L4", "(none)"},
+        {"A14", "Tous les œufs"},
+        {"B14", "=COUNT(Comptage!B5:B5) = 1"},
+        {"D14", "=COUNTIF(Comptage!D5:D5,\"<>0\") = 1"},
+        {"G14",
+         "=IF(B14=0,\"Aucun œuf\",IF(C14=0,\"Absent\",E14/C14)) = Absent"},
+        // A deviation needs two eggs with cells.
+        {"J14",
+         "=IF(COUNTIF(Comptage!D5:D5,\"<>0\")<2,\"n < 2\",SQRT(MAX(0,(SUMSQ("
+         "Comptage!D5:D5)-SUM(Comptage!D5:D5)^2/COUNTIF(Comptage!D5:D5,"
+         "\"<>0\"))/(COUNTIF(Comptage!D5:D5,\"<>0\")-1)))) = n < 2"},
+        {"A15",
          "Les moyennes de ce résumé portent sur les œufs qui ont des cellules "
          "au pôle ; la ligne « Moyennes pour les 1 œufs » de la feuille "
-         "Comptage porte sur tous les œufs."},
-        {"L4", "(none)"}}},
+         "Comptage porte sur tous les œufs. Les chiffres suivent une "
+         "correction faite dans le tableau des œufs ; le graphique garde les "
+         "valeurs de l'enregistrement."}}},
       {"the guide's five eggs",
        guide,
        33,
-       5,
+       15,
        {{"B10", "=MOYENNE(B5:B9) = 1.8"},
         {"A14", "Stade"},
         {"A20", "3"},
@@ -279,32 +342,64 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
         {"C32", "=SI(C30=0;\"Absent\";C31/C30) = 6"},
         {"A33", "(none)"}},
        {{"B1", "Nbre d'œufs"},
-        {"B3", "=Comptage!A30 = 2"},
-        {"G2", "=Comptage!B22 = 4.5"},
-        {"I2", "=STDEV(IF(Comptage!B16:B18<>0,Comptage!B16:B18)) = 0.707107"},
-        {"J2", "(none)"},
+        {"B2", "=COUNTIF(Comptage!B5:B9,A2) = 3"},
+        {"B4", "=COUNTIF(Comptage!B5:B9,A4) = 2"},
+        {"G2", "=IF(B2=0,\"Aucun œuf\",IF(C2=0,\"Absent\",E2/C2)) = 4.5"},
+        {"I2",
+         "=IF(COUNTIF(Comptage!B5:B9,A2)=0,\"Aucun œuf\",IF(SUMPRODUCT(("
+         "Comptage!B5:B9=A2)*(Comptage!C5:C9<>0))<2,\"n < 2\",SQRT(MAX(0,("
+         "SUMPRODUCT((Comptage!B5:B9=A2)*Comptage!C5:C9^2)-SUMIF(Comptage!B5:"
+         "B9,A2,Comptage!C5:C9)^2/SUMPRODUCT((Comptage!B5:B9=A2)*(Comptage!C5:"
+         "C9<>0)))/(SUMPRODUCT((Comptage!B5:B9=A2)*(Comptage!C5:C9<>0))-1)))))"
+         " = 0.707107"},
+        {"J2",
+         "=IF(COUNTIF(Comptage!B5:B9,A2)=0,\"Aucun œuf\",IF(SUMPRODUCT(("
+         "Comptage!B5:B9=A2)*(Comptage!D5:D9<>0))<2,\"n < 2\",SQRT(MAX(0,("
+         "SUMPRODUCT((Comptage!B5:B9=A2)*Comptage!D5:D9^2)-SUMIF(Comptage!"
+         "B5:B9,A2,Comptage!D5:D9)^2/SUMPRODUCT((Comptage!B5:B9=A2)*("
+         "Comptage!D5:D9<>0)))/(SUMPRODUCT((Comptage!B5:B9=A2)*(Comptage!"
+         "D5:D9<>0))-1))))) = n < 2"},
+        {"G3", "=IF(B3=0,\"Aucun œuf\",IF(C3=0,\"Absent\",E3/C3)) = Aucun œuf"},
+        {"L3", "1"},
         {"M3", "4.5"},
-        {"A5",
+        {"L4", "3"},
+        {"M4", "2"},
+        {"N4", "6"},
+        {"I14",
+         "=IF(COUNTIF(Comptage!C5:C9,\"<>0\")<2,\"n < 2\",SQRT(MAX(0,(SUMSQ("
+         "Comptage!C5:C9)-SUM(Comptage!C5:C9)^2/COUNTIF(Comptage!C5:C9,"
+         "\"<>0\"))/(COUNTIF(Comptage!C5:C9,\"<>0\")-1)))) = 1.52753"},
+        {"J14",
+         "=IF(COUNTIF(Comptage!D5:D9,\"<>0\")<2,\"n < 2\",SQRT(MAX(0,("
+         "SUMSQ(Comptage!D5:D9)-SUM(Comptage!D5:D9)^2/COUNTIF(Comptage!"
+         "D5:D9,\"<>0\"))/(COUNTIF(Comptage!D5:D9,\"<>0\")-1)))) = "
+         "0.707107"},
+        {"A15",
          "Les moyennes de ce résumé portent sur les œufs qui ont des cellules "
          "au pôle ; la ligne « Moyennes pour les 5 œufs » de la feuille "
-         "Comptage porte sur tous les œufs."},
-        {"I4", "=STDEV(IF(Comptage!C5:C9<>0,Comptage!C5:C9)) = 1.52753"},
-        {"J4", "=STDEV(IF(Comptage!D5:D9<>0,Comptage!D5:D9)) = 0.707107"}}},
+         "Comptage porte sur tous les œufs. Les chiffres suivent une "
+         "correction faite dans le tableau des œufs ; le graphique garde les "
+         "valeurs de l'enregistrement."}}},
       {"a stage above 12",
        {{13, m, 9}, {2, 0, -4}},
        18,
-       5,
+       16,
        {{"B5", "13"},
         {"C5", "-2147483648"},
         {"C7", "=MOYENNE(C5:C6) = -1.07374e+09"},
         {"B11", "2"},
         {"A13", "2"}},
-       {{"A2", "=Comptage!B11 = 2"},
-        {"A3", "=Comptage!B5 = 13"},
-        {"B3", "=COUNTIF(Comptage!B5:B6,A3) = 1"},
-        {"C3", "=SUMPRODUCT((Comptage!B5:B6=A3)*(Comptage!C5:C6<>0)) = 1"},
-        {"F3", "=SUMIF(Comptage!B5:B6,A3,Comptage!D5:D6) = 9"},
-        {"G3", "=IF(C3=0,\"Absent\",E3/C3) = -2.14748e+09"},
+       {{"A3", "2"},
+        // Keyed by its number, not by its first egg's stage cell.
+        {"A14", "13"},
+        {"B14", "=COUNTIF(Comptage!B5:B6,A14) = 1"},
+        {"C14", "=SUMPRODUCT((Comptage!B5:B6=A14)*(Comptage!C5:C6<>0)) = 1"},
+        {"F14", "=SUMIF(Comptage!B5:B6,A14,Comptage!D5:D6) = 9"},
+        {"G14",
+         "=IF(B14=0,\"Aucun œuf\",IF(C14=0,\"Absent\",E14/C14)) = "
+         "-2.14748e+09"},
+        {"A15", "Tous les œufs"},
+        {"L3", "2"},
         {"L4", "13"},
         {"N4", "9"}}},
       {"100 eggs over every stage",
@@ -316,11 +411,15 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
         {"B109", "1"},
         {"A111", "14"},
         {"B111", "2"}},
-       {{"A13", "=Comptage!B276 = 12"},
-        {"A14", "=Comptage!B16 = 13"},
+       {{"A13", "12"},
+        {"A14", "13"},
         {"I15",
-         "=STDEV(IF((Comptage!B5:B104=A15)*(Comptage!C5:C104<>0),"
-         "Comptage!C5:C104)) = 0.547723"},
+         "=IF(COUNTIF(Comptage!B5:B104,A15)=0,\"Aucun œuf\",IF(SUMPRODUCT(("
+         "Comptage!B5:B104=A15)*(Comptage!C5:C104<>0))<2,\"n < 2\",SQRT(MAX("
+         "0,(SUMPRODUCT((Comptage!B5:B104=A15)*Comptage!C5:C104^2)-SUMIF("
+         "Comptage!B5:B104,A15,Comptage!C5:C104)^2/SUMPRODUCT((Comptage!B5:"
+         "B104=A15)*(Comptage!C5:C104<>0)))/(SUMPRODUCT((Comptage!B5:B104=A15)"
+         "*(Comptage!C5:C104<>0))-1))))) = 0.547723"},
         {"A16", "Tous les œufs"}}},
   };
   for (const auto& c : cas) {
@@ -331,10 +430,6 @@ TEST(DisposerFeuille, RowsRangesAndValues) {
     EXPECT_EQ(c.lignes, f.comptage.lignes);
     EXPECT_EQ(c.resume, f.resume.lignes);
     EXPECT_EQ(c.resume > 1, f.graphique.present);
-    if (f.graphique.present) {
-      // The copy ends on the row of "Tous les œufs", above the note.
-      EXPECT_EQ(c.resume - 1, f.graphique.derniere);
-    }
     for (const auto& onglet : {std::make_pair(&f.comptage, &c.comptage),
                                std::make_pair(&f.resume, &c.recap)}) {
       const auto index = Index(*onglet.first);
@@ -488,6 +583,7 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
       const Valeur v = Calculer(c.formule, lui, feuilles);
       const string ou = NomColonne(c.colonne) + std::to_string(c.ligne);
       EXPECT_FALSE(std::isnan(v.v)) << ou;  // no range left empty
+      EXPECT_EQ(v.r, c.formule.resultat) << ou;
       EXPECT_NEAR(v.v, c.formule.valeur, 1e-9 * (1 + std::fabs(v.v))) << ou;
       ++formules;
     }
@@ -524,16 +620,28 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
         const Valeur moyenne = Lire(ici, Decaler(col, 1 + p), ligne);
         const Valeur ecart = Lire(ici, Decaler(col, 3 + p), ligne);
         const string ou = std::to_string(ligne) + " " + std::to_string(i);
-        EXPECT_EQ(!x.empty(), moyenne.existe) << ou;
-        EXPECT_EQ(x.size() >= 2, ecart.existe) << ou;
+        // Every figure is there, a number or the text that says why not.
+        ASSERT_TRUE(moyenne.existe && ecart.existe) << ou;
+        const Resultat sans_oeuf =
+            du_stade.empty() ? Resultat::AucunOeuf : Resultat::Nombre;
+        EXPECT_EQ(sans_oeuf != Resultat::Nombre ? sans_oeuf
+                  : x.empty()                   ? Resultat::Absent
+                                                : Resultat::Nombre,
+                  moyenne.r)
+            << ou;
+        EXPECT_EQ(sans_oeuf != Resultat::Nombre ? sans_oeuf
+                  : x.size() < 2                ? Resultat::MoinsDeDeux
+                                                : Resultat::Nombre,
+                  ecart.r)
+            << ou;
         double somme = 0, carres = 0;
         for (double v : x) somme += v;
         for (double v : x)
           carres += (v - somme / x.size()) * (v - somme / x.size());
-        if (moyenne.existe) {
+        if (moyenne.r == Resultat::Nombre) {
           EXPECT_DOUBLE_EQ(somme / x.size(), moyenne.v) << ou;
         }
-        if (ecart.existe) {
+        if (ecart.r == Resultat::Nombre) {
           EXPECT_DOUBLE_EQ(std::sqrt(carres / (x.size() - 1)), ecart.v) << ou;
         }
         // The charts draw the stages' means, copied as plain numbers.
@@ -543,7 +651,7 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
         EXPECT_EQ(3, g.series);
         EXPECT_EQ(stades[r], Lire(ici, g.categories, ligne).v);
         const Valeur copie = Lire(ici, g.serie[i].valeurs, ligne);
-        EXPECT_EQ(moyenne.existe, copie.existe) << ou;
+        EXPECT_EQ(moyenne.r == Resultat::Nombre, copie.existe) << ou;
         if (copie.existe) {
           EXPECT_EQ(moyenne.v, copie.v) << ou;
         }
@@ -642,7 +750,7 @@ Lu LireFormule(const string& texte, const std::vector<string>& noms) {
   return lu;
 }
 
-TEST(DisposerComparaison, EveryFormulasTextIsItsFields) {
+TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
   std::vector<ComptageCompare> comptages(3);
   comptages[0] = {Tables({{1, 4, 2}, {2, 6, 0}, {1, 8, 3}, {5, 2, 2}}),
                   "témoin.csv"};
@@ -659,15 +767,28 @@ TEST(DisposerComparaison, EveryFormulasTextIsItsFields) {
       {Fonction::Nombre, {"=COUNT(#)", "a"}},
       {Fonction::NbNonNul, {"=COUNTIF(#,\"<>0\")", "a"}},
       {Fonction::Quotient, {"=IF(#=0,\"Absent\",#/#)", "aba"}},
+      {Fonction::QuotientStade,
+       {"=IF(#=0,\"Aucun œuf\",IF(#=0,\"Absent\",#/#))", "kaba"}},
       {Fonction::Renvoi, {"=#", "a"}},
       {Fonction::EffectifStade, {"=COUNTIF(#,#)", "ak"}},
       {Fonction::NonNulsStade, {"=SUMPRODUCT((#=#)*(#<>0))", "akb"}},
       {Fonction::SommeStade, {"=SUMIF(#,#,#)", "akb"}},
-      {Fonction::EcartType, {"=STDEV(IF(#<>0,#))", "aa"}},
-      {Fonction::EcartTypeStade, {"=STDEV(IF((#=#)*(#<>0),#))", "akbb"}},
-      {Fonction::MoyenneNonNuls, {"=SUM(#)/COUNTIF(#,\"<>0\")", "aa"}},
+      {Fonction::EcartType,
+       {"=IF(COUNTIF(#,\"<>0\")<2,\"n < 2\",SQRT(MAX(0,(SUMSQ(#)-SUM(#)^2/"
+        "COUNTIF(#,\"<>0\"))/(COUNTIF(#,\"<>0\")-1))))",
+        "aaaaa"}},
+      {Fonction::EcartTypeStade,
+       {"=IF(COUNTIF(#,#)=0,\"Aucun œuf\",IF(SUMPRODUCT((#=#)*(#<>0))<2,"
+        "\"n < 2\",SQRT(MAX(0,(SUMPRODUCT((#=#)*#^2)-SUMIF(#,#,#)^2/"
+        "SUMPRODUCT((#=#)*(#<>0)))/(SUMPRODUCT((#=#)*(#<>0))-1)))))",
+        "akakbakbakbakbakb"}},
+      {Fonction::MoyenneNonNuls,
+       {"=IF(COUNTIF(#,\"<>0\")=0,\"Absent\",SUM(#)/COUNTIF(#,\"<>0\"))",
+        "aaa"}},
       {Fonction::MoyenneNonNulsStade,
-       {"=SUMIF(#,#,#)/SUMPRODUCT((#=#)*(#<>0))", "akbakb"}},
+       {"=IF(COUNTIF(#,#)=0,\"Aucun œuf\",IF(SUMPRODUCT((#=#)*(#<>0))=0,"
+        "\"Absent\",SUMIF(#,#,#)/SUMPRODUCT((#=#)*(#<>0))))",
+        "akakbakbakb"}},
   };
   const auto meme = [](const Zone& x, const Zone& y) {
     return x.colonne == y.colonne && x.feuille == y.feuille &&
@@ -675,7 +796,11 @@ TEST(DisposerComparaison, EveryFormulasTextIsItsFields) {
            (!x.plage || x.fin == y.fin);
   };
   int formules = 0;
-  std::vector<const Onglet*> onglets = {&cmp.comparaison};
+  // And a single counting's workbook, its summary's formulas.
+  Feuille seul;
+  DisposerFeuille(comptages[1].tables, seul);
+  std::vector<const Onglet*> onglets = {&cmp.comparaison, &seul.comptage,
+                                        &seul.resume};
   for (const Onglet& o : cmp.feuilles) onglets.push_back(&o);
   for (const Onglet* o : onglets)
     for (const Cellule& c : o->cellules) {

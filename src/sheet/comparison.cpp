@@ -89,7 +89,9 @@ const char* const kTitresCompares[kColonnesComparees] = {
 const char kNoteComparaison[] =
     "Les moyennes de cette comparaison portent sur les œufs qui ont des "
     "cellules au pôle ; sur la feuille de chaque comptage, la ligne "
-    "« Moyennes pour les … œufs » porte sur tous ses œufs.";
+    "« Moyennes pour les … œufs » porte sur tous ses œufs. Les chiffres "
+    "suivent une correction faite dans le tableau des œufs ; le graphique "
+    "garde les valeurs de l'enregistrement.";
 
 // One counting as the comparison sees it: its stages' figures, and over
 // every egg.
@@ -111,37 +113,38 @@ const Stade* DuStade(const Compte& c, int32_t stade) {
 
 // A counting's five cells in a row of "Comparaison": the eggs of the stage
 // in cell `cle` (or, `cle` null, every egg), and over those with cells at
-// each pole their mean and standard deviation; empty where there is
-// nothing to compute.
+// each pole their mean and standard deviation, or the text that says why
+// there is none; `s` null for a stage the counting has no egg of.
 void EcrireCompte(Ecrivain& e, Colonne col, const Compte& c, const Stade* s,
                   const Zone* cle) {
   const int32_t n = c.tables->NombreOeufs;
   if (n == 0) return;  // no formula over an empty range
+  Stade aucun{};
+  if (s == nullptr) s = &aucun;
   const Zone stades = Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, c.feuille);
   Formule f = Calcul(cle ? Fonction::EffectifStade : Fonction::Nombre, stades,
-                     s ? s->oeufs : 0);
+                     s->oeufs);
   if (cle) f.cle = *cle;
   e.Calcul(col, f);
-  if (s == nullptr) return;
   for (int p = 0; p < 2; ++p) {
     const Zone cellules = Plage(static_cast<char>('C' + p), kLigneOeuf1,
                                 kLigneOeuf1 - 1 + n, c.feuille);
-    auto sur = [&](Fonction sur_tous, Fonction sur_stade, double valeur) {
-      if (cle == nullptr) return Calcul(sur_tous, cellules, valeur);
-      Formule g = Calcul(sur_stade, stades, valeur);
-      g.b = cellules;
-      g.cle = *cle;
+    auto sur = [&](Fonction sur_tous, Fonction sur_stade) {
+      Formule g =
+          Calcul(cle ? sur_stade : sur_tous, cle ? stades : cellules, 0);
+      if (cle) {
+        g.b = cellules;
+        g.cle = *cle;
+      }
+      Chiffrer(g, *s, p);
       return g;
     };
-    if (s->poles[p] > 0)
-      e.Calcul(Decaler(col, 1 + p),
-               sur(Fonction::MoyenneNonNuls, Fonction::MoyenneNonNulsStade,
-                   static_cast<double>(s->sommes[p]) / s->poles[p]),
-               Style::Decimales);
-    if (s->poles[p] > 1)
-      e.Calcul(Decaler(col, 3 + p),
-               sur(Fonction::EcartType, Fonction::EcartTypeStade, s->ecarts[p]),
-               Style::Decimales);
+    e.Calcul(Decaler(col, 1 + p),
+             sur(Fonction::MoyenneNonNuls, Fonction::MoyenneNonNulsStade),
+             Style::Decimales);
+    e.Calcul(Decaler(col, 3 + p),
+             sur(Fonction::EcartType, Fonction::EcartTypeStade),
+             Style::Decimales);
   }
 }
 
@@ -174,7 +177,7 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     Compter(*c.tables, c.tous, true);
     Ecrivain feuille(cmp.feuilles[i]);
     cmp.feuilles[i].cellules.reserve(kCellulesComptageMax);
-    EcrireComptage(feuille, *c.tables, c.stades, c.nombre_stades,
+    EcrireComptage(feuille, *c.tables, c.stades, c.nombre_stades, Onglets::Tous,
                    cmp.fichiers[i].c_str());
   }
   std::sort(tous_stades.begin(), tous_stades.end());

@@ -4,10 +4,9 @@
 
 namespace {
 
-// The two text constants of the formulas, quotes included, so that the
-// spreadsheet reads them as texts.
+// The text constant of the formulas that count nonzero values, quotes
+// included, so that the spreadsheet reads it as a text.
 const char TexteDifferentDeZero[10] = "\"<>0\"";
-const char TexteAbsent[10] = "\"Absent\"";
 
 }  // namespace
 
@@ -90,13 +89,15 @@ char* EcrireZone(char* p, const Zone& z, const std::string* comparees) {
 // The names of the functions in one syntax, and its argument separator.
 struct Noms {
   const char *moyenne, *nb_si, *somme, *nb, *si, *sommeprod, *somme_si,
-      *ecartype;
+      *somme_carres, *racine, *max;
   char separateur;
 };
-const Noms kCsv = {"MOYENNE(",   "NB.SI(",    "SOMME(",    "NB(", "SI(",
-                   "SOMMEPROD(", "SOMME.SI(", "ECARTYPE(", ';'};
-const Noms kClasseur = {"AVERAGE(",    "COUNTIF(", "SUM(",   "COUNT(", "IF(",
-                        "SUMPRODUCT(", "SUMIF(",   "STDEV(", ','};
+const Noms kCsv = {"MOYENNE(", "NB.SI(",     "SOMME(",    "NB(",
+                   "SI(",      "SOMMEPROD(", "SOMME.SI(", "SOMME.CARRES(",
+                   "RACINE(",  "MAX(",       ';'};
+const Noms kClasseur = {"AVERAGE(", "COUNTIF(",    "SUM(",   "COUNT(",
+                        "IF(",      "SUMPRODUCT(", "SUMIF(", "SUMSQ(",
+                        "SQRT(",    "MAX(",        ','};
 
 // "(a=cle)*(b<>0)" for a stage's eggs with cells, or "a<>0" for every
 // egg's.
@@ -123,17 +124,53 @@ std::string NomColonne(Colonne col) {
   return std::string(lettres, EcrireColonne(lettres, col));
 }
 
-bool EstMatricielle(Fonction fonction) {
-  return fonction == Fonction::EcartType ||
-         fonction == Fonction::EcartTypeStade;
+const char* TexteResultat(Resultat resultat) {
+  switch (resultat) {
+    case Resultat::Absent:
+      return "Absent";
+    case Resultat::AucunOeuf:
+      return "Aucun œuf";
+    case Resultat::MoinsDeDeux:
+      return "n < 2";
+    case Resultat::Nombre:
+      break;
+  }
+  return "";
 }
 
 namespace {
+
+// `resultat`'s text as a constant of a formula, in quotes.
+char* EcrireMot(char* p, Resultat resultat) {
+  *p++ = '"';
+  p = Copier(p, TexteResultat(resultat));
+  *p++ = '"';
+  return p;
+}
+
+// "SI(" `condition` ";" the text of `resultat` ";": the start of a guard,
+// whose formula follows and which its caller closes.
+char* OuvrirGarde(char* p, const char* condition, Resultat resultat,
+                  const Noms& noms) {
+  p = Copier(p, noms.si);
+  p = Copier(p, condition);
+  *p++ = noms.separateur;
+  p = EcrireMot(p, resultat);
+  *p++ = noms.separateur;
+  return p;
+}
 
 // Formula `f` computing `fonction`, without its "=".
 char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
                    const Noms& noms, const std::string* comparees) {
   const char sep = noms.separateur;
+  // The figures of the guarded formulas, over every egg or a stage's: the
+  // eggs with cells, the eggs of the stage, the sum and the squares.
+  const bool stade = fonction == Fonction::MoyenneNonNulsStade ||
+                     fonction == Fonction::EcartTypeStade;
+  const Fonction non_nuls = stade ? Fonction::NonNulsStade : Fonction::NbNonNul;
+  const Fonction somme = stade ? Fonction::SommeStade : Fonction::Somme;
+  char n[kLongueurCelluleMax / 4];
   switch (fonction) {
     case Fonction::Moyenne:
     case Fonction::Somme:
@@ -152,17 +189,21 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
                                          : EcrireZone(p, f.cle, comparees);
       break;
     case Fonction::Quotient:
-      // SI(B20=0;"Absent";B21/B20)
-      p = Copier(p, noms.si);
-      p = EcrireZone(p, f.a, comparees);
-      p = Copier(p, "=0");
-      *p++ = sep;
-      p = Copier(p, TexteAbsent);
-      *p++ = sep;
+    case Fonction::QuotientStade: {
+      // SI(C3=0;"Aucun œuf";SI(B20=0;"Absent";B21/B20))
+      const bool garde = fonction == Fonction::QuotientStade;
+      if (garde) {
+        *EcrireZone(n, f.cle, comparees) = '\0';
+        p = OuvrirGarde(p, std::strcat(n, "=0"), Resultat::AucunOeuf, noms);
+      }
+      *EcrireZone(n, f.a, comparees) = '\0';
+      p = OuvrirGarde(p, std::strcat(n, "=0"), Resultat::Absent, noms);
       p = EcrireZone(p, f.b, comparees);
       *p++ = '/';
       p = EcrireZone(p, f.a, comparees);
+      if (garde) *p++ = ')';
       break;
+    }
     case Fonction::Renvoi:
       return EcrireZone(p, f.a, comparees);
     case Fonction::NonNulsStade:
@@ -179,25 +220,57 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
       p = EcrireZone(p, f.b, comparees);
       break;
     case Fonction::MoyenneNonNuls:
-      // SOMME(a)/NB.SI(a;"<>0")
-      p = EcrireCalcul(p, Fonction::Somme, f, noms, comparees);
-      *p++ = '/';
-      return EcrireCalcul(p, Fonction::NbNonNul, f, noms, comparees);
     case Fonction::MoyenneNonNulsStade:
-      // SOMME.SI(a;cle;b)/SOMMEPROD((a=cle)*(b<>0))
-      p = EcrireCalcul(p, Fonction::SommeStade, f, noms, comparees);
-      *p++ = '/';
-      return EcrireCalcul(p, Fonction::NonNulsStade, f, noms, comparees);
     case Fonction::EcartType:
     case Fonction::EcartTypeStade: {
-      // ECARTYPE(SI((a=cle)*(b<>0);b)), computed over the array
-      const bool stade = fonction == Fonction::EcartTypeStade;
-      p = Copier(p, noms.ecartype);
-      p = Copier(p, noms.si);
-      p = EcrireCondition(p, f, stade, comparees);
-      *p++ = sep;
-      p = EcrireZone(p, stade ? f.b : f.a, comparees);
-      *p++ = ')';
+      const bool moyenne = fonction == Fonction::MoyenneNonNuls ||
+                           fonction == Fonction::MoyenneNonNulsStade;
+      if (stade) {
+        // SI(NB.SI(a;cle)=0;"Aucun œuf";...)
+        *EcrireCalcul(n, Fonction::EffectifStade, f, noms, comparees) = '\0';
+        p = OuvrirGarde(p, std::strcat(n, "=0"), Resultat::AucunOeuf, noms);
+      }
+      *EcrireCalcul(n, non_nuls, f, noms, comparees) = '\0';
+      const size_t taille = std::strlen(n);
+      std::strcat(n, moyenne ? "=0" : "<2");
+      p = OuvrirGarde(p, n, moyenne ? Resultat::Absent : Resultat::MoinsDeDeux,
+                      noms);
+      n[taille] = '\0';
+      if (moyenne) {
+        // SOMME.SI(a;cle;b)/n
+        p = EcrireCalcul(p, somme, f, noms, comparees);
+        *p++ = '/';
+        p = Copier(p, n);
+      } else {
+        // RACINE(MAX(0;(carres-somme^2/n)/(n-1)))
+        p = Copier(p, noms.racine);
+        p = Copier(p, noms.max);
+        *p++ = '0';
+        *p++ = sep;
+        *p++ = '(';
+        if (stade) {
+          p = Copier(p, noms.sommeprod);
+          *p++ = '(';
+          p = EcrireZone(p, f.a, comparees);
+          *p++ = '=';
+          p = EcrireZone(p, f.cle, comparees);
+          p = Copier(p, ")*");
+          p = EcrireZone(p, f.b, comparees);
+          p = Copier(p, "^2)");
+        } else {
+          p = Copier(p, noms.somme_carres);
+          p = EcrireZone(p, f.a, comparees);
+          *p++ = ')';
+        }
+        *p++ = '-';
+        p = EcrireCalcul(p, somme, f, noms, comparees);
+        p = Copier(p, "^2/");
+        p = Copier(p, n);
+        p = Copier(p, ")/(");
+        p = Copier(p, n);
+        p = Copier(p, "-1)))");
+      }
+      if (stade) *p++ = ')';
       break;
     }
   }

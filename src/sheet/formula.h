@@ -13,21 +13,45 @@
 /// and ";" between arguments, in the workbook with its English name and ",".
 /// `a`, `b` and `cle` are the formula's operands (see Formule).
 enum class Fonction : uint8_t {
-  Moyenne,         ///< MOYENNE / AVERAGE(a)
-  NbNonNul,        ///< NB.SI / COUNTIF(a;"<>0")
-  Somme,           ///< SOMME / SUM(a)
-  Nombre,          ///< NB / COUNT(a): the numbers in a
-  Quotient,        ///< SI / IF(a=0;"Absent";b/a): a sum b over a count a
-  Renvoi,          ///< the cell a
-  EffectifStade,   ///< NB.SI / COUNTIF(a;cle): the stages a equal to cle
-  NonNulsStade,    ///< SOMMEPROD / SUMPRODUCT((a=cle)*(b<>0))
-  SommeStade,      ///< SOMME.SI / SUMIF(a;cle;b)
-  EcartType,       ///< {ECARTYPE / STDEV(SI / IF(a<>0;a))}, an array formula
-  EcartTypeStade,  ///< {ECARTYPE / STDEV(SI / IF((a=cle)*(b<>0);b))}, the same
-  MoyenneNonNuls,  ///< SOMME / SUM(a)/NB.SI / COUNTIF(a;"<>0")
-  /// SOMME.SI / SUMIF(a;cle;b)/SOMMEPROD / SUMPRODUCT((a=cle)*(b<>0))
+  Moyenne,   ///< MOYENNE / AVERAGE(a)
+  NbNonNul,  ///< NB.SI / COUNTIF(a;"<>0")
+  Somme,     ///< SOMME / SUM(a)
+  Nombre,    ///< NB / COUNT(a): the numbers in a
+  Quotient,  ///< SI / IF(a=0;"Absent";b/a): a sum b over a count a
+  /// SI / IF(cle=0;"Aucun œuf";SI / IF(a=0;"Absent";b/a)): the same, of a
+  /// stage whose eggs are counted in cell cle
+  QuotientStade,
+  Renvoi,         ///< the cell a
+  EffectifStade,  ///< NB.SI / COUNTIF(a;cle): the stages a equal to cle
+  NonNulsStade,   ///< SOMMEPROD / SUMPRODUCT((a=cle)*(b<>0))
+  SommeStade,     ///< SOMME.SI / SUMIF(a;cle;b)
+  /// The sample standard deviation of the nonzero values of a, "n < 2"
+  /// for fewer than two: SI / IF(NB.SI / COUNTIF(a;"<>0")<2;"n < 2";
+  /// RACINE / SQRT(MAX(0;(SOMME.CARRES / SUMSQ(a)-SOMME / SUM(a)^2/n)/
+  /// (n-1)))), n that count: a plain formula, so that its text is stored.
+  EcartType,
+  /// The same over the nonzero values b of the stage cle, "Aucun œuf" when
+  /// the stage has no egg: SOMMEPROD / SUMPRODUCT((a=cle)*b^2) for the
+  /// squares, SOMME.SI / SUMIF(a;cle;b) for the sum.
+  EcartTypeStade,
+  /// SI / IF(n=0;"Absent";SOMME / SUM(a)/n), n = NB.SI / COUNTIF(a;"<>0")
+  MoyenneNonNuls,
+  /// SI / IF(NB.SI / COUNTIF(a;cle)=0;"Aucun œuf";SI / IF(n=0;"Absent";
+  /// SOMME.SI / SUMIF(a;cle;b)/n)), n = SOMMEPROD / SUMPRODUCT((a=cle)*
+  /// (b<>0))
   MoyenneNonNulsStade,
 };
+
+/// What a formula computes in place of a number: a text that says why.
+enum class Resultat : uint8_t {
+  Nombre,       ///< `valeur`
+  Absent,       ///< "Absent": no egg with cells at the pole
+  AucunOeuf,    ///< "Aucun œuf": no egg of the stage
+  MoinsDeDeux,  ///< "n < 2": fewer than two eggs with cells at the pole
+};
+
+/// The text of `resultat` as the workbook shows it (UTF-8); "" for Nombre.
+const char* TexteResultat(Resultat resultat);
 
 /// A column: 'A' to 'Z', then 'Z' + 1 for AA, 'Z' + 2 for AB, and so on.
 using Colonne = int16_t;
@@ -57,9 +81,9 @@ struct Zone {
 
 struct Formule {
   Fonction fonction;
-  bool absent;  ///< it computes the text "Absent"
+  Resultat resultat;  ///< a number, or the text it computes
   Zone a, b, cle;
-  double valeur;  ///< what it computes, unless `absent`
+  double valeur;  ///< the number it computes
 };
 
 /// The two ways a formula is written.
@@ -69,11 +93,8 @@ enum class Syntaxe { Csv, Classeur };
 /// name, in quotes, is at most 31 characters), or for a text of the
 /// program's own with its number; for a cell of sheet "Comptage" in the
 /// .csv's syntax, kLongueurCelluleCsvMax.
-constexpr size_t kLongueurCelluleMax = 1024;
+constexpr size_t kLongueurCelluleMax = 4096;
 constexpr size_t kLongueurCelluleCsvMax = 64;
-
-/// True for a formula the workbook writes as an array formula.
-bool EstMatricielle(Fonction fonction);
 
 /// Writes formula `f` at `p` in syntax `syntaxe`, "=" first; returns the
 /// end of what it wrote. `comparees` are the names of a comparison's

@@ -13,10 +13,11 @@
 #include "sheet/sheet.h"
 
 // Most cells a sheet holds: the fixed rows, four per egg and its averages,
-// and per stage its block (18 cells and three per egg of the stage); on the
+// and per stage its block (18 cells and five per egg of the stage, its
+// counts for the .csv and their references for the workbook); on the
 // summary, at most 13 a row.
 constexpr size_t kCellulesComptageMax =
-    26 + 7 * NombreOeufsMax + 18 * NombreStades;
+    26 + 9 * NombreOeufsMax + 18 * NombreStades;
 
 // Appends cells to one sheet, row after row.
 class Ecrivain {
@@ -96,9 +97,18 @@ Zone Adresse(Colonne col, int32_t ligne, uint8_t feuille = kFeuilleIci);
 /// Formula `fonction` over `a`, computing `valeur`.
 Formule Calcul(Fonction fonction, const Zone& a, double valeur);
 
-/// Sheet "Comptage" of `t`, whose stages are `stades`.
+/// Gives `f`, a mean or a standard deviation over the eggs of `s` with
+/// cells at pole `p`, what it computes: its number, or the text that says
+/// why there is none ("Aucun œuf", "Absent", "n < 2").
+void Chiffrer(Formule& f, const Stade& s, int p);
+
+/// Sheet "Comptage" of `t`, whose stages are `stades`: with
+/// Onglets::Comptage the .csv's cells alone, else the workbook's as well.
+/// In a comparison, `fichier` is the counting's file, which row 2 gives
+/// instead of the start.
 void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
-                    int32_t nombre_stades, const char* fichier = nullptr);
+                    int32_t nombre_stades, Onglets onglets,
+                    const char* fichier = nullptr);
 
 /// The value axis of the charts of means.
 extern const char kAxeMoyennes[];

@@ -82,6 +82,20 @@ Formule Calcul(Fonction fonction, const Zone& a, double valeur) {
   return f;
 }
 
+void Chiffrer(Formule& f, const Stade& s, int p) {
+  const bool ecart = f.fonction == Fonction::EcartType ||
+                     f.fonction == Fonction::EcartTypeStade;
+  f.valeur = 0;
+  f.resultat = Resultat::Nombre;
+  if (s.oeufs == 0)
+    f.resultat = Resultat::AucunOeuf;
+  else if (s.poles[p] < (ecart ? 2 : 1))
+    f.resultat = ecart ? Resultat::MoinsDeDeux : Resultat::Absent;
+  else
+    f.valeur =
+        ecart ? s.ecarts[p] : static_cast<double>(s.sommes[p]) / s.poles[p];
+}
+
 namespace {
 
 // SI(a=0;"Absent";b/a): a sum `somme` in cell b over a count `nombre` in a.
@@ -89,21 +103,14 @@ Formule Quotient(const Zone& a, const Zone& b, int64_t somme, int32_t nombre) {
   Formule f = Calcul(Fonction::Quotient, a,
                      nombre == 0 ? 0 : static_cast<double>(somme) / nombre);
   f.b = b;
-  f.absent = nombre == 0;
-  return f;
-}
-
-// A reference to a cell of "Comptage" that holds `valeur`, or "Absent".
-Formule Renvoi(Colonne col, int32_t ligne, double valeur, bool absent = false) {
-  Formule f =
-      Calcul(Fonction::Renvoi, Adresse(col, ligne, kFeuilleComptage), valeur);
-  f.absent = absent;
+  if (nombre == 0) f.resultat = Resultat::Absent;
   return f;
 }
 
 // One stage's block: its eggs, then the counts, sums and means per pole;
 // its rows go into `s`.
-void EcrireBloc(Ecrivain& e, const TablesComptage& t, Stade& s) {
+void EcrireBloc(Ecrivain& e, const TablesComptage& t, Stade& s,
+                Onglets onglets) {
   e.Ligne();
   e.Texte('A', kTildes40);
   s.ligne_stade = e.Ligne();
@@ -118,8 +125,23 @@ void EcrireBloc(Ecrivain& e, const TablesComptage& t, Stade& s) {
     const int32_t n = s.liste[i];
     s.derniere = e.Ligne();
     e.Nombre('A', n);
-    e.Nombre('B', t.CellAV[n]);
-    e.Nombre('C', t.CellAR[n]);
+    // The .csv holds the counts; the workbook, its egg's cells in the
+    // table of eggs, so that a count corrected there reaches the block.
+    for (int p = 0; p < 2; ++p) {
+      const char col = static_cast<char>('B' + p);
+      const int32_t cellules = (p == 0 ? t.CellAV : t.CellAR)[n];
+      if (onglets == Onglets::Comptage) {
+        e.Nombre(col, cellules);
+        continue;
+      }
+      e.Ajouter(col, Genre::Nombre, Rendu::CsvSeul, Style::Normal).nombre =
+          cellules;
+      e.Calcul(col,
+               Calcul(Fonction::Renvoi,
+                      Adresse(static_cast<char>('C' + p), kLigneOeuf1 - 1 + n),
+                      cellules),
+               Style::Normal, Rendu::ClasseurSeul);
+    }
   }
   e.Ligne();
   e.Gras('A', "Nbre d oeufs", "Nbre d'œufs");
@@ -156,7 +178,8 @@ void EcrireBloc(Ecrivain& e, const TablesComptage& t, Stade& s) {
 // Sheet "Comptage": the rows of the .csv. In a comparison, `fichier` is the
 // counting's file, which row 2 gives instead of the start.
 void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
-                    int32_t nombre_stades, const char* fichier) {
+                    int32_t nombre_stades, Onglets onglets,
+                    const char* fichier) {
   const int32_t n = t.NombreOeufs;
   e.Ligne();
   e.Gras('A', "Comptage");
@@ -229,7 +252,7 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
 
   for (int32_t i = 0; i < nombre_stades; ++i)
     if (stades[i].stade >= 1 && stades[i].stade <= NombreStades)
-      EcrireBloc(e, t, stades[i]);
+      EcrireBloc(e, t, stades[i], onglets);
 }
 
 // The value axis of the charts of means.
@@ -241,7 +264,9 @@ namespace {
 const char kNoteResume[] =
     "Les moyennes de ce résumé portent sur les œufs qui ont des cellules au "
     "pôle ; la ligne « Moyennes pour les %d œufs » de la feuille Comptage "
-    "porte sur tous les œufs.";
+    "porte sur tous les œufs. Les chiffres suivent une correction faite dans "
+    "le tableau des œufs ; le graphique garde les valeurs de "
+    "l'enregistrement.";
 
 // The summary's headers, its columns A to J.
 const char* const kTitres[kColonnesResume] = {
@@ -256,38 +281,26 @@ const char* const kTitres[kColonnesResume] = {
     "Écart type AV (œufs avec cellules)",
     "Écart type AR (œufs avec cellules)"};
 
-// One row of the summary: a stage's figures, or those of every egg
-// (`stade` null). Each is a formula: for a stage with a block, a reference
-// to the block's cell; for another stage, a formula over the egg table of
-// "Comptage"; for every egg, the same over the whole table.
+// One row of the summary: a stage's figures (its number in column A), or
+// those of every egg (`tous`), each a formula over the table of eggs of
+// "Comptage", so that a count or a stage corrected there is followed.
 void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
                        int32_t n) {
   const Zone stades =
       Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, kFeuilleComptage);
   const Zone cle = Adresse('A', ligne);
-  const bool bloc = !tous && s.ligne_stade != 0;
   if (tous)
     e.Texte('A', "Tous les œufs", nullptr, Style::Gras, Rendu::ClasseurSeul);
-  else if (bloc)
-    e.Calcul('A', Renvoi('B', s.ligne_stade, s.stade), Style::Normal,
-             Rendu::ClasseurSeul);
   else
-    e.Calcul('A', Renvoi('B', kLigneOeuf1 - 1 + s.liste[0], s.stade),
-             Style::Normal, Rendu::ClasseurSeul);
-  Formule f;
-  if (tous) {
-    f = Calcul(Fonction::Nombre, stades, s.oeufs);
-  } else if (bloc) {
-    f = Renvoi('A', s.ligne_nombres, s.oeufs);
-  } else {
-    f = Calcul(Fonction::EffectifStade, stades, s.oeufs);
-    f.cle = cle;
-  }
+    e.Ajouter('A', Genre::Nombre, Rendu::ClasseurSeul, Style::Normal).nombre =
+        s.stade;
+  Formule f = Calcul(tous ? Fonction::Nombre : Fonction::EffectifStade, stades,
+                     s.oeufs);
+  if (!tous) f.cle = cle;
   e.Calcul('B', f, Style::Normal, Rendu::ClasseurSeul);
   for (int figure = 0; figure < 4; ++figure)
     for (int p = 0; p < 2; ++p) {
       const char col = static_cast<char>('C' + 2 * figure + p);
-      const char bloc_col = static_cast<char>('B' + p);  // on the block
       const Zone cellules = Plage(static_cast<char>('C' + p), kLigneOeuf1,
                                   kLigneOeuf1 - 1 + n, kFeuilleComptage);
       Style style = figure >= 2 ? Style::Decimales : Style::Normal;
@@ -303,30 +316,22 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
       };
       switch (figure) {
         case 0:  // eggs with cells at the pole
-          f = bloc ? Renvoi(bloc_col, s.ligne_nombres, s.poles[p])
-                   : sur_table(Fonction::NbNonNul, Fonction::NonNulsStade,
-                               s.poles[p]);
+          f = sur_table(Fonction::NbNonNul, Fonction::NonNulsStade, s.poles[p]);
           break;
         case 1:  // sums
-          f = bloc ? Renvoi(bloc_col, s.ligne_sommes, s.sommes[p])
-                   : sur_table(Fonction::Somme, Fonction::SommeStade,
-                               static_cast<double>(s.sommes[p]));
+          f = sur_table(Fonction::Somme, Fonction::SommeStade,
+                        static_cast<double>(s.sommes[p]));
           break;
-        case 2: {  // means over the eggs with cells
-          const Formule q = Quotient(Adresse(static_cast<char>('C' + p), ligne),
-                                     Adresse(static_cast<char>('E' + p), ligne),
-                                     s.sommes[p], s.poles[p]);
-          f = bloc ? Renvoi(bloc_col, s.ligne_moyennes, q.valeur, q.absent) : q;
+        case 2:  // means over the eggs with cells, from the row's figures
+          f = Calcul(Fonction::QuotientStade,
+                     Adresse(static_cast<char>('C' + p), ligne), 0);
+          f.b = Adresse(static_cast<char>('E' + p), ligne);
+          f.cle = Adresse('B', ligne);
+          Chiffrer(f, s, p);
           break;
-        }
-        default:  // standard deviations, with two eggs with cells or more
-          if (s.poles[p] < 2) continue;
-          f = bloc ? Calcul(Fonction::EcartType,
-                            Plage(bloc_col, s.premiere, s.derniere,
-                                  kFeuilleComptage),
-                            s.ecarts[p])
-                   : sur_table(Fonction::EcartType, Fonction::EcartTypeStade,
-                               s.ecarts[p]);
+        default:  // standard deviations over the eggs with cells
+          f = sur_table(Fonction::EcartType, Fonction::EcartTypeStade, 0);
+          Chiffrer(f, s, p);
           break;
       }
       e.Calcul(col, f, style, Rendu::ClasseurSeul);
@@ -344,11 +349,11 @@ void EcrireCopie(Ecrivain& e, const Stade& s) {
           .formule.valeur = static_cast<double>(s.sommes[p]) / s.poles[p];
 }
 
-// Sheet "Résumé par stade": one row per stage that has eggs, then one for
-// every egg, then a note on what the means are over; to the right, under
-// its title and its headers, the chart's values as plain numbers (a chart
-// keeps a copy of what it draws, taken from number cells alone), one row
-// below the table's.
+// Sheet "Résumé par stade": one row per stage from 1 to NombreStades and
+// per other stage that has eggs, then one for every egg, then a note on
+// what the means are over; to the right, under its title and its headers,
+// the chart's values as plain numbers (a chart keeps a copy of what it
+// draws, taken from number cells alone): the stages that have eggs.
 void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
                   int32_t nombre_stades, Graphique& g) {
   e.Ligne();
@@ -357,28 +362,41 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
             Rendu::ClasseurSeul);
   e.Texte('L', "Valeurs du graphique (figées à l'enregistrement)", nullptr,
           Style::Gras, Rendu::ClasseurSeul);
-  const int32_t premiere = e.Courante() + 1;  // the first stage's row
-  for (int32_t i = 0; i < nombre_stades; ++i) {
-    const int32_t ligne = e.Ligne();
-    EcrireLigneResume(e, ligne, stades[i], false, t.NombreOeufs);
-    if (i == 0) {
-      e.Gras('L', "Stade");
-      e.Gras('M', "Moyenne AV");
-      e.Gras('N', "Moyenne AR");
-    } else {
-      EcrireCopie(e, stades[i - 1]);
-    }
-  }
   g = Graphique{};
   g.present = nombre_stades > 0;
   if (!g.present) return;  // no eggs: the headers alone
+  // The rows' stages: every one a correction may give, and those beyond.
+  Stade vides[NombreStades];
+  const Stade* lignes[NombreStades + NombreOeufsMax];
+  int32_t nombre_lignes = 0, j = 0;
+  for (int32_t stade = 1; stade <= NombreStades; ++stade) {
+    if (j < nombre_stades && stades[j].stade == stade) {
+      lignes[nombre_lignes++] = &stades[j++];
+      continue;
+    }
+    vides[stade - 1] = Stade{};
+    vides[stade - 1].stade = stade;
+    lignes[nombre_lignes++] = &vides[stade - 1];
+  }
+  for (; j < nombre_stades; ++j) lignes[nombre_lignes++] = &stades[j];
   Stade tous{};
   tous.liste = stades[0].liste;  // every egg, by stage
   tous.oeufs = t.NombreOeufs;
   Compter(t, tous, true);
-  const int32_t ligne_tous = e.Ligne();
-  EcrireLigneResume(e, ligne_tous, tous, true, t.NombreOeufs);
-  EcrireCopie(e, stades[nombre_stades - 1]);
+  const int32_t premiere = e.Courante() + 1;  // the first stage's row
+  for (int32_t i = 0; i <= nombre_lignes; ++i) {
+    const int32_t ligne = e.Ligne();
+    const bool derniere = i == nombre_lignes;
+    EcrireLigneResume(e, ligne, derniere ? tous : *lignes[i], derniere,
+                      t.NombreOeufs);
+    if (i == 0) {
+      e.Gras('L', "Stade");
+      e.Gras('M', "Moyenne AV");
+      e.Gras('N', "Moyenne AR");
+    } else if (i <= nombre_stades) {
+      EcrireCopie(e, stades[i - 1]);
+    }
+  }
   e.Ligne();
   Cellule& note =
       e.Texte('A', kNoteResume, nullptr, Style::Note, Rendu::ClasseurSeul);
@@ -408,11 +426,12 @@ void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
   Stade stades[NombreOeufsMax];
   const int32_t nombre_stades = CompterStades(tables, ordre, stades, resume);
   Ecrivain comptage(feuille.comptage);
-  EcrireComptage(comptage, tables, stades, nombre_stades);
+  EcrireComptage(comptage, tables, stades, nombre_stades, onglets);
   Ecrivain ecrivain_resume(feuille.resume);
   feuille.graphique = Graphique{};
   if (!resume) return;
-  feuille.resume.cellules.reserve(kCellulesResumeLigne * (nombre_stades + 2));
+  feuille.resume.cellules.reserve(kCellulesResumeLigne *
+                                  (NombreStades + nombre_stades + 2));
   EcrireResume(ecrivain_resume, tables, stades, nombre_stades,
                feuille.graphique);
 }

@@ -38,8 +38,8 @@ struct Formats {
   }
 };
 
-// The note under the summary: three lines across its columns, in points.
-const double kHauteurNote = 45;
+// The note under a table: five lines across its columns, in points.
+const double kHauteurNote = 75;
 
 // Writes the cells of one sheet of the layout that the workbook shows;
 // returns the first failure.
@@ -84,12 +84,9 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
         // Every formula carries its value: LibreOffice does not recompute
         // an .xlsx on opening, and viewers never do.
         *EcrireFormule(texte, c.formule, Syntaxe::Classeur, comparees) = '\0';
-        e = EstMatricielle(c.formule.fonction)
-                ? worksheet_write_array_formula_num(ws, ligne, col, ligne, col,
-                                                    texte, f, c.formule.valeur)
-            : c.formule.absent
+        e = c.formule.resultat != Resultat::Nombre
                 ? worksheet_write_formula_str(ws, ligne, col, texte, f,
-                                              "Absent")
+                                              TexteResultat(c.formule.resultat))
                 : worksheet_write_formula_num(ws, ligne, col, texte, f,
                                               c.formule.valeur);
         break;

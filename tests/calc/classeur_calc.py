@@ -9,6 +9,14 @@ formula, and no cell may hold an error.
 To be sure they computed rather than kept the stored values, they are given
 a copy of each workbook in which every stored value is wrong.
 
+The operator corrects eggs in the workbook: in copies of a counting's
+workbook and of a comparison's, eggs are corrected in the table of eggs (a
+count set to 0 where it was its stage's only one with cells, a 0 set to 5,
+a stage changed to another from 1 to 12, the only egg of a stage moved
+away); every figure of « Résumé par stade » and « Comparaison » must then
+be this test's own computation from the corrected eggs, with no error
+value.
+
 Usage: classeur_calc.py PROGRAM
 Exits 77 (skipped) when LibreOffice, Gnumeric or openpyxl is absent, unless
 CI=true.
@@ -63,6 +71,50 @@ COMPARAISONS = {"comparaison": ["exemple", "au_dela", "sans_cellules"],
 # has attributes), in a sheet's XML.
 VALEUR = re.compile(rb"(<f[^>]*>[^<]*</f><v>)[^<]*(</v>)")
 
+# Corrections made in the table of eggs: {session: {egg: egg corrected}}.
+CORRECTIONS = {
+    # Egg 4's AR was stage 1's only one with cells; egg 1's AV was 0;
+    # egg 5 goes from stage 3 to 2, then egg 3, stage 3's last, to 7.
+    "exemple": {4: (1, 5, 0), 1: (1, 5, 0), 5: (2, 0, 0), 3: (7, 2, 6)},
+    # Stage 13's first egg to 4; a 0 set to 5.
+    "au_dela": {1: (4, 1, 1), 2: (2, 5, 0)},
+    # Stage 20's only egg to 1: no counting has that stage left.
+    "sans_cellules": {3: (1, 0, 0), 1: (4, 0, 3)},
+}
+CORRIGES = {"exemple-corrige": ("exemple", ["exemple"]),
+            "comparaison-corrige": ("comparaison",
+                                    COMPARAISONS["comparaison"])}
+
+
+def corrige(session):
+    """The eggs of `session` with its corrections."""
+    oeufs = list(SESSIONS[session])
+    for n, oeuf in CORRECTIONS.get(session, {}).items():
+        oeufs[n - 1] = oeuf
+    return oeufs
+
+
+def corriger(source, cible, sessions):
+    """Copies the workbook with the eggs of each counting's sheet (the
+    sheets after « Comparaison » in a comparison) corrected in its table of
+    eggs, row 4 + n, columns B to D."""
+    premiere = 2 if len(sessions) > 1 else 1
+    with zipfile.ZipFile(source) as z, zipfile.ZipFile(cible, "w") as w:
+        for info in z.infolist():
+            octets = z.read(info)
+            for i, session in enumerate(sessions):
+                if info.filename != "xl/worksheets/sheet%d.xml" % (
+                        premiere + i):
+                    continue
+                for n, oeuf in CORRECTIONS.get(session, {}).items():
+                    for col, v in zip("BCD", oeuf):
+                        octets, k = re.subn(
+                            rb'(<c r="%s%d"[^>]*><v>)[^<]*(</v>)'
+                            % (col.encode(), 4 + n),
+                            rb"\g<1>%d\g<2>" % v, octets)
+                        assert k == 1, (session, n, col)
+            w.writestr(info, octets)
+
 
 def fausser(source, cible):
     """Copies the workbook with every formula's stored value made wrong."""
@@ -90,8 +142,11 @@ class Classeur(unittest.TestCase):
                 input=nom.encode() + b"\n", cwd=cls.dossier,
                 stdout=subprocess.DEVNULL, timeout=60)
             assert proc.returncode == 0, nom
+        for nom, (source, sessions) in CORRIGES.items():
+            corriger(os.path.join(cls.dossier, source + ".xlsx"),
+                     os.path.join(cls.dossier, nom + ".xlsx"), sessions)
         faux = []
-        for nom in list(SESSIONS) + list(COMPARAISONS):
+        for nom in list(SESSIONS) + list(COMPARAISONS) + list(CORRIGES):
             fausser(os.path.join(cls.dossier, nom + ".xlsx"),
                     os.path.join(cls.dossier, nom + "-faux.xlsx"))
             faux.append(nom + "-faux.xlsx")
@@ -118,6 +173,74 @@ class Classeur(unittest.TestCase):
 
     def test_gnumeric_computes_every_stored_value(self):
         self.verifier(self.gnumeric, "Gnumeric")
+
+    def test_calc_follows_corrections(self):
+        self.verifier_corrections(self.sortie, "Calc")
+
+    def test_gnumeric_follows_corrections(self):
+        self.verifier_corrections(self.gnumeric, "Gnumeric")
+
+    def verifier_corrections(self, sortie, tableur):
+        """Every figure of the summary and of the comparison, recomputed
+        by the spreadsheet after the corrections, against this test's own
+        from the corrected eggs: a number, or the text saying why not."""
+        def pareil(attendu, lu):
+            if isinstance(attendu, str):
+                return attendu == lu
+            return isinstance(lu, (int, float)) and math.isclose(
+                attendu, lu, rel_tol=1e-12, abs_tol=1e-12)
+
+        for nom, (source, sessions) in CORRIGES.items():
+            with self.subTest(classeur=nom, tableur=tableur):
+                chemin = os.path.join(sortie, nom + "-faux.xlsx")
+                self.assertTrue(os.path.exists(chemin), tableur + " " + nom)
+                lu, _ = classeur.cellules(chemin)
+                for feuille, cellules in lu.items():
+                    for cle, (_, v) in cellules.items():
+                        self.assertFalse(
+                            isinstance(v, str) and v.startswith(("#", "Err:")),
+                            (feuille, cle, v))
+                textes = set()
+                if len(sessions) == 1:
+                    oeufs = corrige(sessions[0])
+                    resume = lu["Résumé par stade"]
+                    r = 2
+                    while (r, "A") in resume and r < 40:
+                        cle = resume[(r, "A")][1]
+                        if cle != "Tous les œufs" and \
+                                not isinstance(cle, (int, float)):
+                            break
+                        stade = None if cle == "Tous les œufs" else int(cle)
+                        for k, attendu in enumerate(
+                                modele.figures(oeufs, stade)):
+                            col = "BCDEFGHIJ"[k]
+                            v = resume.get((r, col), (None, None))[1]
+                            self.assertTrue(pareil(attendu, v),
+                                            (r, col, attendu, v))
+                            if isinstance(v, str):
+                                textes.add(v)
+                        r += 1
+                    self.assertEqual(2 + 12 + 1, r)
+                else:
+                    c = lu["Comparaison"]
+                    r = 3
+                    while (r, "A") in c:
+                        cle = c[(r, "A")][1]
+                        stade = None if cle == "Tous les œufs" else int(cle)
+                        for i, session in enumerate(sessions):
+                            f = modele.figures(corrige(session), stade)
+                            for t, attendu in enumerate([f[0]] + f[5:9]):
+                                col = classeur.openpyxl.utils. \
+                                    get_column_letter(2 + 5 * i + t)
+                                v = c.get((r, col), (None, None))[1]
+                                self.assertTrue(pareil(attendu, v),
+                                                (r, col, attendu, v))
+                                if isinstance(v, str):
+                                    textes.add(v)
+                        if stade is None:
+                            break
+                        r += 1
+                self.assertEqual(set(modele.MOTS), textes)
 
     def verifier(self, sortie, tableur):
         for nom, oeufs in list(SESSIONS.items()) + [

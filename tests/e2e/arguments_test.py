@@ -276,19 +276,11 @@ class Refus(Cas):
 
 
 def figures(oeufs, stade):
-    """The eggs of `stade` (None: every egg) and, per pole, the mean and
-    the sample standard deviation over those with cells, or None."""
-    du = [o for o in oeufs if stade is None or o[0] == stade]
-    resultat = [len(du)]
-    for p in (1, 2):
-        x = [o[p] for o in du if o[p] != 0]
-        moyenne = sum(x) / len(x) if x else None
-        resultat.append(moyenne)
-    for p in (1, 2):
-        x = [o[p] for o in du if o[p] != 0]
-        resultat.append(math.sqrt(sum((v - sum(x) / len(x)) ** 2 for v in x)
-                                  / (len(x) - 1)) if len(x) > 1 else None)
-    return resultat
+    """The five figures of a counting in a row of « Comparaison »: the
+    eggs of `stade` (None: every egg), the means AV and AR, the standard
+    deviations AV and AR."""
+    f = modele.figures(oeufs, stade)
+    return [f[0]] + f[5:9]
 
 
 class Comparaison(Cas):
@@ -326,8 +318,10 @@ class Comparaison(Cas):
                     col = classeur.openpyxl.utils.get_column_letter(
                         2 + 5 * i + t)
                     valeur = c.get((ligne, col), (None, None))[1]
-                    if attendu[t] is None or not oeufs:
+                    if not oeufs:
                         self.assertIsNone(valeur, (ligne, col))
+                    elif isinstance(attendu[t], str):
+                        self.assertEqual(attendu[t], valeur, (ligne, col))
                     else:
                         self.assertTrue(math.isclose(attendu[t], valeur,
                                                      rel_tol=1e-12),
@@ -351,7 +345,7 @@ class Comparaison(Cas):
                                  [float(v) for v in cats])
                 for r, stade in enumerate(stades):
                     m = figures(comptages[i][1], stade)[1 + p]
-                    if m is None or not comptages[i][1]:
+                    if isinstance(m, str) or not comptages[i][1]:
                         self.assertNotIn(r, vals)
                     else:
                         self.assertTrue(math.isclose(m, vals[r]), (i, r))

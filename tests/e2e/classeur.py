@@ -56,21 +56,24 @@ def largeurs(chemin, nom):
 
 
 def formes(chemin, oeufs):
-    """What differs in the look the model cannot hold: every "Absent"
-    right-aligned like the numbers beside it, on both sheets; the note under
+    """What differs in the look the model cannot hold: every "Absent",
+    "Aucun œuf" and "n < 2" right-aligned like the numbers beside it, on
+    both sheets; the note under
     the summary across columns A to F, wrapped, on a row tall enough."""
     dits = []
     classeur = openpyxl.load_workbook(os.fsdecode(chemin), data_only=True)
     for feuille in classeur.worksheets:
         for ligne in feuille.iter_rows():
             for c in ligne:
-                if c.value == "Absent" and c.alignment.horizontal != "right":
-                    dits.append("%s!%s: Absent aligned %r"
-                                % (feuille.title, c.coordinate,
+                if c.value in modele.MOTS and \
+                        c.alignment.horizontal != "right":
+                    dits.append("%s!%s: %s aligned %r"
+                                % (feuille.title, c.coordinate, c.value,
                                    c.alignment.horizontal))
     if oeufs:
         resume = classeur["Résumé par stade"]
-        ligne = 3 + len(set(o[0] for o in oeufs))
+        ligne = 3 + modele.STADES + len(set(o[0] for o in oeufs
+                                            if o[0] > modele.STADES))
         plages = [str(p) for p in resume.merged_cells.ranges]
         note = resume["A%d" % ligne]
         if plages != ["A%d:F%d" % (ligne, ligne)]:

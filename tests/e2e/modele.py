@@ -573,17 +573,52 @@ def ecart_type(valeurs):
     return math.sqrt(sum((v - m) ** 2 for v in valeurs) / (len(valeurs) - 1))
 
 
+def figures(oeufs, stade):
+    """What the workbook computes of the eggs of `stade` (None: every egg):
+    their number, then per pole (AV, AR) the eggs with cells, the sums, the
+    means and the sample standard deviations over the eggs with cells, a
+    text where there is none ("Aucun œuf", "Absent", "n < 2")."""
+    du = [o for o in oeufs if stade is None or o[0] == stade]
+    avec = [[o[i] for o in du if o[i] != 0] for i in (1, 2)]
+    resultat = [len(du)] + [len(a) for a in avec]
+    resultat += [sum(o[i] for o in du) for i in (1, 2)]
+    resultat += [sum(a) / len(a) if a else "Absent" if du else "Aucun œuf"
+                 for a in avec]
+    resultat += [ecart_type(a) if len(a) >= 2 else "n < 2" if du else
+                 "Aucun œuf" for a in avec]
+    return resultat
+
+
 RESUME_TITRES = ["Stade", "Nbre d'œufs", "Œufs avec cellules AV",
                  "Œufs avec cellules AR", "Somme AV", "Somme AR",
                  "Moyenne AV (œufs avec cellules)",
                  "Moyenne AR (œufs avec cellules)",
                  "Écart type AV (œufs avec cellules)",
                  "Écart type AR (œufs avec cellules)"]
+# What a figure of the workbook reads where it has no number.
+MOTS = ("Absent", "Aucun œuf", "n < 2")
 GRAPHIQUE_TITRE = "Valeurs du graphique (figées à l'enregistrement)"
 GRAPHIQUE_ENTETES = ["Stade", "Moyenne AV", "Moyenne AR"]
 NOTE = ("Les moyennes de ce résumé portent sur les œufs qui ont des cellules "
         "au pôle ; la ligne « Moyennes pour les %d œufs » de la feuille "
-        "Comptage porte sur tous les œufs.")
+        "Comptage porte sur tous les œufs. Les chiffres suivent une "
+        "correction faite dans le tableau des œufs ; le graphique garde les "
+        "valeurs de l'enregistrement.")
+
+
+def formule_ecart(x, stade=None):
+    """The workbook's standard deviation of the nonzero cells of range `x`:
+    of every egg, or with `stade` (stages' range, key cell) of one stage's,
+    a plain formula whose text says why there is none."""
+    if stade is None:
+        n = 'COUNTIF(%s,"<>0")' % x
+        return ('=IF(%s<2,"n < 2",SQRT(MAX(0,(SUMSQ(%s)-SUM(%s)^2/%s)/(%s-1))))'
+                % (n, x, x, n, n))
+    s, k = stade
+    n = "SUMPRODUCT((%s=%s)*(%s<>0))" % (s, k, x)
+    return ('=IF(COUNTIF(%s,%s)=0,"Aucun œuf",IF(%s<2,"n < 2",SQRT(MAX(0,'
+            '(SUMPRODUCT((%s=%s)*%s^2)-SUMIF(%s,%s,%s)^2/%s)/(%s-1)))))'
+            % (s, k, n, s, k, x, s, k, x, n, n))
 
 
 def classeur(oeufs):
@@ -619,7 +654,6 @@ def classeur(oeufs):
     mettre(comptage, 6 + n, [" ", "~" * 15])
     mettre(comptage, 7 + n, [None, "Tableaux par stades"])
     ligne = 7 + n
-    blocs = {}  # stage -> (row of "Stade", counts, sums, means, p, d)
     for s in range(1, STADES + 1):
         du_stade = [(e, o) for e, o in enumerate(oeufs, 1) if o[0] == s]
         if not du_stade:
@@ -630,8 +664,10 @@ def classeur(oeufs):
         mettre(comptage, ligne + 3, ["Œuf", "Cellules avant",
                                      "Cellules arrière"])
         p = ligne + 4
+        # A block's counts are its eggs' cells in the table of eggs.
         for i, (e, (_, av, ar)) in enumerate(du_stade):
-            mettre(comptage, p + i, [e, av, ar])
+            mettre(comptage, p + i, [e, ("=C%d" % (4 + e), av),
+                                     ("=D%d" % (4 + e), ar)])
         d = p + len(du_stade) - 1
         mettre(comptage, d + 1, ["Nbre d'œufs", "Nbre de pôles AV",
                                  "Nbre de pôles AR"])
@@ -651,77 +687,46 @@ def classeur(oeufs):
         mettre(comptage, mo, ["Moyennes pour les pôles"] +
                [c[2] for c in chiffres])
         ligne = mo + 1  # the block's empty row
-        blocs[s] = (ligne_stade, nb, so, mo, p, d)
 
-    # The summary: a row per stage that has eggs, then every egg, then the
-    # note on what the means are over.
+    # The summary: a row per stage from 1 to 12 and per other stage that
+    # has eggs, then every egg, then the note on what the means are over;
+    # every figure a formula over the table of eggs.
     mettre(resume, 1, RESUME_TITRES)
     mettre(resume, 1, [GRAPHIQUE_TITRE], "L")
-    stades = sorted(set(o[0] for o in oeufs))
-    oeufs_t = "Comptage!B5:B%d" % (4 + n)
-    cellules_t = ["Comptage!%s5:%s%d" % (c, c, 4 + n) for c in "CD"]
+    avec_oeufs = sorted(set(o[0] for o in oeufs))
+    stades = (list(range(1, STADES + 1)) +
+              [s for s in avec_oeufs if s > STADES]) if oeufs else []
+    t_stades = "Comptage!B5:B%d" % (4 + n)
+    t_cellules = ["Comptage!%s5:%s%d" % (c, c, 4 + n) for c in "CD"]
     r = 1
     for s in stades + ([None] if oeufs else []):
         r += 1
-        du_stade = [o for o in oeufs if s is None or o[0] == s]
-        avec = [[o[i] for o in du_stade if o[i] != 0] for i in (1, 2)]
-        sommes = [sum(o[i] for o in du_stade) for i in (1, 2)]
-        moy = [sommes[i] / len(avec[i]) if avec[i] else "Absent"
-               for i in (0, 1)]
-        ecarts = [ecart_type(avec[i]) if len(avec[i]) >= 2 else None
-                  for i in (0, 1)]
+        f = figures(oeufs, s)
         if s is None:
-            cellules = ["Tous les œufs", ("=COUNT(%s)" % oeufs_t, n)]
-            cellules += [('=COUNTIF(%s,"<>0")' % cellules_t[i],
-                          len(avec[i])) for i in (0, 1)]
-            cellules += [("=SUM(%s)" % cellules_t[i], sommes[i])
+            cellules = ["Tous les œufs", ("=COUNT(%s)" % t_stades, n)]
+            cellules += [('=COUNTIF(%s,"<>0")' % t_cellules[i], f[1 + i])
                          for i in (0, 1)]
-        elif s in blocs:
-            ls, nb, so, mo, p, d = blocs[s]
-
-            def vers(col, l, valeur):
-                return ("=Comptage!%s%d" % (col, l), valeur)
-            cellules = [vers("B", ls, s), vers("A", nb, len(du_stade)),
-                        vers("B", nb, len(avec[0])),
-                        vers("C", nb, len(avec[1])),
-                        vers("B", so, sommes[0]), vers("C", so, sommes[1])]
+            cellules += [("=SUM(%s)" % t_cellules[i], f[3 + i])
+                         for i in (0, 1)]
         else:
-            premier = 1 + next(e for e, o in enumerate(oeufs) if o[0] == s)
-            cellules = [("=Comptage!B%d" % (4 + premier), s),
-                        ("=COUNTIF(%s,A%d)" % (oeufs_t, r), len(du_stade))]
+            cellules = [s, ("=COUNTIF(%s,A%d)" % (t_stades, r), f[0])]
             cellules += [("=SUMPRODUCT((%s=A%d)*(%s<>0))"
-                          % (oeufs_t, r, cellules_t[i]), len(avec[i]))
+                          % (t_stades, r, t_cellules[i]), f[1 + i])
                          for i in (0, 1)]
-            cellules += [("=SUMIF(%s,A%d,%s)" % (oeufs_t, r, cellules_t[i]),
-                          sommes[i]) for i in (0, 1)]
-        if s in blocs:
-            cellules += [("=Comptage!%s%d" % (c, blocs[s][3]), moy[i])
-                         for i, c in ((0, "B"), (1, "C"))]
-        else:
-            cellules += [('=IF(%s%d=0,"Absent",%s%d/%s%d)'
-                          % (c, r, e, r, c, r), moy[i])
-                         for i, (c, e) in enumerate((("C", "E"), ("D", "F")))]
-        for i in (0, 1):
-            if ecarts[i] is None:
-                cellules.append(None)
-            elif s in blocs:
-                p, d = blocs[s][4], blocs[s][5]
-                plage = "Comptage!%s%d:%s%d" % ("BC"[i], p, "BC"[i], d)
-                cellules.append(("=STDEV(IF(%s<>0,%s))" % (plage, plage),
-                                 ecarts[i]))
-            elif s is None:
-                cellules.append(("=STDEV(IF(%s<>0,%s))"
-                                 % (cellules_t[i], cellules_t[i]), ecarts[i]))
-            else:
-                cellules.append(("=STDEV(IF((%s=A%d)*(%s<>0),%s))"
-                                 % (oeufs_t, r, cellules_t[i], cellules_t[i]),
-                                 ecarts[i]))
+            cellules += [("=SUMIF(%s,A%d,%s)" % (t_stades, r, t_cellules[i]),
+                          f[3 + i]) for i in (0, 1)]
+        cellules += [('=IF(B%d=0,"Aucun œuf",IF(%s%d=0,"Absent",%s%d/%s%d))'
+                      % (r, c, r, e, r, c, r), f[5 + i])
+                     for i, (c, e) in enumerate((("C", "E"), ("D", "F")))]
+        cellules += [(formule_ecart(t_cellules[i],
+                                    None if s is None else (t_stades,
+                                                            "A%d" % r)),
+                      f[7 + i]) for i in (0, 1)]
         mettre(resume, r, cellules)
-        # The chart's plain copy, one row below its stage's, under its
-        # headers.
-        if s is not None:
-            mettre(resume, r + 1, [s] + [m if m != "Absent" else None
-                                         for m in moy], "L")
+    # The chart's plain copy: the stages that have eggs, under its headers.
+    for k, s in enumerate(avec_oeufs):
+        mettre(resume, 3 + k, [s] + [m if not isinstance(m, str) else None
+                                     for m in figures(oeufs, s)[5:7]], "L")
     if oeufs:
         mettre(resume, 2, GRAPHIQUE_ENTETES, "L")
         mettre(resume, r + 1, [NOTE % n])
