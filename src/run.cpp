@@ -61,6 +61,10 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     chemin = secours.origine = suite.chemin;
     if (!repris) {
       tables = ouvert->tables;
+      if (ouvert->tableur)
+        out << NomAffiche(ouvert->nom)
+            << " a ete enregistre par un tableur : ses " << tables.NombreOeufs
+            << " oeufs sont repris, le reste sera ecrit a nouveau.\n";
       out << MessageReprise(NomAffiche(ouvert->nom), tables.NombreOeufs);
     }
   }
@@ -174,15 +178,18 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
   // One file is gone on with, under its lock; several are only read.
   ComptageOuvert ouvert;
   std::vector<ComptageCompare> comptages(fichiers.size());
+  const bool comparer = fichiers.size() > 1;
   for (size_t i = 0; i < fichiers.size(); ++i) {
     comptages[i].fichier = fichiers[i];
+    Lu lu;
     const Refus refus =
         OuvrirComptage(disque, fichiers[i], comptages[i].tables,
-                       fichiers.size() == 1 ? &ouvert.verrou : nullptr);
+                       comparer ? nullptr : &ouvert.verrou, &lu);
     if (refus == Refus::NonIntact) {
-      out << TexteRefus(fichiers[i], refus);
+      out << TexteRefus(fichiers[i], refus, lu, comparer);
       return fin(1);
     }
+    ouvert.tableur = lu.tableur;
     if (refus != Refus::Aucun) return refuser(TexteRefus(fichiers[i], refus));
   }
   if (fichiers.size() == 1) {

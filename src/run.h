@@ -43,6 +43,7 @@ struct ComptageOuvert {
   std::string nom;  ///< as named on the command line
   TablesComptage tables;
   Poignee verrou = Disque::kAucune;
+  bool tableur = false;  ///< read from what a spreadsheet saved again
 };
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,

@@ -7,7 +7,7 @@
 
 using std::string;
 
-string TexteRefus(const string& nom, Refus refus) {
+string TexteRefus(const string& nom, Refus refus, const Lu& lu, bool comparer) {
   const string debut = "comptage : " + NomAffiche(nom) + " : ";
   switch (refus) {
     case Refus::Absent:
@@ -26,7 +26,9 @@ string TexteRefus(const string& nom, Refus refus) {
     case Refus::Ouvert:
       return debut + "ce comptage est ouvert dans une autre fenetre.\n";
     case Refus::NonIntact:
-      return MessageNonRepris(nom);
+      return "Le fichier " + NomAffiche(nom) + " ne peut pas etre " +
+             (comparer ? "compare" : "repris") + " : " +
+             TexteLecture(lu.lecture) + ".\n";
     case Refus::Aucun:
       break;
   }
@@ -34,7 +36,7 @@ string TexteRefus(const string& nom, Refus refus) {
 }
 
 Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
-                     Poignee* verrou) {
+                     Poignee* verrou, Lu* lu) {
   switch (disque.Nature(nom)) {
     case NatureNom::Absent:
     case NatureNom::SansDossier:
@@ -60,19 +62,25 @@ Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
     if (ailleurs) return Refus::Ouvert;
   }
   string octets;
-  TablesComptage lu{};
+  TablesComptage oeufs{};
+  Lu vu;
   Refus refus = Refus::Aucun;
-  // A read that got some bytes failed on a file too big to be the
-  // program's; one that got none could not open the file.
-  if (!disque.Lire(nom, octets, kTailleExportMax))
-    refus = octets.empty() ? Refus::AccesRefuse : Refus::NonIntact;
-  else if (!RelireExport(octets, lu))
-    refus = Refus::NonIntact;
+  // A read that got some bytes failed on a file too big for a table of
+  // eggs alone: its beginning is read. One that got none could not open
+  // the file.
+  if (!disque.Lire(nom, octets, kTailleCsvMax) && octets.empty()) {
+    refus = Refus::AccesRefuse;
+  } else if (!RelireExport(octets, oeufs)) {
+    vu.lecture = LireCsv(octets, oeufs);
+    vu.tableur = true;
+    if (vu.lecture.arret != Arret::Aucun) refus = Refus::NonIntact;
+  }
+  if (lu != nullptr) *lu = vu;
   if (refus != Refus::Aucun) {
     if (pris != Disque::kAucune) disque.DeverrouillerFichier(pris);
     return refus;
   }
-  tables = lu;
+  tables = oeufs;
   if (verrou != nullptr) *verrou = pris;
   return Refus::Aucun;
 }

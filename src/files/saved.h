@@ -7,6 +7,7 @@
 #include <string>
 
 #include "entry/count_tables.h"
+#include "sheet/reading.h"
 #include "system/disk.h"
 
 /// Why a file named on the command line is not taken.
@@ -18,22 +19,33 @@ enum class Refus {
   Classeur,      ///< a workbook (.xlsx), which the program does not read
   Secours,       ///< a recovery file, which a run without files takes up
   Ouvert,        ///< another running program goes on with it
-  NonIntact,     ///< it holds no counting the program wrote, as it wrote it
+  NonIntact,     ///< its table of eggs cannot be read
+};
+
+/// What OuvrirComptage found in a file beside its answer.
+struct Lu {
+  Lecture lecture;       ///< for NonIntact, where and why the reading stopped
+  bool tableur = false;  ///< the eggs are not the program's own writing of
+                         ///< them: a spreadsheet saved the file again
 };
 
 /// The line that says why `nom` is not taken: for NonIntact the line of the
-/// standard output, for the others that of the error output (the usage
-/// line follows it).
-std::string TexteRefus(const std::string& nom, Refus refus);
+/// standard output, which says where the reading stopped (`lu`) and whether
+/// it was to go on (`comparer` false) or to compare; for the others that of
+/// the error output (the usage line follows it).
+std::string TexteRefus(const std::string& nom, Refus refus, const Lu& lu = {},
+                       bool comparer = false);
 
 /// Reads the saved counting `nom` into `tables` (left as they were
 /// otherwise): its form and what bears it are looked at first, so that a
-/// pipe or a device is never opened. With `verrou`, the lock of the file
-/// itself is taken first (Disque::VerrouillerFichier: whatever name reaches
-/// it) and left in `*verrou`: Ouvert when a running program holds it;
+/// pipe or a device is never opened. The program's own file is read as it
+/// wrote it; one a spreadsheet saved again, by its table of eggs (LireCsv),
+/// `lu` telling which, or where the reading stopped. With `verrou`, the lock of
+/// the file itself is taken first (Disque::VerrouillerFichier: whatever name
+/// reaches it) and left in `*verrou`: Ouvert when a running program holds it;
 /// where it cannot be made, the counting is read without it, `*verrou`
 /// kAucune.
 Refus OuvrirComptage(Disque& disque, const std::string& nom,
-                     TablesComptage& tables, Poignee* verrou);
+                     TablesComptage& tables, Poignee* verrou, Lu* lu = nullptr);
 
 #endif  // COMPTAGE_FILES_SAVED_H_

@@ -172,6 +172,82 @@ class Tableur(unittest.TestCase):
         self.assertEqual(set(range(1, 15)), {o[0] for o in SESSIONS["cent"]})
 
 
+# Saved again by Calc as .csv, the export opened the guide's way: with
+# Calc's default options (commas, a decimal comma in quotes); and, a count
+# corrected first, with ";", every text in quotes. Formulas become their
+# values, line ends LF.
+REENREGISTRES = {
+    "defaut": ("exemple", {}, "44,34,76,1"),
+    "corrige": ("zeros", {3: (2, 7, 0)}, "59,34,76,1,,1036,true,false,false"),
+}
+
+
+class Reenregistre(unittest.TestCase):
+    """A .csv Calc saved again is gone on with and compared by its table of
+    eggs, and saved as the program's own writing of them."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dossier = tempfile.mkdtemp(prefix="comptage-calc-csv-")
+        profil = import_calc.profil(cls.dossier)
+        sessions = {nom: SESSIONS[source]
+                    for nom, (source, _, _) in REENREGISTRES.items()}
+        import_calc.ecrire_sessions(PROGRAMME, cls.dossier, sessions)
+        for nom, (_, corrections, options) in REENREGISTRES.items():
+            chemin = os.path.join(cls.dossier, nom + ".csv")
+            with open(chemin, "rb") as f:
+                lignes = f.read().split(b"\r\n")
+            for n, oeuf in corrections.items():
+                lignes[3 + n] = b"\t".join(b"%d" % v for v in (n,) + oeuf)
+            with open(chemin, "wb") as f:
+                f.write(b"\r\n".join(lignes))
+            subprocess.run([SOFFICE, profil, "--headless",
+                            "--infilter=" + FILTRE, "--convert-to",
+                            "csv:Text - txt - csv (StarCalc):" + options,
+                            "--outdir", os.path.join(cls.dossier, "calc"),
+                            chemin], cwd=cls.dossier,
+                           stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=300)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dossier, ignore_errors=True)
+
+    def test_gone_on_with_and_compared(self):
+        calc = os.path.join(self.dossier, "calc")
+        for nom, (source, corrections, _) in REENREGISTRES.items():
+            with self.subTest(fichier=nom):
+                chemin = os.path.join(calc, nom + ".csv")
+                self.assertTrue(os.path.exists(chemin), "Calc left " + nom)
+                with open(chemin, "rb") as f:
+                    octets = f.read()
+                self.assertNotIn(b"\r\n", octets)
+                self.assertNotIn(b"=", octets)  # values, not formulas
+                oeufs = list(SESSIONS[source])
+                for n, oeuf in corrections.items():
+                    oeufs[n - 1] = oeuf
+                autre = os.path.join(calc, "autre.csv")
+                with open(autre, "wb") as f:
+                    f.write(modele.octets_fichier([(1, 2, 3)]))
+                proc = subprocess.run(
+                    [PROGRAMME, "autre.csv", nom + ".csv"], input=b"cmp\n",
+                    cwd=calc, stdout=subprocess.PIPE, timeout=60)
+                self.assertEqual(0, proc.returncode, proc.stdout)
+                self.assertIn(b"%s.csv : %d oeuf" % (nom.encode(), len(oeufs)),
+                              proc.stdout)
+                os.remove(os.path.join(calc, "cmp.xlsx"))
+                proc = subprocess.run(
+                    [PROGRAMME, nom + ".csv"], input=b"0\no\n\no\n",
+                    cwd=calc, stdout=subprocess.PIPE, timeout=60)
+                self.assertEqual(0, proc.returncode, proc.stdout)
+                self.assertIn(b"%s.csv a ete enregistre par un tableur : ses "
+                              b"%d oeufs sont repris" % (nom.encode(),
+                                                         len(oeufs)),
+                              proc.stdout)
+                with open(chemin, "rb") as f:
+                    self.assertEqual(modele.octets_fichier(oeufs), f.read())
+
+
 if __name__ == "__main__":
     PROGRAMME = os.path.abspath(sys.argv[1])
     if SOFFICE is None:

@@ -71,9 +71,10 @@ class Cas(e2e.Cas):
 class Reprise(Cas):
     """A saved counting, opened again, goes on after its last egg."""
 
-    def reprendre(self, nom, deja, entree):
-        """Runs comptage NAME on the saved `deja` eggs, typing `entree`,
-        and checks it against the model: (run, eggs, name written)."""
+    def reprendre(self, nom, deja, entree, tableur=False):
+        """Runs comptage NAME on the saved `deja` eggs (`tableur`: in a
+        file a spreadsheet saved again), typing `entree`, and checks it
+        against the model: (run, eggs, name written)."""
         disque = e2e.Dossier(self.dossier)
         # The bytes the program shows a name in: Windows gives a program
         # whose output is a pipe its names in the ANSI code page.
@@ -85,7 +86,7 @@ class Reprise(Cas):
         nouveaux = r.secours()
         console, oeufs, ecrit = modele.executer(
             e2e.tape(entree), disque, [], nouveaux[0] if nouveaux else None,
-            ouvert=(octets, chemin, deja))
+            ouvert=(octets, chemin, deja, tableur))
         self.assertEqual(console, r.console, entree)
         self.assertEqual(0 if ecrit else 1, r.statut, entree)
         return r, oeufs, ecrit
@@ -168,27 +169,97 @@ class Reprise(Cas):
         self.assertEqual(["lot.csv", "lot.xlsx"],
                          sorted(os.listdir(self.dossier)))
 
-    def test_a_file_not_intact_is_refused(self):
-        """One cell changed, a line cut, LF line ends, more than 100 eggs,
-        an empty file: said on the output, status 1, nothing written."""
+    def test_a_table_that_cannot_be_read_is_refused(self):
+        """Cut inside a row or after a whole egg row, an egg missing, a
+        number 2,5, a stage 0, 101 eggs, an empty file: said on the output
+        with the line and the cause, status 1, nothing written; the same
+        when the file is one of those compared."""
         bon = modele.octets_fichier(oeufs_de(4, 7))
-        for octets in [bon.replace(b"\t3\t", b"\t4\t", 1), bon[:-30],
-                       bon.replace(b"\r\n", b"\n"), b"",
-                       modele.octets_fichier(oeufs_de(4, 100)).replace(
-                           b"Moyennes pour les 100", b"101\t1\t1\t1\r\n"
-                           b"Moyennes pour les 101")]:
-            with self.subTest(octets=octets[:40]):
+        cent_un = modele.octets_fichier(oeufs_de(4, 100)).replace(
+            b"Moyennes pour les 100", b"101\t1\t1\t1\r\nMoyennes pour les 101")
+        cas = [
+            (bon[:bon.index(b"\r\n4\t") + 4], "ligne 8 : un nombre entier "
+             "attendu"),
+            (bon[:bon.index(b"\r\n6\t") + 2], "ligne 10 : pas de ligne "
+             "Moyennes apres les oeufs"),
+            (bon.replace(b"3\t2\t5\t2\r\n", b""), "ligne 7 : oeuf 3 attendu"),
+            (bon.replace(b"\r\n2\t11\t1\t", b"\r\n2\t11\t2,5\t"),
+             "ligne 6 : un nombre entier attendu"),
+            (bon.replace(b"\r\n1\t6\t", b"\r\n1\t0\t"),
+             "ligne 5 : un stade de 1 ou plus attendu"),
+            (cent_un, "ligne 105 : plus de 100 oeufs"),
+            (b"", "ligne 1 : pas de tableau des oeufs"),
+        ]
+        self.ecrire("autre.csv", oeufs_de(5, 3))
+        for octets, cause in cas:
+            for args, verbe in [(["lot.csv"], "repris"),
+                                (["autre.csv", "lot.csv"], "compare")]:
+                with self.subTest(cause=cause, verbe=verbe):
+                    with open(os.path.join(self.dossier, "lot.csv"),
+                              "wb") as f:
+                        f.write(octets)
+                    avant = self.contenu()
+                    statut, sortie, erreurs = self.executer(
+                        args, b"1\n1\n1\no\n")
+                    self.assertEqual(
+                        (1, "Le fichier lot.csv ne peut pas etre %s : %s.\n"
+                            % (verbe, cause), ""),
+                        (statut, sortie, erreurs))
+                    self.assertEqual(avant, self.contenu())
+
+    def test_a_file_a_spreadsheet_saved_is_read_by_its_table(self):
+        """The forms a spreadsheet saves in (LF line ends; ";" and CR LF in
+        Windows-1252 with the workbook's headers, as Excel saves; a byte
+        order mark and every field quoted; values for formulas with a
+        decimal comma; a count corrected; the file cut after its table):
+        gone on with, the line that says so, then the eggs read; saved, the
+        .csv is the program's own writing of them. Compared, they are read
+        the same."""
+        oeufs = oeufs_de(6, 9)
+        bon = modele.octets_fichier(oeufs)
+        corrige = list(oeufs)
+        corrige[3] = (corrige[3][0], 42, corrige[3][2])
+
+        def excel(octets):
+            lignes = octets.decode("ascii").split("\r\n")
+            lignes[3] = "Œuf;Stade œuf;Cellules AV;Cellules AR"
+            texte = "\r\n".join(l.replace("\t", ";") for l in lignes)
+            return re.sub(r"=MOYENNE\([^)]*\)", "6,44", texte).encode(
+                "cp1252")
+
+        def guillemets(octets):
+            lignes = octets.split(b"\r\n")
+            return b"\xef\xbb\xbf" + b"\r\n".join(
+                b",".join(b'"' + c.replace(b'"', b'""') + b'"'
+                          for c in l.split(b"\t")) for l in lignes)
+
+        cas = [
+            (bon.replace(b"\r\n", b"\n"), oeufs),
+            (excel(bon), oeufs),
+            (guillemets(bon), oeufs),
+            (bon.replace(b"\r\n4\t%d\t%d\t" % oeufs[3][:2],
+                         b"\r\n4\t%d\t42\t" % oeufs[3][0]), corrige),
+            (bon[:bon.index(b"Tableaux par stades") + 5], oeufs),
+        ]
+        for octets, lus in cas:
+            with self.subTest(octets=octets[:80]):
                 shutil.rmtree(self.dossier)
                 os.mkdir(self.dossier)
                 with open(os.path.join(self.dossier, "lot.csv"), "wb") as f:
                     f.write(octets)
-                statut, sortie, erreurs = self.executer(["lot.csv"],
-                                                        b"1\n1\n1\no\n")
-                self.assertEqual(
-                    (1, "Le fichier lot.csv ne peut pas etre repris : il ne "
-                        "contient pas un comptage intact.\n", ""),
-                    (statut, sortie, erreurs))
-                self.assertEqual(["lot.csv"], os.listdir(self.dossier))
+                self.ecrire("autre.csv", oeufs_de(5, 3))
+                statut, sortie, _ = self.executer(["autre.csv", "lot.csv"],
+                                                  b"cmp\n")
+                self.assertEqual(0, statut, sortie)
+                self.assertIn("lot.csv : 9 oeufs\n", sortie)
+                os.remove(os.path.join(self.dossier, "cmp.xlsx"))
+                os.remove(os.path.join(self.dossier, "autre.csv"))
+                r, vus, _ = self.reprendre(
+                    "lot.csv", lus, modele.session([(1, 2, 3)], "") + b"o\n",
+                    tableur=True)
+                self.assertEqual(lus + [(1, 2, 3)], vus)
+                self.assertEqual(modele.octets_fichier(lus + [(1, 2, 3)]),
+                                 r.lire("lot.csv"))
 
     def test_an_accented_path(self):
         """A name the ANSI code page holds, from the command line (under

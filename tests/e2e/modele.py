@@ -468,7 +468,8 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
              ouvert=None):
     """(console text, records, name of the file written or None).
 
-    `ouvert`: (its name as given, its absolute path, its eggs), a saved
+    `ouvert`: (its name as given, its absolute path, its eggs[, True when
+    a spreadsheet saved it again]), a saved
     counting the run goes on with (comptage FILE.csv).
 
     `disque` (a Disque) tells what the folder holds and why a name gives no
@@ -483,8 +484,12 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
     nom_secours = nom_repris or nom_secours
     invite = INVITE_NOM
     if ouvert:
-        nom_ouvert, chemin_ouvert, repris = ouvert
+        nom_ouvert, chemin_ouvert, repris = ouvert[:3]
         n = len(repris)
+        if ouvert[3:] == (True,):  # a spreadsheet saved it again
+            console.append("%s a ete enregistre par un tableur : ses %d oeufs "
+                           "sont repris, le reste sera ecrit a nouveau.\n"
+                           % (affiche(nom_ouvert), n))
         console.append("Reprise du comptage de %s : %d %s deja %s.\n"
                        % (affiche(nom_ouvert), n,
                           "oeuf" if n <= 1 else "oeufs",

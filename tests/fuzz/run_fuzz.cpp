@@ -29,6 +29,10 @@
 // counting's recovery file, and the run answers o to take it up: it is
 // taken up only when its eggs, written again, give its very bytes, and the
 // export is then those bytes; otherwise it is said unreadable and left.
+// An input whose first byte is 2 is instead, after it, a .csv named on the
+// command line: read by its table of eggs when it is not the program's own
+// writing, refused with a line and a cause otherwise; what is read, written
+// again, reads back to the same eggs both ways.
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +46,7 @@
 #include "faux_disque.h"
 #include "files/export.h"
 #include "files/recovery.h"
+#include "files/saved.h"
 #include "run.h"
 #include "sheet/csv.h"
 #include "sheet/workbook.h"
@@ -290,9 +295,37 @@ void Reprendre(const std::string& fichier) {
   Exiger(disque.verrous.empty(), "no lock kept");
 }
 
+void LireFichier(const std::string& octets) {
+  FauxDisque disque;
+  disque.fichiers["lot.csv"] = octets;
+  TablesComptage tables{};
+  Lu lu;
+  const Refus refus = OuvrirComptage(disque, "lot.csv", tables, nullptr, &lu);
+  if (refus != Refus::Aucun) {
+    Exiger(refus == Refus::NonIntact && lu.lecture.arret != Arret::Aucun &&
+               lu.lecture.ligne >= 1 && tables.NombreOeufs == 0,
+           "a file refused says its line and cause, and gives no egg");
+    return;
+  }
+  const std::string texte = TexteExport(tables);
+  Exiger(lu.tableur == (texte != octets),
+         "a spreadsheet's saving said exactly when it is not the program's");
+  TablesComptage encore{};
+  Exiger(RelireExport(texte, encore) && TexteExport(encore) == texte,
+         "what is read, written again, reads back as the program's own");
+  encore = TablesComptage{};
+  Exiger(LireCsv(texte, encore).arret == Arret::Aucun &&
+             TexteExport(encore) == texte,
+         "what is read, written again, reads back by its table");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && data[0] == 1) {
     Reprendre(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    return 0;
+  }
+  if (size > 0 && data[0] == 2) {
+    LireFichier(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     return 0;
   }
   const std::string octets(reinterpret_cast<const char*>(data), size);

@@ -1,0 +1,241 @@
+#include "sheet/reading.h"
+
+#include <cstring>
+
+#include "system/names.h"
+
+using std::string;
+
+namespace {
+
+// The headers of the table of eggs: the .csv's, then the workbook's.
+const char* const kEntetes[2][4] = {
+    {"Oeuf", "Stade Oeuf", "Cellules AV", "Cellules AR"},
+    {"Œuf", "Stade œuf", "Cellules AV", "Cellules AR"}};
+
+// Cell `k` of `r`, spaces around it left out; "" past its end.
+string Cellule(const Rangee& r, size_t k) {
+  if (k >= r.cellules.size()) return string();
+  const string& c = r.cellules[k];
+  size_t debut = 0, fin = c.size();
+  while (debut < fin && c[debut] == ' ') ++debut;
+  while (fin > debut && c[fin - 1] == ' ') --fin;
+  return c.substr(debut, fin - debut);
+}
+
+bool EstEntete(const Rangee& r) {
+  for (const auto& entetes : kEntetes) {
+    bool pareil = true;
+    for (size_t k = 0; k < 4 && pareil; ++k)
+      pareil = Cellule(r, k) == entetes[k];
+    if (pareil) return true;
+  }
+  return false;
+}
+
+// A whole number of 32 bits: digits, a "-" before them, and a decimal
+// part of zeros alone after "," or "." (a spreadsheet may show 5 as 5,00).
+bool LireEntier(const string& t, int32_t& valeur) {
+  size_t i = 0;
+  const bool negatif = i < t.size() && t[i] == '-';
+  if (negatif) ++i;
+  const size_t chiffres = i;
+  int64_t v = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    v = v * 10 + (t[i] - '0');
+    if (v > int64_t{INT32_MAX} + 1) return false;
+  }
+  if (i == chiffres) return false;
+  if (i < t.size() && (t[i] == ',' || t[i] == '.')) {
+    for (++i; i < t.size() && t[i] == '0';) ++i;
+  }
+  if (i != t.size()) return false;
+  if (negatif) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  valeur = static_cast<int32_t>(v);
+  return true;
+}
+
+// "Moyennes pour les N Oeufs" (or "œufs"): true, N in `n`.
+bool LireMoyennes(const string& t, int32_t& n) {
+  static const char kDebut[] = "Moyennes pour les ";
+  const size_t debut = sizeof kDebut - 1;
+  if (t.compare(0, debut, kDebut) != 0) return false;
+  const size_t espace = t.find(' ', debut);
+  if (espace == string::npos) return false;
+  const string fin = t.substr(espace + 1);
+  if (fin != "Oeufs" && fin != "œufs") return false;
+  return LireEntier(t.substr(debut, espace - debut), n) && n >= 0;
+}
+
+}  // namespace
+
+string TexteLecture(const Lecture& l) {
+  string cause;
+  switch (l.arret) {
+    case Arret::PasDeTableau:
+      cause = "pas de tableau des oeufs";
+      break;
+    case Arret::OeufAttendu:
+      cause = "oeuf " + std::to_string(l.oeuf) + " attendu";
+      break;
+    case Arret::NombreEntier:
+      cause = "un nombre entier attendu";
+      break;
+    case Arret::Stade:
+      cause = "un stade de 1 ou plus attendu";
+      break;
+    case Arret::PasDeMoyennes:
+      cause = "pas de ligne Moyennes apres les oeufs";
+      break;
+    case Arret::TropDOeufs:
+      cause = "plus de " + std::to_string(NombreOeufsMax) + " oeufs";
+      break;
+    case Arret::Aucun:
+      break;
+  }
+  return "ligne " + std::to_string(l.ligne) + " : " + cause;
+}
+
+Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
+                    TablesComptage& tables) {
+  size_t i = 0;
+  while (i < rangees.size() && !EstEntete(rangees[i])) ++i;
+  if (i == rangees.size()) return {Arret::PasDeTableau, fin, 0};
+  TablesComptage lu{};
+  for (int32_t n = 0;; ++n) {
+    if (++i == rangees.size()) return {Arret::PasDeMoyennes, fin, 0};
+    const Rangee& r = rangees[i];
+    const string premiere = Cellule(r, 0);
+    int32_t numero, moyennes;
+    if (LireMoyennes(premiere, moyennes)) {
+      if (moyennes == n) break;
+      // The row counts more eggs than were read: one is missing.
+      if (moyennes > n) return {Arret::OeufAttendu, r.ligne, n + 1};
+      return {Arret::PasDeMoyennes, r.ligne, 0};
+    }
+    if (!LireEntier(premiere, numero)) {
+      // Another row ends the eggs; before any, it stands where egg 1 is.
+      if (n == 0) return {Arret::OeufAttendu, r.ligne, 1};
+      return {Arret::PasDeMoyennes, r.ligne, 0};
+    }
+    if (numero != n + 1) return {Arret::OeufAttendu, r.ligne, n + 1};
+    if (numero > NombreOeufsMax) return {Arret::TropDOeufs, r.ligne, 0};
+    int32_t valeurs[3];
+    for (size_t k = 0; k < 3; ++k)
+      if (!LireEntier(Cellule(r, 1 + k), valeurs[k]))
+        return {Arret::NombreEntier, r.ligne, 0};
+    if (valeurs[0] < 1) return {Arret::Stade, r.ligne, 0};
+    StockerOeuf(lu, numero, valeurs[0], valeurs[1], valeurs[2]);
+  }
+  tables = lu;
+  return {};
+}
+
+namespace {
+
+// The characters of Windows-1252 at 0x80 to 0x9F (0 where it has none);
+// from 0xA0 it is Latin-1.
+const uint16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// `octets` in Windows-1252 as UTF-8; a byte it gives no character
+// becomes U+FFFD.
+string DepuisWindows1252(const string& octets) {
+  string texte;
+  for (const char octet : octets) {
+    const unsigned char c = static_cast<unsigned char>(octet);
+    uint32_t point = c < 0x80 ? c : c < 0xA0 ? kWindows1252[c - 0x80] : c;
+    if (point == 0) point = 0xFFFD;
+    if (point < 0x80) {
+      texte.push_back(static_cast<char>(point));
+    } else if (point < 0x800) {
+      texte.push_back(static_cast<char>(0xC0 | point >> 6));
+      texte.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else {
+      texte.push_back(static_cast<char>(0xE0 | point >> 12));
+      texte.push_back(static_cast<char>(0x80 | (point >> 6 & 0x3F)));
+      texte.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    }
+  }
+  return texte;
+}
+
+// The rows of `texte` with fields separated by `separateur`: a field in
+// double quotes may hold the separator, line ends and "" for a quote; a
+// line ends in LF, a CR before it left out. `fin` receives the line after
+// the last one.
+std::vector<Rangee> Decouper(const string& texte, char separateur,
+                             int32_t& fin) {
+  std::vector<Rangee> rangees;
+  int32_t ligne = 1;
+  size_t i = 0;
+  const size_t n = texte.size();
+  while (i < n) {
+    Rangee r{ligne, {}};
+    for (;;) {
+      string champ;
+      bool entre_guillemets = false;
+      if (texte[i] == '"') {
+        entre_guillemets = true;
+        for (++i; i < n; ++i) {
+          if (texte[i] == '"') {
+            if (i + 1 < n && texte[i + 1] == '"') {
+              champ.push_back('"');
+              ++i;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (texte[i] == '\n') ++ligne;
+          champ.push_back(texte[i]);
+        }
+      }
+      const size_t debut = i;
+      while (i < n && texte[i] != separateur && texte[i] != '\n') ++i;
+      string reste = texte.substr(debut, i - debut);
+      if (!reste.empty() && reste.back() == '\r' &&
+          (i == n || texte[i] == '\n'))
+        reste.pop_back();
+      if (!entre_guillemets || !reste.empty()) champ += reste;
+      r.cellules.push_back(champ);
+      if (i < n && texte[i] == separateur) {
+        ++i;
+        if (i < n) continue;
+        r.cellules.emplace_back();
+      }
+      break;
+    }
+    rangees.push_back(std::move(r));
+    if (i < n) {
+      ++i;  // the LF
+      ++ligne;
+    } else {
+      ++ligne;  // no LF after the last line
+      break;
+    }
+  }
+  fin = ligne;
+  return rangees;
+}
+
+}  // namespace
+
+Lecture LireCsv(const string& octets, TablesComptage& tables) {
+  string texte =
+      octets.size() > kTailleCsvMax ? octets.substr(0, kTailleCsvMax) : octets;
+  if (texte.compare(0, 3, "\xEF\xBB\xBF") == 0) texte.erase(0, 3);
+  if (!EstUtf8(texte)) texte = DepuisWindows1252(texte);
+  Lecture lecture;
+  for (const char separateur : {'\t', ';', ','}) {
+    int32_t fin = 1;
+    const std::vector<Rangee> rangees = Decouper(texte, separateur, fin);
+    lecture = LireTableau(rangees, fin, tables);
+    if (lecture.arret != Arret::PasDeTableau) break;
+  }
+  return lecture;
+}

@@ -1,0 +1,65 @@
+// A table of eggs read back from what a spreadsheet saved: the .csv the
+// program wrote, opened and saved again by Calc or Excel, or the cells of a
+// workbook. What counts is the table, not the bytes: the header row, the
+// eggs numbered 1, 2, ... N, then the row "Moyennes pour les N Oeufs".
+
+#ifndef COMPTAGE_SHEET_READING_H_
+#define COMPTAGE_SHEET_READING_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "entry/count_tables.h"
+
+/// Why the reading of a table of eggs stopped short of its end.
+enum class Arret : uint8_t {
+  Aucun,          ///< the table was read whole
+  PasDeTableau,   ///< no header row
+  OeufAttendu,    ///< a row that is not the egg expected
+  NombreEntier,   ///< a field that is no whole number
+  Stade,          ///< a stage below 1
+  PasDeMoyennes,  ///< no row "Moyennes pour les N Oeufs" after the eggs
+  TropDOeufs,     ///< an egg beyond NombreOeufsMax
+};
+
+/// Where and why a reading stopped.
+struct Lecture {
+  Arret arret = Arret::Aucun;
+  int32_t ligne = 0;  ///< the line it stopped at, from 1
+  int32_t oeuf = 0;   ///< for OeufAttendu, the egg expected
+};
+
+/// "ligne L : CAUSE", as the operator reads it.
+std::string TexteLecture(const Lecture& lecture);
+
+/// One row of cells, each a text as the spreadsheet shows it, and the
+/// line it begins on.
+struct Rangee {
+  int32_t ligne;
+  std::vector<std::string> cellules;
+};
+
+/// Reads the table of eggs of `rangees` (UTF-8 texts) into `tables`, its
+/// stage counters too; `tables` is left as it was unless the whole table
+/// is read. Its header is the first row that begins "Oeuf", "Stade Oeuf",
+/// "Cellules AV", "Cellules AR" (or the workbook's "Œuf", "Stade œuf");
+/// each egg row holds its number, a stage of 1 or more and two whole
+/// numbers ("5", "5,0" and "5.0" are 5; further cells are not read); the
+/// row after the last egg begins "Moyennes pour les N Oeufs" (or "œufs"),
+/// N the eggs read. `fin` is the line after the last one, where a table
+/// that runs out stops.
+Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
+                    TablesComptage& tables);
+
+/// Most bytes of a .csv read back: far more than any spreadsheet writes
+/// for a table of 100 eggs.
+constexpr size_t kTailleCsvMax = 1024 * 1024;
+
+/// Reads the table of eggs of a .csv as a spreadsheet saves it: tab, ";"
+/// or "," between fields (the first that gives a header row), fields in
+/// double quotes, CR LF or LF, a UTF-8 byte order mark, UTF-8 or
+/// Windows-1252 text, formulas kept or turned into values.
+Lecture LireCsv(const std::string& octets, TablesComptage& tables);
+
+#endif  // COMPTAGE_SHEET_READING_H_

@@ -1,0 +1,155 @@
+// A table of eggs read back from what a spreadsheet saved: the forms it
+// saves in, and where and why a table that cannot be read stops.
+
+#include "sheet/reading.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "oeufs.h"
+#include "sheet/csv.h"
+
+namespace {
+
+using std::string;
+
+// The eggs of `t`, for comparing.
+std::vector<std::vector<int32_t>> Oeufs(const TablesComptage& t) {
+  std::vector<std::vector<int32_t>> v;
+  for (int32_t n = 1; n <= t.NombreOeufs; ++n)
+    v.push_back({t.StadeOeuf[n], t.CellAV[n], t.CellAR[n]});
+  return v;
+}
+
+// The .csv of `oeufs` with each tab made `separateur` and each CR LF an LF
+// when `lf`.
+string Forme(const std::vector<Oeuf>& oeufs, char separateur, bool lf) {
+  string t = TexteExport(Tables(oeufs));
+  string s;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (lf && t[i] == '\r') continue;
+    s.push_back(t[i] == '\t' ? separateur : t[i]);
+  }
+  return s;
+}
+
+const std::vector<Oeuf> kTrois = {{1, 0, 4}, {13, 2, -3}, {2, 5, 0}};
+
+TEST(LireCsv, WhatSpreadsheetsSave) {
+  const string entete = "Oeuf\tStade Oeuf\tCellules AV\tCellules AR\r\n";
+  const struct {
+    const char* nom;
+    string octets;
+    std::vector<Oeuf> oeufs;
+  } cas[] = {
+      {"the program's own", Forme(kTrois, '\t', false), kTrois},
+      {"LF", Forme(kTrois, '\t', true), kTrois},
+      {"semicolons", Forme(kTrois, ';', false), kTrois},
+      {"byte order mark, LF", "\xEF\xBB\xBF" + Forme(kTrois, ';', true),
+       kTrois},
+      // Commas: a decimal comma comes in quotes.
+      {"commas, quoted",
+       "\"Oeuf\",\"Stade Oeuf\",\"Cellules AV\",\"Cellules AR\"\n"
+       "\"1\",\"3\",\"4,00\",\"5\"\n"
+       "\"Moyennes pour les 1 Oeufs\",\"3\",\"4,5\",\"\"\n",
+       {{3, 4, 5}}},
+      // A quoted field holds a separator, a quote and a line end.
+      {"quotes in a field",
+       "\"a;\"\"b\"\"\nc\";x\n" + Forme(kTrois, ';', false), kTrois},
+      {"the workbook's headers in Windows-1252",
+       "\x8C"
+       "uf;Stade \x9C"
+       "uf;Cellules AV;Cellules AR\r\n"
+       "1;2;3;4\r\nMoyennes pour les 1 \x9C"
+       "ufs;2;3;4\r\n",
+       {{2, 3, 4}}},
+      {"the workbook's headers in UTF-8",
+       "Œuf\tStade œuf\tCellules AV\tCellules AR\n1\t2\t3\t4\n"
+       "Moyennes pour les 1 œufs\n",
+       {{2, 3, 4}}},
+      {"spaces, empty and further fields",
+       entete + " 1 \t 7\t0\t1\t\t\tnote\r\nMoyennes pour les 1 Oeufs\t\t\r\n",
+       {{7, 0, 1}}},
+      {"no eggs", entete + "Moyennes pour les 0 Oeufs\r\n", {}},
+      {"the table alone, cut after it",
+       entete + "1\t2\t3\t4\r\nMoyennes pour les 1 Oeufs",
+       {{2, 3, 4}}},
+      {"the extremes",
+       entete + "1\t2147483647\t-2147483648\t0.000\r\n"
+                "Moyennes pour les 1 Oeufs\r\n",
+       {{2147483647, -2147483647 - 1, 0}}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    TablesComptage t{};
+    const Lecture l = LireCsv(c.octets, t);
+    EXPECT_EQ(Arret::Aucun, l.arret) << TexteLecture(l);
+    EXPECT_EQ(Oeufs(Tables(c.oeufs)), Oeufs(t));
+    // The stage counters too: writing them again gives the program's file.
+    EXPECT_EQ(TexteExport(Tables(c.oeufs)), TexteExport(t));
+  }
+}
+
+TEST(LireCsv, WhereAndWhyATableIsRefused) {
+  const string entete = "Oeuf\tStade Oeuf\tCellules AV\tCellules AR\n";
+  const string deux = entete + "1\t2\t3\t4\n2\t5\t6\t7\n";
+  string cent_un = entete;
+  for (int n = 1; n <= NombreOeufsMax + 1; ++n)
+    cent_un += std::to_string(n) + "\t1\t1\t1\n";
+  const struct {
+    string octets;
+    const char* attendu;
+  } cas[] = {
+      {"", "ligne 1 : pas de tableau des oeufs"},
+      {"Oeuf\tStade\tCellules AV\tCellules AR\n1\t2\t3\t4\n",
+       "ligne 3 : pas de tableau des oeufs"},
+      {entete, "ligne 2 : pas de ligne Moyennes apres les oeufs"},
+      {deux, "ligne 4 : pas de ligne Moyennes apres les oeufs"},
+      {deux + "\n", "ligne 4 : pas de ligne Moyennes apres les oeufs"},
+      {deux + "Moyennes pour les 3 Oeufs\n", "ligne 4 : oeuf 3 attendu"},
+      {deux + "Moyennes pour les 1 Oeufs\n",
+       "ligne 4 : pas de ligne Moyennes apres les oeufs"},
+      {entete + "Total\n", "ligne 2 : oeuf 1 attendu"},
+      {entete + "1\t2\t3\t4\n3\t2\t3\t4\n", "ligne 3 : oeuf 2 attendu"},
+      {entete + "1\t2\t3\n", "ligne 2 : un nombre entier attendu"},
+      {entete + "1\t2\t2,5\t4\n", "ligne 2 : un nombre entier attendu"},
+      {entete + "1\t2\t3\t2147483648\n", "ligne 2 : un nombre entier attendu"},
+      {entete + "1\tdeux\t3\t4\n", "ligne 2 : un nombre entier attendu"},
+      {entete + "1\t0\t3\t4\n", "ligne 2 : un stade de 1 ou plus attendu"},
+      {entete + "1\t-2\t3\t4\n", "ligne 2 : un stade de 1 ou plus attendu"},
+      {cent_un, "ligne 102 : plus de 100 oeufs"},
+      // Lines are counted as the file's, a quoted line end among them.
+      {"\"a\nb\"\n" + entete + "1\t2\t3\n",
+       "ligne 4 : un nombre entier attendu"},
+  };
+  for (const auto& c : cas) {
+    TablesComptage t{};
+    StockerOeuf(t, 1, 9, 9, 9);
+    EXPECT_EQ(c.attendu, TexteLecture(LireCsv(c.octets, t))) << c.octets;
+    EXPECT_EQ(1, t.NombreOeufs) << "left as it was";
+  }
+}
+
+// Any counting the program writes reads back to its eggs by its table.
+TEST(LireCsv, EveryExportReadsBackByItsTable) {
+  std::mt19937 hasard(7);
+  for (int essai = 0; essai < 200; ++essai) {
+    std::vector<Oeuf> oeufs(hasard() % (NombreOeufsMax + 1));
+    for (Oeuf& o : oeufs)
+      o = {static_cast<int32_t>(1 + hasard() % 20),
+           static_cast<int32_t>(hasard() % 30) - 2,
+           static_cast<int32_t>(hasard() % 30)};
+    for (const char separateur : {'\t', ';'}) {
+      TablesComptage t{};
+      const Lecture l = LireCsv(Forme(oeufs, separateur, essai % 2), t);
+      ASSERT_EQ(Arret::Aucun, l.arret) << TexteLecture(l);
+      EXPECT_EQ(TexteExport(Tables(oeufs)), TexteExport(t));
+    }
+  }
+}
+
+}  // namespace
