@@ -18,8 +18,8 @@
 using std::string;
 
 const char kUtilisation[] =
-    "Utilisation : comptage [FICHIER.csv] (le reprendre) ou comptage "
-    "FICHIER.csv FICHIER.csv ... (les comparer)\n";
+    "Utilisation : comptage [FICHIER.csv|FICHIER.xlsx] (le reprendre) ou "
+    "comptage FICHIER FICHIER ... (les comparer)\n";
 
 namespace {
 
@@ -51,7 +51,8 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
   Accueillir(out, tables);
   ComptageContinue suite;
   if (ouvert != nullptr)
-    suite = {ouvert->nom, disque.CheminAbsolu(ouvert->nom), ouvert->tables};
+    suite = {ouvert->fichier, disque.CheminAbsolu(ouvert->fichier),
+             ouvert->tables};
   const bool repris = ReprendreSecours(lecteur, out, disque, tables, secours,
                                        ouvert != nullptr ? &suite : nullptr);
   // The saved file this counting goes on with, its absolute path: the one
@@ -61,11 +62,9 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     chemin = secours.origine = suite.chemin;
     if (!repris) {
       tables = ouvert->tables;
-      if (ouvert->tableur)
-        out << NomAffiche(ouvert->nom)
-            << " a ete enregistre par un tableur : ses " << tables.NombreOeufs
-            << " oeufs sont repris, le reste sera ecrit a nouveau.\n";
-      out << MessageReprise(NomAffiche(ouvert->nom), tables.NombreOeufs);
+      secours.commencement = ouvert->commencement;
+      out << ouvert->avant
+          << MessageReprise(NomAffiche(ouvert->nom), tables.NombreOeufs);
     }
   }
   const int32_t deja = tables.NombreOeufs;
@@ -77,7 +76,8 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
   // after the answer is not that line.
   if (!chemin.empty() && deja < NombreOeufsMax) SauterLigne(lecteur);
   const Enregistrement fait =
-      ExporterComptage(lecteur, out, tables, disque, secours.nom, chemin);
+      ExporterComptage(lecteur, out, tables, disque, secours.nom, chemin,
+                       ouvert != nullptr ? ouvert->remarques : Remarques{});
   if (fait.statut == 0) {
     out << "Fichier enregistre : " << NomAffiche(disque.CheminAbsolu(fait.nom))
         << "\n";
@@ -94,7 +94,7 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
       // failure changes neither the file nor the status.
       const std::string classeur = NomClasseur(fait.nom);
       // A counting taken up again keeps the start it was begun at.
-      if (ecrire_classeur(disque, classeur, tables, secours.debut))
+      if (ecrire_classeur(disque, classeur, tables, secours.commencement))
         out << "Classeur enregistre : "
             << NomAffiche(disque.CheminAbsolu(classeur)) << "\n";
       else
@@ -108,20 +108,63 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
   // Nothing saved: the last line says where the eggs are.
   if (fait.statut != 0 && ouvert != nullptr && !repris &&
       tables.NombreOeufs == deja)
-    out << "Le comptage est inchange dans " << NomAffiche(chemin) << ".\n";
+    out << "Le comptage est inchange dans "
+        << NomAffiche(disque.CheminAbsolu(ouvert->nom)) << ".\n";
   else if (fait.statut != 0 && tables.NombreOeufs >= 1)
     out << MessageOeufsGardes(disque, secours, tables.NombreOeufs);
   LibererSecours(disque, secours);
   LacherTemporaires(disque);
-  if (ouvert != nullptr && ouvert->verrou != Disque::kAucune) {
-    disque.DeverrouillerFichier(ouvert->verrou);
-    ouvert->verrou = Disque::kAucune;
-  }
+  if (ouvert != nullptr)
+    for (Poignee* v : {&ouvert->verrou, &ouvert->verrou_voisin})
+      if (*v != Disque::kAucune) {
+        disque.DeverrouillerFichier(*v);
+        *v = Disque::kAucune;
+      }
   AttendreEntree(lecteur, out, fenetre_a_soi);
   return fait.statut;
 }
 
 namespace {
+
+// "oeufs 3, 17": at most ten numbers, then "...".
+string ListeOeufs(const std::vector<int32_t>& oeufs) {
+  string liste = oeufs.size() == 1 ? "oeuf " : "oeufs ";
+  for (size_t i = 0; i < oeufs.size() && i <= 10; ++i)
+    liste += (i > 0 ? ", " : "") +
+             (i == 10 ? string("...") : std::to_string(oeufs[i]));
+  return liste;
+}
+
+// What is said of the counting `ouvert`, read as `lu`, before its Reprise
+// line and in the replace question: a spreadsheet saved it again; the other
+// file beside it holds other eggs, or cannot be read.
+void Presenter(Disque& disque, const Lu& lu, ComptageOuvert& ouvert) {
+  const bool classeur = ouvert.fichier != ouvert.nom;
+  if (lu.tableur)
+    ouvert.avant += NomAffiche(ouvert.nom) +
+                    " a ete enregistre par un tableur : ses " +
+                    std::to_string(ouvert.tables.NombreOeufs) +
+                    " oeufs sont repris, le reste sera ecrit a nouveau.\n";
+  const Voisin& v = lu.voisin;
+  if (v.nom.empty()) return;
+  const string voisin = NomAffiche(v.nom);
+  const string& csv = classeur ? v.nom : ouvert.nom;
+  const string& xlsx = classeur ? ouvert.nom : v.nom;
+  if (v.illisible) {
+    ouvert.avant += string(classeur ? "Le fichier " : "Le classeur ") + voisin +
+                    " ne peut pas etre lu : il sera remplace si ce comptage "
+                    "est enregistre sous " +
+                    NomAffiche(ouvert.fichier) + ".\n";
+    ouvert.remarques[disque.CheminAbsolu(v.nom)] = " et ne peut pas etre lu";
+  } else if (!v.differents.empty()) {
+    const string liste = ListeOeufs(v.differents);
+    ouvert.avant += "Le classeur " + NomAffiche(xlsx) +
+                    " porte d'autres valeurs que " + NomAffiche(csv) + " (" +
+                    liste + ") : reprendre celui des deux qui est juste.\n";
+    ouvert.remarques[disque.CheminAbsolu(v.nom)] =
+        " et porte d'autres valeurs (" + liste + ")";
+  }
+}
 
 // The comparison of the countings `comptages`, read from their files.
 int Comparer(Lecteur& lecteur, std::ostream& out, Disque& disque,
@@ -189,12 +232,23 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
       out << TexteRefus(fichiers[i], refus, lu, comparer);
       return fin(1);
     }
-    ouvert.tableur = lu.tableur;
+    if (!comparer) {
+      ouvert.nom = fichiers[0];
+      ouvert.fichier =
+          FinitPar(ouvert.nom, ".xlsx") ? NomCsv(ouvert.nom) : ouvert.nom;
+      ouvert.tables = comptages[0].tables;
+      ouvert.verrou_voisin = lu.voisin.verrou;
+      // A workbook's start stays; a .csv keeps none: from now, "Repris le".
+      ouvert.commencement = {debut, true};
+      DateHeure quand;
+      if ((lu.libelle == "Début du comptage" || lu.libelle == "Repris le") &&
+          DateDeSerie(lu.date, quand))
+        ouvert.commencement = {quand, lu.libelle == "Repris le"};
+      Presenter(disque, lu, ouvert);
+    }
     if (refus != Refus::Aucun) return refuser(TexteRefus(fichiers[i], refus));
   }
-  if (fichiers.size() == 1) {
-    ouvert.nom = fichiers[0];
-    ouvert.tables = comptages[0].tables;
+  if (!comparer) {
     // The run's reader takes the input from here: nothing was read yet.
     return ExecuterComptage(in, out, disque, debut, EcrireClasseur,
                             fenetre_a_soi, &ouvert);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entry/count_tables.h"
+#include "files/export.h"
 #include "sheet/workbook.h"
 #include "system/date.h"
 #include "system/disk.h"
@@ -18,9 +19,9 @@
 /// Writes the workbook `nom` of a counting started at `debut`; true when it
 /// is whole on the disk. The program's is EcrireClasseur; the fuzzer hands
 /// in one that stays in memory.
-using EcrivainClasseur =
-    std::function<bool(Disque& disque, const std::string& nom,
-                       const TablesComptage& tables, const DateHeure& debut)>;
+using EcrivainClasseur = std::function<bool(
+    Disque& disque, const std::string& nom, const TablesComptage& tables,
+    const Commencement& debut)>;
 
 /// One whole run: the greeting (with the notice of recovery files left by
 /// earlier runs, and the offer to take up each interrupted counting, one taken
@@ -41,9 +42,17 @@ using EcrivainClasseur =
 /// lock, if held, is let go at the end.
 struct ComptageOuvert {
   std::string nom;  ///< as named on the command line
+  /// The .csv the counting is saved to: `nom`, or the one beside the
+  /// workbook `nom`.
+  std::string fichier;
   TablesComptage tables;
   Poignee verrou = Disque::kAucune;
-  bool tableur = false;  ///< read from what a spreadsheet saved again
+  Poignee verrou_voisin = Disque::kAucune;  ///< the other file's
+  std::string avant;  ///< the lines said before the Reprise line
+  /// What its workbook's row 2 says: the workbook's own, or "Repris le"
+  /// and this run's start.
+  Commencement commencement{};
+  Remarques remarques;  ///< what the replace question says of a file
 };
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,

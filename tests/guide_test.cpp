@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "classeurs.h"
 #include "faux_disque.h"
 #include "files/recovery.h"
 #include "oeufs.h"
@@ -222,7 +223,8 @@ std::vector<Scenario> Scenarios() {
        [](Labo& d) {
          d.fichiers[string(kWindows) + "lot A.csv"] =
              TexteExport(Tables(Lot(40)));
-         d.fichiers[string(kWindows) + "lot A.xlsx"] = "x";
+         d.fichiers[string(kWindows) + "lot A.xlsx"] =
+             OctetsClasseur(Tables(Lot(40)), kDebut);
        }},
       {"a counting gone on with, interrupted",
        {"lot A.csv"},

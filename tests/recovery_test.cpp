@@ -900,8 +900,8 @@ TEST(ExecuterComptage, ACountingTakenUpGoesOnFromItsLastEgg) {
     ASSERT_EQ(
         0, ExecuterComptage(in, out, d, kDebut,
                             [&](Disque&, const string&, const TablesComptage&,
-                                const DateHeure& debut) {
-                              date = debut;
+                                const Commencement& debut) {
+                              date = debut.quand;
                               return true;
                             }))
         << c.entree;

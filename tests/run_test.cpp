@@ -153,6 +153,9 @@ string Saisie(int de, int a) {
 }
 
 const string kBon = "/l/bon.csv";
+// Its recovery file's companion: the file, and the workbook's row 2 (the
+// file is a .csv: "Repris le" this run's start).
+const string kOrigine = kBon + "\nrepris 20261216-090000\n";
 // The recovery file of a run started at kDebut by the stand-in's process.
 const string kSecours = "comptage-secours-20261216-090000-p42.csv";
 
@@ -174,7 +177,7 @@ TEST(ExecuterProgramme, ACountingGoneOnWithKeepsItsFileThroughACrash) {
   Fin f = Lancer(d, {kBon}, Saisie(11, 11));
   EXPECT_EQ(1, f.statut);
   ASSERT_EQ(TexteExport(Premiers(11)), d.fichiers[kSecours]);
-  EXPECT_EQ(kBon + "\n", d.fichiers[kSecours + ".origine"]);
+  EXPECT_EQ(kOrigine, d.fichiers[kSecours + ".origine"]);
   // The companion is whole on the disk before the first egg's file.
   const auto ligne = [&d](const string& debut) {
     return std::find_if(
@@ -216,7 +219,7 @@ TEST(ExecuterProgramme, ACountingGoneOnWithKeepsItsFileThroughACrash) {
       << f.sortie;
   EXPECT_EQ(TexteExport(Premiers(12)), d.fichiers[kBon]);
   EXPECT_EQ(TexteExport(Premiers(11)), d.fichiers[kSecours]);
-  EXPECT_EQ(kBon + "\n", d.fichiers[kSecours + ".origine"]);
+  EXPECT_EQ(kOrigine, d.fichiers[kSecours + ".origine"]);
 
   // A run without argument offers it naming the file, holds the file's
   // lock, and offers the file at its name prompt.
@@ -242,7 +245,7 @@ TEST(ExecuterProgramme, ACountingGoneOnWithKeepsItsFileThroughACrash) {
       << f.sortie;
   EXPECT_EQ(string::npos, f.sortie.find("Reprendre"));
   EXPECT_EQ(tue.fichiers.at(kSecours), d.fichiers.at(kSecours));
-  EXPECT_EQ(kBon + "\n", d.fichiers.at(kSecours + ".origine"));
+  EXPECT_EQ(kOrigine, d.fichiers.at(kSecours + ".origine"));
 }
 
 // A recovery file that does not go on with the file named (another

@@ -49,7 +49,7 @@ TEST(EcrireClasseur, WholeThenRenamedOrNothing) {
   FauxDisque d;
   d.fichiers["sous/f.xlsx"] = "hier";
   d.droits["sous/f.xlsx"] = 0664;
-  ASSERT_TRUE(EcrireClasseur(d, "sous/f.xlsx", t, kDebut));
+  ASSERT_TRUE(EcrireClasseur(d, "sous/f.xlsx", t, {kDebut, false}));
   ASSERT_EQ(1u, d.fichiers.size());
   EXPECT_EQ("PK", d.fichiers["sous/f.xlsx"].substr(0, 2));  // a ZIP
   EXPECT_EQ(0664, d.droits["sous/f.xlsx"]);
@@ -71,7 +71,7 @@ TEST(EcrireClasseur, WholeThenRenamedOrNothing) {
   // A folder bears the name: nothing is written, nothing left behind.
   FauxDisque e;
   e.interdits = {"f.xlsx"};
-  EXPECT_FALSE(EcrireClasseur(e, "f.xlsx", t, kDebut));
+  EXPECT_FALSE(EcrireClasseur(e, "f.xlsx", t, {kDebut, false}));
   EXPECT_TRUE(e.fichiers.empty());
 }
 

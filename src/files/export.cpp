@@ -38,11 +38,15 @@ Cause CauseDEchec(Echec echec) {
 
 // Asks before the files `existants` (one or two) are replaced. Oui when
 // there is nothing to ask; the answer takes its whole line.
-Reponse DemanderRemplacer(Lecteur& in, std::ostream& out,
-                          const std::vector<string>& existants) {
+Reponse DemanderRemplacer(Lecteur& in, std::ostream& out, Disque& disque,
+                          const std::vector<string>& existants,
+                          const Remarques& remarques = {}) {
   if (existants.empty()) return Reponse::Oui;
-  for (const string& nom : existants)
-    out << "Le fichier " << NomAffiche(nom) << " existe deja.\n";
+  for (const string& nom : existants) {
+    const auto dit = remarques.find(disque.CheminAbsolu(nom));
+    out << "Le fichier " << NomAffiche(nom) << " existe deja"
+        << (dit != remarques.end() ? dit->second : string()) << ".\n";
+  }
   const char* question = existants.size() == 1
                              ? " -> Le remplacer (n pour non, o pour oui) ?  "
                              : " -> Les remplacer (n pour non, o pour oui) ?  ";
@@ -150,7 +154,8 @@ Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
 
 Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
                                 const TablesComptage& tables, Disque& disque,
-                                const string& secours, const string& defaut) {
+                                const string& secours, const string& defaut,
+                                const Remarques& remarques) {
   const string texte = TexteExport(tables);
   const string invite = InviteFichier(defaut);
   Enregistrement r;
@@ -172,7 +177,8 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
       const string classeur = NomClasseur(nom);
       if (disque.Nature(classeur) == NatureNom::Fichier)
         existants.push_back(classeur);
-      const Reponse remplacer = DemanderRemplacer(in, out, existants);
+      const Reponse remplacer =
+          DemanderRemplacer(in, out, disque, existants, remarques);
       if (remplacer == Reponse::Fin) return r;
       if (remplacer == Reponse::Non) continue;
       Echec echec = Echec::Aucun;
@@ -216,7 +222,7 @@ Enregistrement ExporterComparaison(
     if (cause == Cause::Aucune && nature == NatureNom::Autre)
       cause = Cause::PasUnFichier;
     if (cause == Cause::Aucune) {
-      const Reponse remplacer = DemanderRemplacer(in, out,
+      const Reponse remplacer = DemanderRemplacer(in, out, disque,
                                                   nature == NatureNom::Fichier
                                                       ? std::vector<string>{nom}
                                                       : std::vector<string>{});

@@ -5,6 +5,7 @@
 #define COMPTAGE_FILES_EXPORT_H_
 
 #include <cstddef>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ NomLu DemanderNomFichier(Lecteur& in, std::ostream& out,
 Cause CauseDeForme(Disque& disque, const std::string& nom, NomLu lu, bool nul,
                    const std::string& secours, bool classeur = false);
 
+/// What the replace question says of a file besides that it exists, by
+/// its absolute path (Disque::CheminAbsolu): " et ne peut pas etre lu".
+using Remarques = std::map<std::string, std::string>;
+
 /// How the export ended.
 struct Enregistrement {
   int statut = 1;          ///< 0 once a file is written whole; 1 otherwise
@@ -80,10 +85,12 @@ struct Enregistrement {
 /// A counting opened from the file `defaut` (its absolute path; "" for a new
 /// counting) is saved there on an empty line, which every prompt offers,
 /// and has no "data": the end of the input at any prompt gives status 1.
+/// `remarques` adds to the line of a file the replace question names.
 Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
                                 const TablesComptage& tables, Disque& disque,
                                 const std::string& secours,
-                                const std::string& defaut = "");
+                                const std::string& defaut = "",
+                                const Remarques& remarques = {});
 
 /// The comparison workbook's name for the typed `nom`: itself when it ends
 /// in .xlsx (any case), a final .csv replaced by .xlsx, .xlsx added to any

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -142,6 +143,9 @@ struct Copie {
   Poignee verrou;
   string origine;  // the saved file it goes on with, "" for none
   Poignee verrou_origine = Disque::kAucune;  // that file's, once taken
+  // What its workbook's row 2 says, when its ".origine" tells it.
+  bool commencement_lu = false;
+  Commencement commencement{};
 };
 
 bool MemeDebut(const DateHeure& a, const DateHeure& b) {
@@ -224,16 +228,42 @@ bool LireComptage(Disque& disque, const string& nom, TablesComptage& oeufs) {
 
 // The saved file the counting of the recovery file `nom` goes on with, as
 // its ".origine" names it; "" for none (none there, or none read whole).
-string LireOrigine(Disque& disque, const string& nom) {
+// Its second line, when there is one, is the counting's row 2 (see
+// LigneCommencement), read into `c`.
+string LireOrigine(Disque& disque, const string& nom, Copie& c) {
   string octets;
   if (!disque.Existe(NomOrigine(nom)) ||
       !disque.Lire(NomOrigine(nom), octets, kOrigineMax) || octets.empty() ||
       octets.back() != '\n')
     return string();
   octets.pop_back();
-  if (!octets.empty() && octets.back() == '\r') octets.pop_back();
-  return octets.find('\n') == string::npos ? disque.TexteEnNom(octets)
+  const size_t fin = octets.find('\n');
+  string chemin = octets.substr(0, fin);
+  if (!chemin.empty() && chemin.back() == '\r') chemin.pop_back();
+  if (fin != string::npos) {
+    const string ligne = octets.substr(fin + 1);
+    Commencement& m = c.commencement;
+    char genre[8] = {};
+    int lus = 0;
+    c.commencement_lu =
+        std::sscanf(ligne.c_str(), "%7s %4d%2d%2d-%2d%2d%2d%n", genre,
+                    &m.quand.annee, &m.quand.mois, &m.quand.jour,
+                    &m.quand.heure, &m.quand.minute, &m.quand.seconde,
+                    &lus) == 7 &&
+        static_cast<size_t>(lus) == ligne.size() &&
+        (std::strcmp(genre, "debut") == 0 || std::strcmp(genre, "repris") == 0);
+    m.repris = std::strcmp(genre, "repris") == 0;
+  }
+  return chemin.find('\n') == string::npos ? disque.TexteEnNom(chemin)
                                            : string();
+}
+
+// The second line of ".origine": "debut" or "repris", then the date as a
+// recovery file's name gives it.
+string LigneCommencement(const Commencement& m) {
+  const string identite = Identite(m.quand, 0);
+  return string(m.repris ? "repris " : "debut ") +
+         identite.substr(0, identite.rfind("-p")) + "\n";
 }
 
 // Reads the recovery file `nom`, whose lock this run holds, into `c`; false
@@ -257,7 +287,7 @@ bool Relire(Disque& disque, const string& nom, Copie& c) {
   if (!(c.temporaire || LireNomSecours(nom, c.debut, c.processus, c.rang)) ||
       !LireComptage(disque, nom, c.oeufs))
     return false;
-  c.origine = c.temporaire ? string() : LireOrigine(disque, nom);
+  c.origine = c.temporaire ? string() : LireOrigine(disque, nom, c);
   return true;
 }
 
@@ -402,11 +432,13 @@ void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
     secours.debut = tete.debut;
   }
   secours.identite = Identite(secours.debut, secours.processus);
+  secours.commencement = {secours.debut, false};
   // The saved file it goes on with, and that file's lock, whichever copy
   // took it (one held twice, under two spellings of its path, once).
   for (size_t i : k) {
     Copie& c = copies[i];
     if (!c.origine.empty()) secours.origine = c.origine;
+    if (c.commencement_lu) secours.commencement = c.commencement;
     if (c.verrou_origine == Disque::kAucune) continue;
     if (secours.verrou_origine == Disque::kAucune)
       secours.verrou_origine = c.verrou_origine;
@@ -562,7 +594,8 @@ bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
     // Without it the eggs are kept all the same, as a counting of its own.
     if (!secours.origine.empty())
       EcrireEntier(disque, NomOrigine(nom),
-                   disque.NomEnTexte(secours.origine) + "\n",
+                   disque.NomEnTexte(secours.origine) + "\n" +
+                       LigneCommencement(secours.commencement),
                    SiPresent::Remplacer);
     const bool ecrit = EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser,
                                     nullptr, secours.identite);

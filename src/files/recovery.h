@@ -35,11 +35,14 @@ struct Secours {
   DateHeure debut;
   unsigned long processus;
   std::string identite;  ///< Identite(debut, processus), spelt once
+  /// What its workbook's row 2 says: a new counting began at `debut`; one
+  /// gone on with keeps its saved file's, carried by ".origine".
+  Commencement commencement{debut, false};
 
   /// The absolute path of the saved file this counting goes on with, in
   /// the bytes names are read in; "" for a new counting. Written in the
   /// companion "<nom>.origine" of each recovery file before its first
-  /// write.
+  /// write, with `commencement` on a second line.
   std::string origine;
   /// The lock of that file, when a counting taken up goes on with it.
   Poignee verrou_origine = Disque::kAucune;

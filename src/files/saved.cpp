@@ -1,5 +1,7 @@
 #include "files/saved.h"
 
+#include <algorithm>
+
 #include "files/export.h"
 #include "files/recovery.h"
 #include "sheet/csv.h"
@@ -16,9 +18,12 @@ string TexteRefus(const string& nom, Refus refus, const Lu& lu, bool comparer) {
       return debut + "ce n'est pas un fichier.\n";
     case Refus::AccesRefuse:
       return debut + "acces refuse.\n";
-    case Refus::Classeur:
+    case Refus::Illisible:
+      return debut + "ce classeur ne peut pas etre lu.\n";
+    case Refus::Comparaison:
       return debut +
-             "un classeur ne peut pas etre lu ; donner son fichier .csv.\n";
+             "c'est un classeur de comparaison ; donner les fichiers de ses "
+             "comptages.\n";
     case Refus::Secours:
       return debut +
              "c'est un fichier de secours ; lancer comptage sans argument "
@@ -34,6 +39,61 @@ string TexteRefus(const string& nom, Refus refus, const Lu& lu, bool comparer) {
   }
   return string();
 }
+
+namespace {
+
+// The eggs of the file `nom`, a .csv or a workbook (`classeur`): Aucun, or
+// why they cannot be read. Nothing is locked.
+Refus LireOeufs(Disque& disque, const string& nom, bool classeur,
+                TablesComptage& oeufs, Lu& vu) {
+  string octets;
+  // A read that got some bytes failed on a file over the cap: a .csv's
+  // beginning is read, a workbook is refused. One that got none could not
+  // open the file.
+  const bool entier =
+      disque.Lire(nom, octets, classeur ? kTailleClasseurMax : kTailleCsvMax);
+  if (!entier && octets.empty()) return Refus::AccesRefuse;
+  if (classeur) {
+    if (!entier) return Refus::Illisible;
+    const ClasseurLu c = LireClasseur(octets, oeufs);
+    if (c.etat == EtatClasseur::Illisible) return Refus::Illisible;
+    if (c.etat == EtatClasseur::DeComparaison) return Refus::Comparaison;
+    vu.lecture = c.lecture;
+    vu.libelle = c.libelle;
+    vu.date = c.date;
+  } else if (!RelireExport(octets, oeufs)) {
+    vu.lecture = LireCsv(octets, oeufs);
+    vu.tableur = true;
+  }
+  return vu.lecture.arret == Arret::Aucun ? Refus::Aucun : Refus::NonIntact;
+}
+
+// The other file of the counting `nom` (`classeur`: a workbook) whose
+// eggs are `oeufs`, if there is one: read, compared, locked.
+Refus LireVoisin(Disque& disque, const string& nom, bool classeur,
+                 const TablesComptage& oeufs, Voisin& voisin) {
+  const string autre = classeur ? NomCsv(nom) : NomClasseur(nom);
+  if (disque.Nature(autre) != NatureNom::Fichier) return Refus::Aucun;
+  voisin.nom = autre;
+  bool ailleurs = false;
+  voisin.verrou = disque.VerrouillerFichier(autre, ailleurs);
+  if (ailleurs) return Refus::Ouvert;
+  TablesComptage siens{};
+  Lu vu;
+  voisin.illisible =
+      LireOeufs(disque, autre, !classeur, siens, vu) != Refus::Aucun;
+  if (voisin.illisible) return Refus::Aucun;
+  const int32_t n = std::max(oeufs.NombreOeufs, siens.NombreOeufs);
+  for (int32_t i = 1; i <= n; ++i)
+    if (i > oeufs.NombreOeufs || i > siens.NombreOeufs ||
+        oeufs.StadeOeuf[i] != siens.StadeOeuf[i] ||
+        oeufs.CellAV[i] != siens.CellAV[i] ||
+        oeufs.CellAR[i] != siens.CellAR[i])
+      voisin.differents.push_back(i);
+  return Refus::Aucun;
+}
+
+}  // namespace
 
 Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
                      Poignee* verrou, Lu* lu) {
@@ -53,33 +113,27 @@ Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
   // A workbook's or a recovery file's name, in any case, as the name step
   // reads them.
   const Cause forme = CauseDeForme(disque, nom, NomLu::Lu, false, "");
-  if (forme == Cause::Classeur) return Refus::Classeur;
   if (forme == Cause::Secours) return Refus::Secours;
+  const bool classeur = forme == Cause::Classeur;
   Poignee pris = Disque::kAucune;
   if (verrou != nullptr) {
     bool ailleurs = false;
     pris = disque.VerrouillerFichier(nom, ailleurs);
     if (ailleurs) return Refus::Ouvert;
   }
-  string octets;
   TablesComptage oeufs{};
   Lu vu;
-  Refus refus = Refus::Aucun;
-  // A read that got some bytes failed on a file too big for a table of
-  // eggs alone: its beginning is read. One that got none could not open
-  // the file.
-  if (!disque.Lire(nom, octets, kTailleCsvMax) && octets.empty()) {
-    refus = Refus::AccesRefuse;
-  } else if (!RelireExport(octets, oeufs)) {
-    vu.lecture = LireCsv(octets, oeufs);
-    vu.tableur = true;
-    if (vu.lecture.arret != Arret::Aucun) refus = Refus::NonIntact;
+  Refus refus = LireOeufs(disque, nom, classeur, oeufs, vu);
+  if (refus == Refus::Aucun && verrou != nullptr)
+    refus = LireVoisin(disque, nom, classeur, oeufs, vu.voisin);
+  if (refus != Refus::Aucun) {
+    if (vu.voisin.verrou != Disque::kAucune)
+      disque.DeverrouillerFichier(vu.voisin.verrou);
+    if (pris != Disque::kAucune) disque.DeverrouillerFichier(pris);
+    vu.voisin.verrou = Disque::kAucune;
   }
   if (lu != nullptr) *lu = vu;
-  if (refus != Refus::Aucun) {
-    if (pris != Disque::kAucune) disque.DeverrouillerFichier(pris);
-    return refus;
-  }
+  if (refus != Refus::Aucun) return refus;
   tables = oeufs;
   if (verrou != nullptr) *verrou = pris;
   return Refus::Aucun;

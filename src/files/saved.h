@@ -5,6 +5,7 @@
 #define COMPTAGE_FILES_SAVED_H_
 
 #include <string>
+#include <vector>
 
 #include "entry/count_tables.h"
 #include "sheet/reading.h"
@@ -16,10 +17,20 @@ enum class Refus {
   Absent,        ///< nothing bears the name, or its folder does not exist
   PasUnFichier,  ///< a folder, a pipe, a device
   AccesRefuse,   ///< it cannot be read
-  Classeur,      ///< a workbook (.xlsx), which the program does not read
+  Illisible,     ///< a workbook that is no workbook, or one over a cap
+  Comparaison,   ///< a comparison's workbook, not a counting's
   Secours,       ///< a recovery file, which a run without files takes up
   Ouvert,        ///< another running program goes on with it
   NonIntact,     ///< its table of eggs cannot be read
+};
+
+/// The other file of a counting gone on with: the workbook beside its
+/// .csv, or the .csv beside its workbook.
+struct Voisin {
+  std::string nom;                   ///< "" when there is none
+  bool illisible = false;            ///< its table of eggs cannot be read
+  std::vector<int32_t> differents;   ///< the eggs it holds other values of
+  Poignee verrou = Disque::kAucune;  ///< its lock, held with the file's
 };
 
 /// What OuvrirComptage found in a file beside its answer.
@@ -27,6 +38,9 @@ struct Lu {
   Lecture lecture;       ///< for NonIntact, where and why the reading stopped
   bool tableur = false;  ///< the eggs are not the program's own writing of
                          ///< them: a spreadsheet saved the file again
+  /// A workbook's row 2: its label and the value of its date, as stored.
+  std::string libelle, date;
+  Voisin voisin;  ///< when the file is gone on with (`verrou` given)
 };
 
 /// The line that says why `nom` is not taken: for NonIntact the line of the
@@ -40,7 +54,10 @@ std::string TexteRefus(const std::string& nom, Refus refus, const Lu& lu = {},
 /// otherwise): its form and what bears it are looked at first, so that a
 /// pipe or a device is never opened. The program's own file is read as it
 /// wrote it; one a spreadsheet saved again, by its table of eggs (LireCsv),
-/// `lu` telling which, or where the reading stopped. With `verrou`, the lock of
+/// `lu` telling which, or where the reading stopped; a workbook (.xlsx, any
+/// case), by the table of eggs of its counting's sheet (LireClasseur).
+/// To go on with it (`verrou` given), the other file of the counting is
+/// read as well, and locked: see Voisin. With `verrou`, the lock of
 /// the file itself is taken first (Disque::VerrouillerFichier: whatever name
 /// reaches it) and left in `*verrou`: Ouvert when a running program holds it;
 /// where it cannot be made, the counting is read without it, `*verrou`

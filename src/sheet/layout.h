@@ -105,10 +105,11 @@ void Chiffrer(Formule& f, const Stade& s, int p);
 /// Sheet "Comptage" of `t`, whose stages are `stades`: with
 /// Onglets::Comptage the .csv's cells alone, else the workbook's as well.
 /// In a comparison, `fichier` is the counting's file, which row 2 gives
-/// instead of the start.
+/// instead of the start; `repris`: row 2 says "Repris le", not "Début du
+/// comptage".
 void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
                     int32_t nombre_stades, Onglets onglets,
-                    const char* fichier = nullptr);
+                    const char* fichier = nullptr, bool repris = false);
 
 /// The value axis of the charts of means.
 extern const char kAxeMoyennes[];

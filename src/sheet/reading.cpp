@@ -1,6 +1,9 @@
 #include "sheet/reading.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "system/names.h"
 
@@ -130,6 +133,22 @@ Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
   }
   tables = lu;
   return {};
+}
+
+bool DateDeSerie(const string& valeur, DateHeure& date) {
+  char* fin = nullptr;
+  const double v = std::strtod(valeur.c_str(), &fin);
+  // From 1 January 1970 (day 25569), where the C library's time begins
+  // everywhere, to the end of 9999.
+  if (valeur.empty() || *fin != '\0' || !(v >= 25569 && v < 2958466))
+    return false;
+  const std::time_t t =
+      static_cast<std::time_t>(std::llround((v - 25569) * 86400));
+  const std::tm* tm = std::gmtime(&t);
+  if (tm == nullptr) return false;
+  date = {tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday,
+          tm->tm_hour,        tm->tm_min,     tm->tm_sec};
+  return true;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entry/count_tables.h"
+#include "system/date.h"
 
 /// Why the reading of a table of eggs stopped short of its end.
 enum class Arret : uint8_t {
@@ -61,5 +62,35 @@ constexpr size_t kTailleCsvMax = 1024 * 1024;
 /// double quotes, CR LF or LF, a UTF-8 byte order mark, UTF-8 or
 /// Windows-1252 text, formulas kept or turned into values.
 Lecture LireCsv(const std::string& octets, TablesComptage& tables);
+
+/// What a workbook's bytes are to the reading.
+enum class EtatClasseur : uint8_t {
+  Lisible,        ///< its counting's sheet was read: see `lecture`
+  Illisible,      ///< not a ZIP, no sheet, a part over the cap, bad XML
+  DeComparaison,  ///< it has a sheet "Comparaison"
+};
+
+/// A workbook read back.
+struct ClasseurLu {
+  EtatClasseur etat = EtatClasseur::Illisible;
+  Lecture lecture;  ///< where the reading of its table of eggs stopped
+  /// Row 2 of its sheet: the label in A ("Début du comptage", "Repris
+  /// le") and the value of B as stored (a date is a number of days).
+  std::string libelle, date;
+};
+
+/// Reads the table of eggs of the workbook `octets` (an .xlsx, the
+/// program's or one a spreadsheet saved again) into `tables`, by the rules
+/// of LireTableau on its cells' values: those of sheet "Comptage", or of
+/// the first sheet when none has that name.
+ClasseurLu LireClasseur(const std::string& octets, TablesComptage& tables);
+
+/// The date and time of `valeur`, a workbook's date as stored (days since
+/// 30 December 1899, the time of day as their fraction), to the second;
+/// false for a text that is no such date (from 1900 to 9999).
+bool DateDeSerie(const std::string& valeur, DateHeure& date);
+
+/// Most bytes of a workbook read back.
+constexpr size_t kTailleClasseurMax = 16 * 1024 * 1024;
 
 #endif  // COMPTAGE_SHEET_READING_H_

@@ -178,8 +178,8 @@ void EcrireBloc(Ecrivain& e, const TablesComptage& t, Stade& s,
 // Sheet "Comptage": the rows of the .csv. In a comparison, `fichier` is the
 // counting's file, which row 2 gives instead of the start.
 void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
-                    int32_t nombre_stades, Onglets onglets,
-                    const char* fichier) {
+                    int32_t nombre_stades, Onglets onglets, const char* fichier,
+                    bool repris) {
   const int32_t n = t.NombreOeufs;
   e.Ligne();
   e.Gras('A', "Comptage");
@@ -191,8 +191,11 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
   // comparison, which file it is).
   e.Ligne();
   e.Texte('A', "SELECTIONNER", nullptr, Style::Normal, Rendu::CsvSeul);
-  e.Texte('A', fichier ? "Fichier du comptage" : "Début du comptage", nullptr,
-          Style::Normal, Rendu::ClasseurSeul);
+  e.Texte('A',
+          fichier  ? "Fichier du comptage"
+          : repris ? "Repris le"
+                   : "Début du comptage",
+          nullptr, Style::Normal, Rendu::ClasseurSeul);
   e.Texte('B', "COL A", nullptr, Style::Normal, Rendu::CsvSeul);
   if (fichier)
     e.Texte('B', fichier, nullptr, Style::Normal, Rendu::ClasseurSeul);
@@ -419,14 +422,15 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
 }  // namespace
 
 void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
-                     Onglets onglets) {
+                     Onglets onglets, bool repris) {
   const bool resume = onglets == Onglets::Tous;
   feuille.comptage.cellules.reserve(kCellulesComptageMax);
   int32_t ordre[NombreOeufsMax];
   Stade stades[NombreOeufsMax];
   const int32_t nombre_stades = CompterStades(tables, ordre, stades, resume);
   Ecrivain comptage(feuille.comptage);
-  EcrireComptage(comptage, tables, stades, nombre_stades, onglets);
+  EcrireComptage(comptage, tables, stades, nombre_stades, onglets, nullptr,
+                 repris);
   Ecrivain ecrivain_resume(feuille.resume);
   feuille.graphique = Graphique{};
   if (!resume) return;

@@ -126,7 +126,7 @@ enum class Onglets {
 /// Lays out the records 1..NombreOeufs of `tables`. Replaces whatever
 /// `feuille` held; a Feuille that is used again allocates nothing more.
 void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
-                     Onglets onglets = Onglets::Tous);
+                     Onglets onglets = Onglets::Tous, bool repris = false);
 
 /// Writes the cell's text at `p`, in the .csv's form or the workbook's
 /// accented one, "%d" replaced by its number; returns the end.

@@ -237,9 +237,9 @@ string MessageEchecClasseur(const string& nom) {
 }
 
 bool EcrireClasseur(Disque& disque, const string& nom,
-                    const TablesComptage& tables, const DateHeure& debut) {
+                    const TablesComptage& tables, const Commencement& debut) {
   Feuille feuille;
-  DisposerFeuille(tables, feuille);
+  DisposerFeuille(tables, feuille, Onglets::Tous, debut.repris);
   const std::vector<Page> pages = {{Feuille::kNomComptage,
                                     &feuille.comptage,
                                     nullptr,
@@ -254,7 +254,9 @@ bool EcrireClasseur(Disque& disque, const string& nom,
                                     {&feuille.graphique}}};
   return EcrireEntierPar(
       disque, nom,
-      [&](const string& chemin) { return Produire(chemin, pages, debut); },
+      [&](const string& chemin) {
+        return Produire(chemin, pages, debut.quand);
+      },
       SiPresent::Remplacer);
 }
 

@@ -22,10 +22,10 @@
 std::string MessageEchecClasseur(const std::string& nom);
 
 /// Writes the workbook of the records 1..NombreOeufs under `nom`, whole or
-/// not at all (an existing file is replaced); `debut` is when the counting
-/// started. True when the file is whole on the disk.
+/// not at all (an existing file is replaced); `debut` is what its row 2
+/// says. True when the file is whole on the disk.
 bool EcrireClasseur(Disque& disque, const std::string& nom,
-                    const TablesComptage& tables, const DateHeure& debut);
+                    const TablesComptage& tables, const Commencement& debut);
 
 /// Writes the comparison workbook of `comptages` (see DisposerComparaison)
 /// under `nom`, whole or not at all. True when the file is whole on the disk.

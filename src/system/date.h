@@ -9,6 +9,14 @@ struct DateHeure {
   int annee, mois, jour, heure, minute, seconde;
 };
 
+/// What row 2 of a counting's workbook says: when the counting began, or,
+/// for one gone on with from a .csv (which keeps no date), when it was
+/// taken up again ("Repris le").
+struct Commencement {
+  DateHeure quand;
+  bool repris;
+};
+
 /// The local date and time now.
 DateHeure MaintenantLocal();
 

@@ -155,6 +155,12 @@ string NomClasseur(const string& NomFichier) {
   return NomFichier + ".xlsx";
 }
 
+string NomCsv(const string& classeur) {
+  const size_t n = classeur.size();
+  return (FinitPar(classeur, ".xlsx") ? classeur.substr(0, n - 5) : classeur) +
+         ".csv";
+}
+
 string DossierDe(const string& nom) {
   const size_t fin = nom.find_last_of(kSeparateurs);
   if (fin != string::npos) return nom.substr(0, fin + 1);

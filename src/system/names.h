@@ -49,6 +49,10 @@ std::string NomCoupe(const std::string& nom);
 /// case) becomes ".xlsx", any other name gets ".xlsx" added.
 std::string NomClasseur(const std::string& NomFichier);
 
+/// The .csv's name beside the workbook `classeur`: a final ".xlsx" (any
+/// case) becomes ".csv", any other name gets ".csv" added.
+std::string NomCsv(const std::string& classeur);
+
 /// The folder part of `nom`, its separator kept ("sous/" for "sous/f.csv",
 /// on Windows also "D:" for "D:f.csv"); "" for a name in the current folder.
 std::string DossierDe(const std::string& nom);

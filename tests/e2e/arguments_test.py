@@ -22,8 +22,8 @@ import classeur  # noqa: E402
 import e2e_test as e2e  # noqa: E402
 import modele  # noqa: E402
 
-UTILISATION = ("Utilisation : comptage [FICHIER.csv] (le reprendre) ou "
-               "comptage FICHIER.csv FICHIER.csv ... (les comparer)\n")
+UTILISATION = ("Utilisation : comptage [FICHIER.csv|FICHIER.xlsx] (le "
+               "reprendre) ou comptage FICHIER FICHIER ... (les comparer)\n")
 
 
 def oeufs_de(graine, n):
@@ -112,10 +112,11 @@ class Reprise(Cas):
                 self.assertEqual(modele.octets_fichier(oeufs[:en_tout]),
                                  r.lire("lot A.csv"))
                 self.assertEqual(["lot A.csv", "lot A.xlsx"], r.fichiers())
+                # From a .csv, which keeps no date: "Repris le", this run.
                 self.verifier_classeur(
                     r.chemin("lot A.xlsx"), oeufs[:en_tout],
                     (e2e.datetime.datetime.fromtimestamp(int(debut)),
-                     e2e.datetime.datetime.now()))
+                     e2e.datetime.datetime.now()), repris=True)
 
     def test_what_the_operator_answers_at_the_name(self):
         """Another name saves there and leaves the opened file as it was; n
@@ -284,8 +285,8 @@ class Refus(Cas):
             (["sous/absent.csv"], "comptage : sous/absent.csv : le fichier "
              "n'existe pas.\n"),
             (["dossier"], "comptage : dossier : ce n'est pas un fichier.\n"),
-            (["lot.xlsx"], "comptage : lot.xlsx : un classeur ne peut pas "
-             "etre lu ; donner son fichier .csv.\n"),
+            (["lot.xlsx"], "comptage : lot.xlsx : ce classeur ne peut pas "
+             "etre lu.\n"),
             ([secours], "comptage : %s : c'est un fichier de secours ; "
              "lancer comptage sans argument pour le reprendre.\n" % secours),
             (["-x"], "comptage : -x : option inconnue.\n"),
@@ -618,9 +619,14 @@ class Identite(Cas):
                 noms = self.attendre_dossier(self.laisse_par_un_mort)
                 secours = self.secours()
                 self.assertEqual(1, len(secours), noms)
+                # The file, and the workbook's row 2: gone on with from a
+                # .csv, "Repris le" the killed run's start, its identity's.
+                quand = re.match(r"comptage-secours-(\d{8}-\d{6})-p",
+                                 secours[0]).group(1)
                 with open(os.path.join(self.dossier,
                                        secours[0] + ".origine"), "rb") as f:
-                    self.assertEqual(chemin.encode("latin-1") + b"\n",
+                    self.assertEqual(chemin.encode("latin-1") + b"\n" +
+                                     b"repris " + quand.encode() + b"\n",
                                      f.read().replace(b"\r\n", b"\n"))
                 if cas == "n":
                     entree = (b"n\n" + modele.session(oeufs[10:12], "")
@@ -651,6 +657,10 @@ class Identite(Cas):
                                      f.read())
                 self.assertEqual(["bon.csv", "bon.xlsx"],
                                  self.attendre_dossier(lambda n: len(n) == 2))
+                # Taken up after the crash, it keeps that start.
+                tue = e2e.datetime.datetime.strptime(quand, "%Y%m%d-%H%M%S")
+                self.verifier_classeur(os.path.join(self.dossier, "bon.xlsx"),
+                                       oeufs[:11], (tue, tue), repris=True)
 
     def test_one_file_one_run_whatever_its_name(self):
         """While one run goes on with lot.csv, a second naming the same

@@ -106,11 +106,12 @@ def egal(a, b):
     return a == b and type(a) is type(b)
 
 
-def ecarts(chemin, oeufs, debut=None, fin=None):
+def ecarts(chemin, oeufs, debut=None, fin=None, repris=False):
     """What differs between the workbook and the model, as lines of text
-    (empty when none). `debut` and `fin` bound the start time in B2."""
+    (empty when none). `debut` and `fin` bound the start time in B2;
+    `repris`: A2 says "Repris le"."""
     lu, graphiques = cellules(chemin)
-    attendu = modele.classeur(oeufs)
+    attendu = modele.classeur(oeufs, repris)
     dits = []
     if list(lu) != list(attendu):
         return ["sheets %r, expected %r" % (list(lu), list(attendu))]

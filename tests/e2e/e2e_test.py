@@ -309,15 +309,17 @@ class Cas(unittest.TestCase):
                               f.startswith("comptage-temporaire-")])
         return r, oeufs
 
-    def verifier_classeur(self, chemin, oeufs, depart=None):
+    def verifier_classeur(self, chemin, oeufs, depart=None, repris=False):
         """The workbook, read back, against the model; its start date
-        within `depart` (first, last), or the last run's time."""
+        within `depart` (first, last), or the last run's time; `repris`:
+        gone on with from a .csv, "Repris le"."""
         if not classeur.disponible():
             if os.environ.get("CI") == "true":
                 self.fail("openpyxl is missing (Debian: python3-openpyxl)")
             return
         debut, fin = depart or (self.debut, self.fin)
-        self.assertEqual([], classeur.ecarts(chemin, oeufs, debut, fin))
+        self.assertEqual([], classeur.ecarts(chemin, oeufs, debut, fin,
+                                             repris))
 
 
 EXEMPLE = modele.EXEMPLE

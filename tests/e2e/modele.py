@@ -626,12 +626,13 @@ def formule_ecart(x, stade=None):
             % (s, k, n, s, k, x, s, k, x, n, n))
 
 
-def classeur(oeufs):
+def classeur(oeufs, repris=False):
     """The workbook written beside the export, sheet by sheet: {sheet:
     {(row, column letter): (content, value)}}, where the content is a
     formula in the workbook's own (English) syntax or the value itself, and
     the value what the formula computes. Row 2's B holds the start time,
-    which only the run knows: it is left out here."""
+    which only the run knows: it is left out here; its A says "Repris le"
+    for a counting gone on with from a .csv (`repris`)."""
     comptage, resume = {}, {}
 
     def mettre(feuille, ligne, cellules, depuis="A"):
@@ -645,7 +646,7 @@ def classeur(oeufs):
 
     n = len(oeufs)
     mettre(comptage, 1, ["Comptage", "et", "Statistiques", "QZ"])
-    mettre(comptage, 2, ["Début du comptage"])
+    mettre(comptage, 2, ["Repris le" if repris else "Début du comptage"])
     mettre(comptage, 3, ["*" * 7, "*" * 6, "*" * 13, "*" * 31])
     mettre(comptage, 4, ["Œuf", "Stade œuf", "Cellules AV", "Cellules AR"])
     for e, (s, av, ar) in enumerate(oeufs, 1):

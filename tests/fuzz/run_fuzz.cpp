@@ -262,7 +262,7 @@ class Reference {
 }  // namespace
 
 bool ClasseurFictif(Disque&, const std::string&, const TablesComptage&,
-                    const DateHeure&) {
+                    const Commencement&) {
   return true;
 }
 
@@ -368,7 +368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int statut =
       ExecuterComptage(in, console, disque, debut,
                        [&](Disque&, const std::string& nom,
-                           const TablesComptage&, const DateHeure&) {
+                           const TablesComptage&, const Commencement&) {
                          classeurs.push_back(nom);
                          return true;
                        });
