@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "classeurs.h"
 #include "oeufs.h"
 #include "sheet/csv.h"
 
@@ -149,6 +150,72 @@ TEST(LireCsv, EveryExportReadsBackByItsTable) {
       ASSERT_EQ(Arret::Aucun, l.arret) << TexteLecture(l);
       EXPECT_EQ(TexteExport(Tables(oeufs)), TexteExport(t));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own workbook reads back to its eggs and its start.
+TEST(LireClasseur, TheProgramsWorkbook) {
+  const DateHeure debut = {2026, 12, 15, 14, 30, 12};
+  for (const auto& oeufs : {kTrois, std::vector<Oeuf>{}}) {
+    const string octets = OctetsClasseur(Tables(oeufs), debut);
+    ASSERT_FALSE(octets.empty());
+    TablesComptage t{};
+    const ClasseurLu lu = LireClasseur(octets, t);
+    ASSERT_EQ(EtatClasseur::Lisible, lu.etat);
+    EXPECT_EQ(Arret::Aucun, lu.lecture.arret) << TexteLecture(lu.lecture);
+    EXPECT_EQ(TexteExport(Tables(oeufs)), TexteExport(t));
+    EXPECT_EQ("Début du comptage", lu.libelle);
+    DateHeure quand{};
+    ASSERT_TRUE(DateDeSerie(lu.date, quand)) << lu.date;
+    EXPECT_EQ((std::vector<int>{2026, 12, 15, 14, 30, 12}),
+              (std::vector<int>{quand.annee, quand.mois, quand.jour,
+                                quand.heure, quand.minute, quand.seconde}));
+  }
+}
+
+TEST(LireClasseur, WhatIsNoWorkbook) {
+  const string bon = OctetsClasseur(Tables(kTrois), {2026, 1, 2, 3, 4, 5});
+  ASSERT_FALSE(bon.empty());
+  const string cas[] = {"", "PK\x03\x04", TexteExport(Tables(kTrois)),
+                        bon.substr(0, bon.size() / 2),
+                        bon.substr(0, bon.size() - 22)};
+  for (const string& octets : cas) {
+    TablesComptage t{};
+    EXPECT_EQ(EtatClasseur::Illisible, LireClasseur(octets, t).etat)
+        << octets.size();
+    EXPECT_EQ(0, t.NombreOeufs);
+  }
+}
+
+TEST(DateDeSerie, AWorkbooksDates) {
+  const struct {
+    const char* texte;
+    bool lue;
+    int annee, mois, jour, heure, minute, seconde;
+  } cas[] = {
+      {"25569", true, 1970, 1, 1, 0, 0, 0},
+      {"46371.604305555555", true, 2026, 12, 15, 14, 30, 12},
+      {"46371.99999999", true, 2026, 12, 16, 0, 0, 0},  // rounded to 1 s
+      {"45351.5", true, 2024, 2, 29, 12, 0, 0},
+      {"25568.9", false, 0, 0, 0, 0, 0, 0},
+      {"", false, 0, 0, 0, 0, 0, 0},
+      {"46371,5", false, 0, 0, 0, 0, 0, 0},
+      {"Début", false, 0, 0, 0, 0, 0, 0},
+      {"1e308", false, 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cas) {
+    DateHeure d{};
+    ASSERT_EQ(c.lue, DateDeSerie(c.texte, d)) << c.texte;
+    if (!c.lue) continue;
+    EXPECT_EQ((std::vector<int>{c.annee, c.mois, c.jour, c.heure, c.minute,
+                                c.seconde}),
+              (std::vector<int>{d.annee, d.mois, d.jour, d.heure, d.minute,
+                                d.seconde}))
+        << c.texte;
   }
 }
 

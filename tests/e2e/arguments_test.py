@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classeur  # noqa: E402
@@ -511,6 +512,203 @@ class Comparaison(Cas):
 
 SECOURS_NOUVEAU = re.compile(r"comptage-secours-([0-9]{8}-[0-9]{6})-p[1-9][0-9]*"
                              r"\.csv$")
+
+
+class Classeur(Cas):
+    """A workbook gone on with, the program's or one a spreadsheet saved;
+    the workbook and the .csv of a counting that differ."""
+
+    def creer(self, oeufs, nom="lot"):
+        """Saves `oeufs` by a run of the program as nom.csv and nom.xlsx;
+        returns the bounds of the run's start."""
+        debut = e2e.datetime.datetime.fromtimestamp(int(time.time()))
+        statut, sortie, _ = self.executer(
+            [], modele.session(oeufs, nom + ".csv"))
+        self.assertEqual(0, statut, sortie)
+        return debut, e2e.datetime.datetime.now()
+
+    def continuer(self, nom, deja, entree, plus=None):
+        """Runs comptage NAME on the `deja` eggs it holds, typing `entree`,
+        against the model, the counting saved to the .csv beside a
+        workbook: (run, eggs, name written)."""
+        disque = e2e.Dossier(self.dossier)
+        csv = nom[:-5] + ".csv" if nom.endswith(".xlsx") else nom
+        plus = dict(plus or {})
+        plus.setdefault("inchange", disque.chemin(nom.encode()))
+        r = e2e.Execution(self.dossier, subprocess.run(
+            e2e.COMMANDE + [nom], input=entree, cwd=self.dossier,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
+        nouveaux = r.secours()
+        console, oeufs, ecrit = modele.executer(
+            e2e.tape(entree), disque, [], nouveaux[0] if nouveaux else None,
+            ouvert=(nom.encode(), disque.chemin(csv.encode()), deja, False,
+                    plus))
+        self.assertEqual(console, r.console, entree)
+        self.assertEqual(0 if ecrit else 1, r.statut, entree)
+        return r, oeufs, ecrit
+
+    def test_gone_on_with_from_its_workbook(self):
+        """comptage lot.xlsx, alone or beside its .csv: its eggs, then one
+        more; Entree saves lot.csv and lot.xlsx again, which keeps the
+        start of the first run in row 2."""
+        oeufs = oeufs_de(7, 12)
+        for seul in (True, False):
+            with self.subTest(seul=seul):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                depart = self.creer(oeufs)
+                if seul:
+                    os.remove(os.path.join(self.dossier, "lot.csv"))
+                r, lus, _ = self.continuer(
+                    "lot.xlsx", oeufs,
+                    modele.session([(3, 1, 4)], "") + b"o\n")
+                self.assertEqual(oeufs + [(3, 1, 4)], lus)
+                self.assertEqual(modele.octets_fichier(lus),
+                                 r.lire("lot.csv"))
+                self.assertEqual(["lot.csv", "lot.xlsx"], r.fichiers())
+                self.verifier_classeur(r.chemin("lot.xlsx"), lus, depart)
+                # Nothing typed: the counting is unchanged in the workbook.
+                r, _, ecrit = self.continuer("lot.xlsx", lus, b"")
+                self.assertIsNone(ecrit)
+
+    def test_a_workbook_a_spreadsheet_wrote(self):
+        """Saved again as Excel would (openpyxl: shared strings, no stored
+        values), a count corrected: its eggs as corrected, and row 2 keeps
+        "Repris le" with its date. A workbook of its own with the table on
+        its first sheet and no date: "Repris le" with this run's start."""
+        if not classeur.disponible():
+            self.skipTest("openpyxl is missing")
+        openpyxl = classeur.openpyxl
+        oeufs = oeufs_de(8, 6)
+        self.creer(oeufs)
+        chemin = os.path.join(self.dossier, "lot.xlsx")
+        wb = openpyxl.load_workbook(chemin)
+        wb["Comptage"]["C7"] = 9  # egg 3's AV
+        wb["Comptage"]["A2"] = "Repris le"
+        wb["Comptage"]["B2"] = e2e.datetime.datetime(2026, 11, 3, 8, 15, 0)
+        wb.save(chemin)
+        os.remove(os.path.join(self.dossier, "lot.csv"))
+        corrige = list(oeufs)
+        corrige[2] = (oeufs[2][0], 9, oeufs[2][2])
+        r, lus, _ = self.continuer("lot.xlsx", corrige, b"0\no\n\no\n")
+        self.assertEqual(modele.octets_fichier(corrige), r.lire("lot.csv"))
+        quand = e2e.datetime.datetime(2026, 11, 3, 8, 15, 0)
+        self.verifier_classeur(r.chemin("lot.xlsx"), corrige, (quand, quand),
+                               repris=True)
+
+        shutil.rmtree(self.dossier)
+        os.mkdir(self.dossier)
+        wb = openpyxl.Workbook()
+        feuille = wb.active
+        feuille.title = "Feuil1"
+        feuille.append(["Œuf", "Stade œuf", "Cellules AV", "Cellules AR"])
+        for n, o in enumerate(oeufs, 1):
+            feuille.append([n] + list(o))
+        feuille.append(["Moyennes pour les %d œufs" % len(oeufs)])
+        wb.save(os.path.join(self.dossier, "autre.xlsx"))
+        debut = e2e.datetime.datetime.fromtimestamp(int(time.time()))
+        r, lus, _ = self.continuer("autre.xlsx", oeufs, b"0\no\n\no\n")
+        self.assertEqual(modele.octets_fichier(oeufs), r.lire("autre.csv"))
+        self.verifier_classeur(r.chemin("autre.xlsx"), oeufs,
+                               (debut, e2e.datetime.datetime.now()),
+                               repris=True)
+
+    def test_what_is_refused(self):
+        """A comparison's workbook, a ZIP that is no workbook, a sheet of
+        bad XML, a part over the cap: refused, status 2 and the usage line;
+        a table that cannot be read: its line, status 1. Nothing written."""
+        oeufs = oeufs_de(9, 5)
+        self.creer(oeufs, "a")
+        self.creer(oeufs_de(9, 3), "b")
+        statut, sortie, _ = self.executer(["a.csv", "b.csv"], b"cmp\n")
+        self.assertEqual(0, statut, sortie)
+        bon = os.path.join(self.dossier, "a.xlsx")
+
+        def refait(nom, change):
+            with zipfile.ZipFile(bon) as z, zipfile.ZipFile(
+                    os.path.join(self.dossier, nom), "w",
+                    zipfile.ZIP_DEFLATED) as w:
+                for info in z.infolist():
+                    octets = change(info.filename, z.read(info))
+                    if octets is not None:
+                        w.writestr(info.filename, octets)
+
+        refait("sans-classeur.xlsx",
+               lambda n, o: None if n == "xl/workbook.xml" else o)
+        refait("xml.xlsx", lambda n, o: o[:-20]
+               if n == "xl/worksheets/sheet1.xml" else o)
+        refait("enorme.xlsx", lambda n, o: o.replace(
+            b"<sheetData>", b"<sheetData>" + b" " * (17 << 20))
+            if n == "xl/worksheets/sheet1.xml" else o)
+        refait("trou.xlsx", lambda n, o: re.sub(
+            rb'<row r="7".*?</row>', b"", o)
+            if n == "xl/worksheets/sheet1.xml" else o)
+        illisible = "ce classeur ne peut pas etre lu.\n"
+        cas = [
+            ("cmp.xlsx", 2, "", "c'est un classeur de comparaison ; donner "
+             "les fichiers de ses comptages.\n"),
+            ("sans-classeur.xlsx", 2, "", illisible),
+            ("xml.xlsx", 2, "", illisible),
+            ("enorme.xlsx", 2, "", illisible),
+            ("trou.xlsx", 1, "Le fichier trou.xlsx ne peut pas etre repris : "
+             "ligne 8 : oeuf 3 attendu.\n", None),
+        ]
+        for nom, statut_attendu, sortie_attendue, erreur in cas:
+            with self.subTest(nom=nom):
+                avant = self.contenu()
+                statut, sortie, erreurs = self.executer([nom], b"0\no\n")
+                self.assertEqual(
+                    (statut_attendu, sortie_attendue,
+                     "" if erreur is None else
+                     "comptage : %s : %s%s" % (nom, erreur, UTILISATION)),
+                    (statut, sortie, erreurs))
+                self.assertEqual(avant, self.contenu())
+        # A workbook is one of the files compared, as its .csv would be.
+        statut, sortie, _ = self.executer(["a.xlsx", "b.csv"], b"cmp2\n")
+        self.assertEqual(0, statut, sortie)
+        self.assertIn("a.xlsx : 5 oeufs\n", sortie)
+
+    def test_the_two_files_differ(self):
+        """lot.xlsx corrected at eggs 3 and 17 beside lot.csv: going on with
+        either says so before the Reprise line, and the replace question
+        names the other file's values; a workbook beside that cannot be
+        read is said, and named so in the question."""
+        if not classeur.disponible():
+            self.skipTest("openpyxl is missing")
+        oeufs = oeufs_de(3, 20)
+        disque = e2e.Dossier(self.dossier)
+        xlsx, csv = (disque.chemin(n) for n in (b"lot.xlsx", b"lot.csv"))
+        autres = ("Le classeur lot.xlsx porte d'autres valeurs que lot.csv "
+                  "(oeufs 3, 17) : reprendre celui des deux qui est "
+                  "juste.\n")
+        for nom in ("lot.csv", "lot.xlsx"):
+            with self.subTest(nom=nom):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.creer(oeufs)
+                wb = classeur.openpyxl.load_workbook(
+                    os.path.join(self.dossier, "lot.xlsx"))
+                wb["Comptage"]["D7"] = 99
+                wb["Comptage"]["B21"] = 12
+                wb.save(os.path.join(self.dossier, "lot.xlsx"))
+                corrige = list(oeufs)
+                corrige[2] = oeufs[2][:2] + (99,)
+                corrige[16] = (12,) + oeufs[16][1:]
+                deja, autre = ((oeufs, xlsx) if nom == "lot.csv"
+                               else (corrige, csv))
+                r, lus, _ = self.continuer(
+                    nom, deja, b"0\no\n\no\n",
+                    {"avant": autres, "remarques": {
+                        autre: " et porte d'autres valeurs (oeufs 3, 17)"}})
+                self.assertEqual(modele.octets_fichier(deja),
+                                 r.lire("lot.csv"))
+        with open(os.path.join(self.dossier, "lot.xlsx"), "wb") as f:
+            f.write(b"abime")
+        self.continuer("lot.csv", corrige, b"0\no\n\no\n", {
+            "avant": "Le classeur lot.xlsx ne peut pas etre lu : il sera "
+                     "remplace si ce comptage est enregistre sous "
+                     "lot.csv.\n",
+            "remarques": {xlsx: " et ne peut pas etre lu"}})
 
 
 class Identite(Cas):

@@ -469,7 +469,10 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
     """(console text, records, name of the file written or None).
 
     `ouvert`: (its name as given, its absolute path, its eggs[, True when
-    a spreadsheet saved it again]), a saved
+    a spreadsheet saved it again[, {"avant": lines said before the Reprise
+    line, "remarques": {absolute path: what the replace question adds to
+    that file's line}, "inchange": the path said when nothing is saved}]]),
+    a saved
     counting the run goes on with (comptage FILE.csv).
 
     `disque` (a Disque) tells what the folder holds and why a name gives no
@@ -483,10 +486,13 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
                                  ouvert is None)
     nom_secours = nom_repris or nom_secours
     invite = INVITE_NOM
+    plus = ouvert[4] if ouvert and len(ouvert) > 4 else {}
+    remarques = plus.get("remarques", {})
     if ouvert:
         nom_ouvert, chemin_ouvert, repris = ouvert[:3]
         n = len(repris)
-        if ouvert[3:] == (True,):  # a spreadsheet saved it again
+        console.append(plus.get("avant", ""))
+        if ouvert[3:4] == (True,):  # a spreadsheet saved it again
             console.append("%s a ete enregistre par un tableur : ses %d oeufs "
                            "sont repris, le reste sera ecrit a nouveau.\n"
                            % (affiche(nom_ouvert), n))
@@ -504,7 +510,7 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
     def rien_d_enregistre():
         if ouvert and len(oeufs) == len(repris):
             console.append("Le comptage est inchange dans %s.\n"
-                           % affiche(chemin_ouvert))
+                           % affiche(plus.get("inchange", chemin_ouvert)))
         elif oeufs:
             chemin = (affiche(disque.chemin(nom_secours.encode("latin-1")))
                       if nom_secours else None)
@@ -537,8 +543,10 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
                 question = (" -> Le remplacer (n pour non, o pour oui) ?  "
                             if len(existants) == 1 else
                             " -> Les remplacer (n pour non, o pour oui) ?  ")
-                console.append("".join("Le fichier %s existe deja.\n"
-                                       % affiche(n) for n in existants))
+                console.append("".join(
+                    "Le fichier %s existe deja%s.\n"
+                    % (affiche(n), remarques.get(disque.chemin(n), ""))
+                    for n in existants))
                 console.append(question)
                 oui = oui_non(entree, console, question)
                 if oui is not None:

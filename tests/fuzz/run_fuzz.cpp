@@ -32,7 +32,8 @@
 // An input whose first byte is 2 is instead, after it, a .csv named on the
 // command line: read by its table of eggs when it is not the program's own
 // writing, refused with a line and a cause otherwise; what is read, written
-// again, reads back to the same eggs both ways.
+// again, reads back to the same eggs both ways. With 3, a workbook: the
+// same, or refused as no workbook or a comparison's.
 
 #include <cstdint>
 #include <cstdio>
@@ -295,20 +296,25 @@ void Reprendre(const std::string& fichier) {
   Exiger(disque.verrous.empty(), "no lock kept");
 }
 
-void LireFichier(const std::string& octets) {
+void LireFichier(const std::string& octets, bool classeur) {
   FauxDisque disque;
-  disque.fichiers["lot.csv"] = octets;
+  const std::string nom = classeur ? "lot.xlsx" : "lot.csv";
+  disque.fichiers[nom] = octets;
   TablesComptage tables{};
   Lu lu;
-  const Refus refus = OuvrirComptage(disque, "lot.csv", tables, nullptr, &lu);
+  const Refus refus = OuvrirComptage(disque, nom, tables, nullptr, &lu);
+  Exiger(tables.NombreOeufs == 0 || refus == Refus::Aucun,
+         "a file refused gives no egg");
   if (refus != Refus::Aucun) {
-    Exiger(refus == Refus::NonIntact && lu.lecture.arret != Arret::Aucun &&
-               lu.lecture.ligne >= 1 && tables.NombreOeufs == 0,
-           "a file refused says its line and cause, and gives no egg");
+    Exiger((refus == Refus::NonIntact && lu.lecture.arret != Arret::Aucun &&
+            lu.lecture.ligne >= 1) ||
+               (classeur &&
+                (refus == Refus::Illisible || refus == Refus::Comparaison)),
+           "a file refused says why");
     return;
   }
   const std::string texte = TexteExport(tables);
-  Exiger(lu.tableur == (texte != octets),
+  Exiger(classeur || lu.tableur == (texte != octets),
          "a spreadsheet's saving said exactly when it is not the program's");
   TablesComptage encore{};
   Exiger(RelireExport(texte, encore) && TexteExport(encore) == texte,
@@ -324,8 +330,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reprendre(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     return 0;
   }
-  if (size > 0 && data[0] == 2) {
-    LireFichier(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  if (size > 0 && (data[0] == 2 || data[0] == 3)) {
+    LireFichier(std::string(reinterpret_cast<const char*>(data) + 1, size - 1),
+                data[0] == 3);
     return 0;
   }
   const std::string octets(reinterpret_cast<const char*>(data), size);

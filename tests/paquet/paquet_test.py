@@ -3,8 +3,8 @@ would: a .deb for the native build, a ZIP for a Windows build. The program
 is run from the unpacked tree (the .exe under its emulator) on the guide's
 example session, and its export compared byte for byte with the example
 export the package ships (its workbook cell by cell with the shipped one);
-the documents are checked, the .deb depends on the C library and
-libxlsxwriter alone and installs, the .exe imports no DLL but Windows' own,
+the documents are checked, the .deb depends on the C library,
+libxlsxwriter, minizip and expat alone and installs, the .exe imports no DLL but Windows' own,
 and lintian finds nothing wrong in the .deb (an unstripped program among
 what it reports).
 
@@ -153,8 +153,8 @@ class Paquet(unittest.TestCase):
 
     def test_the_program_needs_nothing_beyond_the_system(self):
         if WINDOWS:
-            # A bare Windows has no DLL but its own: the runtimes, zlib and
-            # libxlsxwriter are linked in. shell32 is Windows' own (it
+            # A bare Windows has no DLL but its own: the runtimes, zlib,
+            # libxlsxwriter, minizip's unzip and expat are linked in. shell32 is Windows' own (it
             # splits the UTF-16 command line).
             objdump = subprocess.run(["objdump", "-p", self.programme],
                                      check=True, capture_output=True,
@@ -163,14 +163,16 @@ class Paquet(unittest.TestCase):
             self.assertEqual(["kernel32.dll", "msvcrt.dll", "shell32.dll"],
                              sorted(d.lower() for d in dll))
             return
-        # The C library and libxlsxwriter, found by dpkg-shlibdeps; and the
+        # The C library, libxlsxwriter, and minizip and expat to read a
+        # workbook, found by dpkg-shlibdeps; and the
         # package installs with them (dpkg checks, and changes nothing).
         deb = os.path.join(BUILD, self.nom)
         depend = subprocess.run(["dpkg-deb", "-f", deb, "Depends"],
                                 check=True, capture_output=True,
                                 text=True).stdout.strip()
         paquets = sorted(d.split(" ")[0] for d in depend.split(", "))
-        self.assertEqual(["libc6", "libxlsxwriter4"], paquets, depend)
+        self.assertEqual(["libc6", "libexpat1", "libminizip1",
+                          "libxlsxwriter4"], paquets, depend)
         essai = subprocess.run(["dpkg", "--dry-run", "-i", deb],
                                capture_output=True, text=True)
         self.assertEqual(0, essai.returncode, essai.stdout + essai.stderr)
