@@ -222,6 +222,19 @@ static void moyenne(lxw_worksheet *ws, int l, int c, const char *t, long somme,
     formule(ws, l, c, t, (double)somme / nb, f);
 }
 
+/* A figure over `k` eggs, `nb` of them with cells: its text when it has
+ * none (`minimum` eggs with cells needed), else its value. */
+static void chiffre(lxw_worksheet *ws, int l, int c, const char *t, int k,
+                    int nb, int minimum, double v, lxw_format *f) {
+  if (k == 0)
+    worksheet_write_formula_str(ws, l - 1, c, t, f, "Aucun œuf");
+  else if (nb < minimum)
+    worksheet_write_formula_str(ws, l - 1, c, t, f,
+                                minimum == 1 ? "Absent" : "n < 2");
+  else
+    formule(ws, l, c, t, v, f);
+}
+
 /* The sample standard deviation of the non-zero values of `v` among the
  * eggs of stage `s` (all eggs when s is 0). */
 static double ecart(const int *v, int s) {
@@ -249,11 +262,9 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   lxw_worksheet *ws, *rs;
   lxw_format *gras, *entete, *decimales, *date, *note;
   lxw_datetime quand;
-  char t[160], r[256], plage[2][32], stades_t[32];
+  char t[160], r[640], plage[2][32], stades_t[32];
   long sommes[3] = {0, 0, 0};
-  int bloc[STADES + 1][4]; /* rows of Stade, counts, sums, means */
-  int debut_bloc[STADES + 1], fin_bloc[STADES + 1];
-  int liste[OEUFS], nb_stades = 0;
+  int liste[OEUFS], nb_stades = 0, lignes[STADES + OEUFS], nb_lignes = 0;
   int n, s, c, i, j, k, p, d, l, ligne;
   char dossier[] = "plancher-XXXXXX", chemin[32];
   int garde, nulle;
@@ -340,8 +351,10 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
       if (stade[n] != s) continue;
       d++;
       worksheet_write_number(ws, d - 1, 0, n, NULL);
-      worksheet_write_number(ws, d - 1, 1, av[n], NULL);
-      worksheet_write_number(ws, d - 1, 2, ar[n], NULL);
+      snprintf(t, sizeof t, "=C%d", 4 + n);
+      formule(ws, d, 1, t, av[n], NULL);
+      snprintf(t, sizeof t, "=D%d", 4 + n);
+      formule(ws, d, 2, t, ar[n], NULL);
       poles[0] += av[n] != 0;
       poles[1] += ar[n] != 0;
       som[0] += av[n];
@@ -363,16 +376,11 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
                'B' + c, d + 3, 'B' + c, d + 2);
       moyenne(ws, d + 4, 1 + c, t, som[c], poles[c], decimales);
     }
-    bloc[s][0] = ligne + 2;
-    bloc[s][1] = d + 2;
-    bloc[s][2] = d + 3;
-    bloc[s][3] = d + 4;
-    debut_bloc[s] = p;
-    fin_bloc[s] = d;
     ligne = d + 5;
   }
 
-  /* The summary: every stage that has eggs, in order, then every egg. */
+  /* The summary: every stage from 1 to 12 and every other that has eggs,
+   * in order, then every egg; to the right, the stages that have eggs. */
   for (c = 0; c < 10; c++) texte(rs, 1, c, titres[c], entete);
   texte(rs, 1, 11, "Valeurs du graphique (figées à l'enregistrement)", gras);
   for (n = 1; n <= nombre; n++) {
@@ -382,18 +390,21 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
     for (j = nb_stades++; j > i; j--) liste[j] = liste[j - 1];
     liste[i] = stade[n];
   }
+  nb_lignes = 0;
+  for (s = 1; nombre > 0 && s <= STADES; s++) lignes[nb_lignes++] = s;
+  for (i = 0; nombre > 0 && i < nb_stades; i++)
+    if (liste[i] > STADES) lignes[nb_lignes++] = liste[i];
   snprintf(stades_t, sizeof stades_t, "Comptage!B5:B%d", 4 + nombre);
   snprintf(plage[0], sizeof plage[0], "Comptage!C5:C%d", 4 + nombre);
   snprintf(plage[1], sizeof plage[1], "Comptage!D5:D%d", 4 + nombre);
-  for (i = 0; i <= nb_stades && nombre > 0; i++) {
-    int tous = i == nb_stades, premier = 0, poles[2] = {0, 0};
+  for (i = 0; i <= nb_lignes && nombre > 0; i++) {
+    int tous = i == nb_lignes, poles[2] = {0, 0};
     long som[2] = {0, 0};
     const int *cellules[2] = {av, ar};
-    s = tous ? 0 : liste[i];
+    s = tous ? 0 : lignes[i];
     l = 2 + i;
     for (k = 0, n = 1; n <= nombre; n++) {
       if (!tous && stade[n] != s) continue;
-      if (premier == 0) premier = n;
       k++;
       poles[0] += av[n] != 0;
       poles[1] += ar[n] != 0;
@@ -403,71 +414,73 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
     if (tous) {
       texte(rs, l, 0, "Tous les œufs", gras);
       snprintf(r, sizeof r, "=COUNT(%s)", stades_t);
-      formule(rs, l, 1, r, k, NULL);
-    } else if (s >= 1 && s <= STADES) {
-      snprintf(r, sizeof r, "=Comptage!B%d", bloc[s][0]);
-      formule(rs, l, 0, r, s, NULL);
-      snprintf(r, sizeof r, "=Comptage!A%d", bloc[s][1]);
-      formule(rs, l, 1, r, k, NULL);
     } else {
-      snprintf(r, sizeof r, "=Comptage!B%d", 4 + premier);
-      formule(rs, l, 0, r, s, NULL);
+      worksheet_write_number(rs, l - 1, 0, s, NULL);
       snprintf(r, sizeof r, "=COUNTIF(%s,A%d)", stades_t, l);
-      formule(rs, l, 1, r, k, NULL);
     }
+    formule(rs, l, 1, r, k, NULL);
     for (c = 0; c < 2; c++) {
-      int bloc_ = !tous && s >= 1 && s <= STADES;
-      if (bloc_)
-        snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, bloc[s][1]);
-      else if (tous)
-        snprintf(r, sizeof r, "=COUNTIF(%s,\"<>0\")", plage[c]);
+      char nn[96];
+      if (tous)
+        snprintf(nn, sizeof nn, "COUNTIF(%s,\"<>0\")", plage[c]);
       else
-        snprintf(r, sizeof r, "=SUMPRODUCT((%s=A%d)*(%s<>0))", stades_t, l,
+        snprintf(nn, sizeof nn, "SUMPRODUCT((%s=A%d)*(%s<>0))", stades_t, l,
                  plage[c]);
+      snprintf(r, sizeof r, "=%s", nn);
       formule(rs, l, 2 + c, r, poles[c], NULL);
-      if (bloc_)
-        snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, bloc[s][2]);
-      else if (tous)
+      if (tous)
         snprintf(r, sizeof r, "=SUM(%s)", plage[c]);
       else
         snprintf(r, sizeof r, "=SUMIF(%s,A%d,%s)", stades_t, l, plage[c]);
       formule(rs, l, 4 + c, r, som[c], NULL);
-      if (bloc_)
-        snprintf(r, sizeof r, "=Comptage!%c%d", 'B' + c, bloc[s][3]);
+      snprintf(r, sizeof r,
+               "=IF(B%d=0,\"Aucun œuf\",IF(%c%d=0,\"Absent\",%c%d/%c%d))", l,
+               'C' + c, l, 'E' + c, l, 'C' + c, l);
+      chiffre(rs, l, 6 + c, r, k, poles[c], 1,
+              poles[c] ? (double)som[c] / poles[c] : 0, decimales);
+      if (tous)
+        snprintf(r, sizeof r,
+                 "=IF(%s<2,\"n < 2\",SQRT(MAX(0,(SUMSQ(%s)-SUM(%s)^2/%s)/"
+                 "(%s-1))))",
+                 nn, plage[c], plage[c], nn, nn);
       else
-        snprintf(r, sizeof r, "=IF(%c%d=0,\"Absent\",%c%d/%c%d)", 'C' + c, l,
-                 'E' + c, l, 'C' + c, l);
-      moyenne(rs, l, 6 + c, r, som[c], poles[c], decimales);
-      if (poles[c] >= 2) {
-        if (bloc_)
-          snprintf(r, sizeof r, "=STDEV(IF(Comptage!%c%d:%c%d<>0,Comptage!%c%d:"
-                   "%c%d))", 'B' + c, debut_bloc[s], 'B' + c, fin_bloc[s],
-                   'B' + c, debut_bloc[s], 'B' + c, fin_bloc[s]);
-        else if (tous)
-          snprintf(r, sizeof r, "=STDEV(IF(%s<>0,%s))", plage[c], plage[c]);
-        else
-          snprintf(r, sizeof r, "=STDEV(IF((%s=A%d)*(%s<>0),%s))", stades_t, l,
-                   plage[c], plage[c]);
-        worksheet_write_array_formula_num(rs, l - 1, 8 + c, l - 1, 8 + c, r,
-                                          decimales, ecart(cellules[c], s));
-      }
+        snprintf(r, sizeof r,
+                 "=IF(COUNTIF(%s,A%d)=0,\"Aucun œuf\",IF(%s<2,\"n < 2\","
+                 "SQRT(MAX(0,(SUMPRODUCT((%s=A%d)*%s^2)-SUMIF(%s,A%d,%s)^2/"
+                 "%s)/(%s-1)))))",
+                 stades_t, l, nn, stades_t, l, plage[c], stades_t, l,
+                 plage[c], nn, nn);
+      chiffre(rs, l, 8 + c, r, k, poles[c], 2,
+              poles[c] >= 2 ? ecart(cellules[c], s) : 0, decimales);
     }
     if (tous) {
       snprintf(r, sizeof r,
                "Les moyennes de ce résumé portent sur les œufs qui ont des "
                "cellules au pôle ; la ligne « Moyennes pour les %d œufs » de "
-               "la feuille Comptage porte sur tous les œufs.",
+               "la feuille Comptage porte sur tous les œufs. Les chiffres "
+               "suivent une correction faite dans le tableau des œufs ; le "
+               "graphique garde les valeurs de l'enregistrement.",
                nombre);
       worksheet_merge_range(rs, l, 0, l, 5, r, note);
-      worksheet_set_row(rs, l, 45, NULL);
-      continue;
+      worksheet_set_row(rs, l, 75, NULL);
     }
-    /* The chart's copy, one row below, under its headers. */
-    worksheet_write_number(rs, l, 11, s, NULL);
-    for (c = 0; c < 2; c++)
-      if (poles[c] > 0)
-        worksheet_write_number(rs, l, 12 + c, (double)som[c] / poles[c],
-                               decimales);
+    /* The chart's copy: the stages that have eggs, from row 3. */
+    if (i >= 1 && i <= nb_stades) {
+      int q = liste[i - 1], nb[2] = {0, 0};
+      long so[2] = {0, 0};
+      for (n = 1; n <= nombre; n++)
+        if (stade[n] == q) {
+          nb[0] += av[n] != 0;
+          nb[1] += ar[n] != 0;
+          so[0] += av[n];
+          so[1] += ar[n];
+        }
+      worksheet_write_number(rs, l - 1, 11, q, NULL);
+      for (c = 0; c < 2; c++)
+        if (nb[c] > 0)
+          worksheet_write_number(rs, l - 1, 12 + c, (double)so[c] / nb[c],
+                                 decimales);
+    }
   }
   if (nombre > 0) {
     texte(rs, 2, 11, "Stade", gras);
@@ -499,7 +512,7 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
     chart_axis_set_name(g->x_axis, "Stade");
     chart_axis_set_name(g->y_axis,
                         "Cellules par œuf avec cellules (moyenne)");
-    worksheet_insert_chart(rs, nb_stades + 4, 0, g);
+    worksheet_insert_chart(rs, nb_lignes + 4, 0, g);
   }
   workbook_close(wb);
   dup2(garde, 2);

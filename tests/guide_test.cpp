@@ -239,6 +239,32 @@ std::vector<Scenario> Scenarios() {
          d.fichiers[kSecours] = TexteExport(Tables(oeufs));
          d.fichiers[kSecours + ".origine"] = string(kLinux) + "lot A.csv\n";
        }},
+      {"a saved counting a spreadsheet saved again",
+       {"lot A.csv"},
+       kLinux,
+       false,
+       kDebut,
+       "0\no\n\no\n",
+       [](Labo& d) {
+         // Saved by Calc: ";" between fields, LF line ends.
+         string texte;
+         for (char c : TexteExport(Tables(Lot(40))))
+           if (c != '\r') texte.push_back(c == '\t' ? ';' : c);
+         d.fichiers["lot A.csv"] = texte;
+       }},
+      {"a workbook corrected, its .csv not",
+       {"lot A.csv"},
+       kLinux,
+       false,
+       kDebut,
+       "0\no\n\nn\nautre.csv\n",
+       [](Labo& d) {
+         std::vector<Oeuf> oeufs = Lot(40);
+         d.fichiers["lot A.csv"] = TexteExport(Tables(oeufs));
+         oeufs[2].av += 1;
+         oeufs[16].s = 12;
+         d.fichiers["lot A.xlsx"] = OctetsClasseur(Tables(oeufs), kDebut);
+       }},
       {"two countings compared, on Windows",
        {"temoin.csv", "traite.csv"},
        kWindows,

@@ -148,12 +148,9 @@ char* EcrireMot(char* p, Resultat resultat) {
   return p;
 }
 
-// "SI(" `condition` ";" the text of `resultat` ";": the start of a guard,
-// whose formula follows and which its caller closes.
-char* OuvrirGarde(char* p, const char* condition, Resultat resultat,
-                  const Noms& noms) {
-  p = Copier(p, noms.si);
-  p = Copier(p, condition);
+// ";" the text of `resultat` ";": what a guard "SI(condition" gives when
+// its condition holds; its formula follows, and its caller closes it.
+char* Alors(char* p, Resultat resultat, const Noms& noms) {
   *p++ = noms.separateur;
   p = EcrireMot(p, resultat);
   *p++ = noms.separateur;
@@ -165,12 +162,11 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
                    const Noms& noms, const std::string* comparees) {
   const char sep = noms.separateur;
   // The figures of the guarded formulas, over every egg or a stage's: the
-  // eggs with cells, the eggs of the stage, the sum and the squares.
+  // eggs with cells, the sum.
   const bool stade = fonction == Fonction::MoyenneNonNulsStade ||
                      fonction == Fonction::EcartTypeStade;
   const Fonction non_nuls = stade ? Fonction::NonNulsStade : Fonction::NbNonNul;
   const Fonction somme = stade ? Fonction::SommeStade : Fonction::Somme;
-  char n[kLongueurCelluleMax / 4];
   switch (fonction) {
     case Fonction::Moyenne:
     case Fonction::Somme:
@@ -193,11 +189,13 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
       // SI(C3=0;"Aucun œuf";SI(B20=0;"Absent";B21/B20))
       const bool garde = fonction == Fonction::QuotientStade;
       if (garde) {
-        *EcrireZone(n, f.cle, comparees) = '\0';
-        p = OuvrirGarde(p, std::strcat(n, "=0"), Resultat::AucunOeuf, noms);
+        p = Copier(p, noms.si);
+        p = EcrireZone(p, f.cle, comparees);
+        p = Alors(Copier(p, "=0"), Resultat::AucunOeuf, noms);
       }
-      *EcrireZone(n, f.a, comparees) = '\0';
-      p = OuvrirGarde(p, std::strcat(n, "=0"), Resultat::Absent, noms);
+      p = Copier(p, noms.si);
+      p = EcrireZone(p, f.a, comparees);
+      p = Alors(Copier(p, "=0"), Resultat::Absent, noms);
       p = EcrireZone(p, f.b, comparees);
       *p++ = '/';
       p = EcrireZone(p, f.a, comparees);
@@ -227,20 +225,19 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
                            fonction == Fonction::MoyenneNonNulsStade;
       if (stade) {
         // SI(NB.SI(a;cle)=0;"Aucun œuf";...)
-        *EcrireCalcul(n, Fonction::EffectifStade, f, noms, comparees) = '\0';
-        p = OuvrirGarde(p, std::strcat(n, "=0"), Resultat::AucunOeuf, noms);
+        p = Copier(p, noms.si);
+        p = EcrireCalcul(p, Fonction::EffectifStade, f, noms, comparees);
+        p = Alors(Copier(p, "=0"), Resultat::AucunOeuf, noms);
       }
-      *EcrireCalcul(n, non_nuls, f, noms, comparees) = '\0';
-      const size_t taille = std::strlen(n);
-      std::strcat(n, moyenne ? "=0" : "<2");
-      p = OuvrirGarde(p, n, moyenne ? Resultat::Absent : Resultat::MoinsDeDeux,
-                      noms);
-      n[taille] = '\0';
+      p = Copier(p, noms.si);
+      p = EcrireCalcul(p, non_nuls, f, noms, comparees);
+      p = Alors(Copier(p, moyenne ? "=0" : "<2"),
+                moyenne ? Resultat::Absent : Resultat::MoinsDeDeux, noms);
       if (moyenne) {
         // SOMME.SI(a;cle;b)/n
         p = EcrireCalcul(p, somme, f, noms, comparees);
         *p++ = '/';
-        p = Copier(p, n);
+        p = EcrireCalcul(p, non_nuls, f, noms, comparees);
       } else {
         // RACINE(MAX(0;(carres-somme^2/n)/(n-1)))
         p = Copier(p, noms.racine);
@@ -265,9 +262,9 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
         *p++ = '-';
         p = EcrireCalcul(p, somme, f, noms, comparees);
         p = Copier(p, "^2/");
-        p = Copier(p, n);
+        p = EcrireCalcul(p, non_nuls, f, noms, comparees);
         p = Copier(p, ")/(");
-        p = Copier(p, n);
+        p = EcrireCalcul(p, non_nuls, f, noms, comparees);
         p = Copier(p, "-1)))");
       }
       if (stade) *p++ = ')';

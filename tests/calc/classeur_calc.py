@@ -242,6 +242,24 @@ class Classeur(unittest.TestCase):
                         r += 1
                 self.assertEqual(set(modele.MOTS), textes)
 
+    def test_gone_on_with_once_saved_by_a_spreadsheet(self):
+        """The corrected counting's workbook that Calc, then Gnumeric,
+        saved again: comptage goes on from it with the corrected eggs, and
+        writes them as its own .csv."""
+        for sortie, tableur in ((self.sortie, "Calc"),
+                                (self.gnumeric, "Gnumeric")):
+            with self.subTest(tableur=tableur):
+                dossier = tempfile.mkdtemp(dir=self.dossier)
+                shutil.copy(os.path.join(sortie, "exemple-corrige-faux.xlsx"),
+                            os.path.join(dossier, "lot.xlsx"))
+                proc = subprocess.run([PROGRAMME, "lot.xlsx"],
+                                      input=b"0\no\n\no\n", cwd=dossier,
+                                      stdout=subprocess.PIPE, timeout=60)
+                self.assertEqual(0, proc.returncode, proc.stdout)
+                with open(os.path.join(dossier, "lot.csv"), "rb") as f:
+                    self.assertEqual(modele.octets_fichier(corrige("exemple")),
+                                     f.read())
+
     def verifier(self, sortie, tableur):
         for nom, oeufs in list(SESSIONS.items()) + [
                 (c, True) for c in COMPARAISONS]:
