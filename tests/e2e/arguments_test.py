@@ -68,29 +68,33 @@ class Cas(e2e.Cas):
                     vus[nom] = f.read()
         return vus
 
-
-class Reprise(Cas):
-    """A saved counting, opened again, goes on after its last egg."""
-
-    def reprendre(self, nom, deja, entree, tableur=False):
+    def reprendre(self, nom, deja, entree, tableur=False, plus=None):
         """Runs comptage NAME on the saved `deja` eggs (`tableur`: in a
-        file a spreadsheet saved again), typing `entree`, and checks it
-        against the model: (run, eggs, name written)."""
+        file a spreadsheet saved again; `plus`: what the run says besides,
+        as modele.executer takes it), typing `entree`, and checks it
+        against the model, a workbook's counting saved to the .csv beside
+        it: (run, eggs, name written)."""
         disque = e2e.Dossier(self.dossier)
         # The bytes the program shows a name in: Windows gives a program
         # whose output is a pipe its names in the ANSI code page.
         octets = nom.encode("cp1252" if e2e.WINDOWS else "utf-8")
-        chemin = disque.chemin(octets)
+        csv = octets[:-5] + b".csv" if octets.endswith(b".xlsx") else octets
+        plus = dict(plus or {})
+        plus.setdefault("inchange", disque.chemin(octets))
         r = e2e.Execution(self.dossier, subprocess.run(
             e2e.COMMANDE + [nom], input=entree, cwd=self.dossier,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
         nouveaux = r.secours()
         console, oeufs, ecrit = modele.executer(
             e2e.tape(entree), disque, [], nouveaux[0] if nouveaux else None,
-            ouvert=(octets, chemin, deja, tableur))
+            ouvert=(octets, disque.chemin(csv), deja, tableur, plus))
         self.assertEqual(console, r.console, entree)
         self.assertEqual(0 if ecrit else 1, r.statut, entree)
         return r, oeufs, ecrit
+
+
+class Reprise(Cas):
+    """A saved counting, opened again, goes on after its last egg."""
 
     def test_saved_then_gone_on_with_is_the_session_typed_in_one_go(self):
         """40 eggs saved, opened, 20 more, saved with an empty line and o:
@@ -527,26 +531,6 @@ class Classeur(Cas):
         self.assertEqual(0, statut, sortie)
         return debut, e2e.datetime.datetime.now()
 
-    def continuer(self, nom, deja, entree, plus=None):
-        """Runs comptage NAME on the `deja` eggs it holds, typing `entree`,
-        against the model, the counting saved to the .csv beside a
-        workbook: (run, eggs, name written)."""
-        disque = e2e.Dossier(self.dossier)
-        csv = nom[:-5] + ".csv" if nom.endswith(".xlsx") else nom
-        plus = dict(plus or {})
-        plus.setdefault("inchange", disque.chemin(nom.encode()))
-        r = e2e.Execution(self.dossier, subprocess.run(
-            e2e.COMMANDE + [nom], input=entree, cwd=self.dossier,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60))
-        nouveaux = r.secours()
-        console, oeufs, ecrit = modele.executer(
-            e2e.tape(entree), disque, [], nouveaux[0] if nouveaux else None,
-            ouvert=(nom.encode(), disque.chemin(csv.encode()), deja, False,
-                    plus))
-        self.assertEqual(console, r.console, entree)
-        self.assertEqual(0 if ecrit else 1, r.statut, entree)
-        return r, oeufs, ecrit
-
     def test_gone_on_with_from_its_workbook(self):
         """comptage lot.xlsx, alone or beside its .csv: its eggs, then one
         more; Entree saves lot.csv and lot.xlsx again, which keeps the
@@ -559,7 +543,7 @@ class Classeur(Cas):
                 depart = self.creer(oeufs)
                 if seul:
                     os.remove(os.path.join(self.dossier, "lot.csv"))
-                r, lus, _ = self.continuer(
+                r, lus, _ = self.reprendre(
                     "lot.xlsx", oeufs,
                     modele.session([(3, 1, 4)], "") + b"o\n")
                 self.assertEqual(oeufs + [(3, 1, 4)], lus)
@@ -568,7 +552,7 @@ class Classeur(Cas):
                 self.assertEqual(["lot.csv", "lot.xlsx"], r.fichiers())
                 self.verifier_classeur(r.chemin("lot.xlsx"), lus, depart)
                 # Nothing typed: the counting is unchanged in the workbook.
-                r, _, ecrit = self.continuer("lot.xlsx", lus, b"")
+                r, _, ecrit = self.reprendre("lot.xlsx", lus, b"")
                 self.assertIsNone(ecrit)
 
     def test_a_workbook_a_spreadsheet_wrote(self):
@@ -590,7 +574,7 @@ class Classeur(Cas):
         os.remove(os.path.join(self.dossier, "lot.csv"))
         corrige = list(oeufs)
         corrige[2] = (oeufs[2][0], 9, oeufs[2][2])
-        r, lus, _ = self.continuer("lot.xlsx", corrige, b"0\no\n\no\n")
+        r, lus, _ = self.reprendre("lot.xlsx", corrige, b"0\no\n\no\n")
         self.assertEqual(modele.octets_fichier(corrige), r.lire("lot.csv"))
         quand = e2e.datetime.datetime(2026, 11, 3, 8, 15, 0)
         self.verifier_classeur(r.chemin("lot.xlsx"), corrige, (quand, quand),
@@ -607,7 +591,7 @@ class Classeur(Cas):
         feuille.append(["Moyennes pour les %d œufs" % len(oeufs)])
         wb.save(os.path.join(self.dossier, "autre.xlsx"))
         debut = e2e.datetime.datetime.fromtimestamp(int(time.time()))
-        r, lus, _ = self.continuer("autre.xlsx", oeufs, b"0\no\n\no\n")
+        r, lus, _ = self.reprendre("autre.xlsx", oeufs, b"0\no\n\no\n")
         self.assertEqual(modele.octets_fichier(oeufs), r.lire("autre.csv"))
         self.verifier_classeur(r.chemin("autre.xlsx"), oeufs,
                                (debut, e2e.datetime.datetime.now()),
@@ -696,15 +680,15 @@ class Classeur(Cas):
                 corrige[16] = (12,) + oeufs[16][1:]
                 deja, autre = ((oeufs, xlsx) if nom == "lot.csv"
                                else (corrige, csv))
-                r, lus, _ = self.continuer(
+                r, lus, _ = self.reprendre(
                     nom, deja, b"0\no\n\no\n",
-                    {"avant": autres, "remarques": {
+                    plus={"avant": autres, "remarques": {
                         autre: " et porte d'autres valeurs (oeufs 3, 17)"}})
                 self.assertEqual(modele.octets_fichier(deja),
                                  r.lire("lot.csv"))
         with open(os.path.join(self.dossier, "lot.xlsx"), "wb") as f:
             f.write(b"abime")
-        self.continuer("lot.csv", corrige, b"0\no\n\no\n", {
+        self.reprendre("lot.csv", corrige, b"0\no\n\no\n", plus={
             "avant": "Le classeur lot.xlsx ne peut pas etre lu : il sera "
                      "remplace si ce comptage est enregistre sous "
                      "lot.csv.\n",
