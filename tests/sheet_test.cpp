@@ -475,6 +475,25 @@ TEST(DisposerFeuille, EveryCellFitsItsRoom) {
         EXPECT_LE(Texte(c, Syntaxe::Classeur).size(), kLongueurCelluleMax)
             << c.colonne << c.ligne;
   }
+  // A comparison's formulas name its countings' sheets, 31 characters of
+  // three bytes each: its standard deviations name them eleven times.
+  string long_nom;
+  for (int i = 0; i < 31; ++i) long_nom += "€";
+  std::vector<ComptageCompare> comptages = {
+      {Tables(au_dela), long_nom + "1.csv"}, {Tables(un_bloc), long_nom + "2"}};
+  Comparaison cmp;
+  DisposerComparaison(comptages, cmp);
+  std::vector<const Onglet*> onglets = {&cmp.comparaison};
+  for (const Onglet& o : cmp.feuilles) onglets.push_back(&o);
+  for (const Onglet* o : onglets)
+    for (const Cellule& c : o->cellules) {
+      if (c.genre != Genre::Calcul) continue;
+      std::vector<char> texte(4 * kLongueurCelluleMax);
+      const char* fin = EcrireFormule(texte.data(), c.formule,
+                                      Syntaxe::Classeur, cmp.noms.data());
+      EXPECT_LE(size_t(fin - texte.data()), kLongueurCelluleMax)
+          << c.colonne << c.ligne;
+    }
 }
 
 // The cell the workbook shows at `ou`.
