@@ -232,6 +232,7 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
       out << TexteRefus(fichiers[i], refus, lu, comparer);
       return fin(1);
     }
+    if (refus != Refus::Aucun) return refuser(TexteRefus(fichiers[i], refus));
     if (!comparer) {
       ouvert.nom = fichiers[0];
       ouvert.fichier =
@@ -246,7 +247,6 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
         ouvert.commencement = {quand, lu.libelle == "Repris le"};
       Presenter(disque, lu, ouvert);
     }
-    if (refus != Refus::Aucun) return refuser(TexteRefus(fichiers[i], refus));
   }
   if (!comparer) {
     // The run's reader takes the input from here: nothing was read yet.
