@@ -235,8 +235,7 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
     if (refus != Refus::Aucun) return refuser(TexteRefus(fichiers[i], refus));
     if (!comparer) {
       ouvert.nom = fichiers[0];
-      ouvert.fichier =
-          FinitPar(ouvert.nom, ".xlsx") ? NomCsv(ouvert.nom) : ouvert.nom;
+      ouvert.fichier = lu.classeur ? NomCsv(ouvert.nom) : ouvert.nom;
       ouvert.tables = comptages[0].tables;
       ouvert.verrou_voisin = lu.voisin.verrou;
       // A workbook's start stays; a .csv keeps none: from now, "Repris le".

@@ -123,6 +123,7 @@ Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
   }
   TablesComptage oeufs{};
   Lu vu;
+  vu.classeur = classeur;
   Refus refus = LireOeufs(disque, nom, classeur, oeufs, vu);
   if (refus == Refus::Aucun && verrou != nullptr)
     refus = LireVoisin(disque, nom, classeur, oeufs, vu.voisin);

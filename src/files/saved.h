@@ -35,9 +35,10 @@ struct Voisin {
 
 /// What OuvrirComptage found in a file beside its answer.
 struct Lu {
-  Lecture lecture;       ///< for NonIntact, where and why the reading stopped
-  bool tableur = false;  ///< the eggs are not the program's own writing of
-                         ///< them: a spreadsheet saved the file again
+  Lecture lecture;        ///< for NonIntact, where and why the reading stopped
+  bool tableur = false;   ///< the eggs are not the program's own writing of
+                          ///< them: a spreadsheet saved the file again
+  bool classeur = false;  ///< the file is a workbook, read as one
   /// A workbook's row 2: its label and the value of its date, as stored.
   std::string libelle, date;
   Voisin voisin;  ///< when the file is gone on with (`verrou` given)
