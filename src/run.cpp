@@ -139,7 +139,7 @@ string ListeOeufs(const std::vector<int32_t>& oeufs) {
 // line and in the replace question: a spreadsheet saved it again; the other
 // file beside it holds other eggs, or cannot be read.
 void Presenter(Disque& disque, const Lu& lu, ComptageOuvert& ouvert) {
-  const bool classeur = ouvert.fichier != ouvert.nom;
+  const bool classeur = lu.classeur;
   if (lu.tableur)
     ouvert.avant += NomAffiche(ouvert.nom) +
                     " a ete enregistre par un tableur : ses " +

@@ -32,11 +32,20 @@ bool Chiffres(const string& s, size_t debut, size_t n) {
 
 }  // namespace
 
-string Identite(const DateHeure& d, unsigned long processus) {
+namespace {
+
+// "AAAAMMJJ-HHMMSS", as a recovery file's name and ".origine" write a date.
+string Horodatage(const DateHeure& d) {
   char date[32];
   std::snprintf(date, sizeof date, "%04d%02d%02d-%02d%02d%02d", d.annee, d.mois,
                 d.jour, d.heure, d.minute, d.seconde);
-  return string(date) + "-p" + std::to_string(processus);
+  return date;
+}
+
+}  // namespace
+
+string Identite(const DateHeure& d, unsigned long processus) {
+  return Horodatage(d) + "-p" + std::to_string(processus);
 }
 
 string NomSecours(const DateHeure& d, unsigned long processus, int rang) {
@@ -261,9 +270,7 @@ string LireOrigine(Disque& disque, const string& nom, Copie& c) {
 // The second line of ".origine": "debut" or "repris", then the date as a
 // recovery file's name gives it.
 string LigneCommencement(const Commencement& m) {
-  const string identite = Identite(m.quand, 0);
-  return string(m.repris ? "repris " : "debut ") +
-         identite.substr(0, identite.rfind("-p")) + "\n";
+  return string(m.repris ? "repris " : "debut ") + Horodatage(m.quand) + "\n";
 }
 
 // Reads the recovery file `nom`, whose lock this run holds, into `c`; false

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "files/export.h"
-#include "files/recovery.h"
 #include "sheet/csv.h"
 #include "system/names.h"
 
