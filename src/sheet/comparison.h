@@ -15,10 +15,12 @@
 struct ComptageCompare {
   TablesComptage tables;
   std::string fichier;
+  std::string chemin;  ///< its absolute path, or "" when unknown
 };
 
 /// The comparison workbook of several countings: sheet "Comparaison", then
-/// one sheet per counting holding the rows of sheet "Comptage".
+/// one sheet per counting holding the rows of sheet "Comptage", then sheet
+/// "Données", every egg of every counting one row each.
 struct Comparaison {
   static constexpr const char* kNomComparaison = "Comparaison";
   Onglet comparaison;
@@ -26,25 +28,34 @@ struct Comparaison {
   /// The countings' files' names as a cell shows them (TexteDeNom).
   std::vector<std::string> fichiers;
   std::vector<Onglet> feuilles;  ///< their cells
-  Graphique graphiques[2];       ///< the means AV, then AR
-  /// The columns of the table's countings, the first one's first, and of
-  /// the charts' copy, which starts at copie and ends at derniere.
-  Colonne tableau, copie, derniere;
+  Onglet donnees;
+  Graphique graphiques[2];  ///< the means AV, then AR
+  /// Row 1's text, which names the reference.
+  std::string reference;
+  /// The hidden columns of the tests' figures, from `cachee` to
+  /// `cachee_fin`; the charts' copy, from `copie` to `derniere`.
+  Colonne cachee, cachee_fin, copie, derniere;
+  int32_t tests;  ///< the p values of the sheet
 };
 
-/// The columns each counting has on sheet "Comparaison": eggs, means AV
-/// and AR, standard deviations AV and AR.
-constexpr int kColonnesComparees = 5;
+/// The columns of a row of "Comparaison": the stage, the counting and its
+/// eggs, then seven per pole (eggs with cells, their part, their mean and
+/// standard deviation, the mean over every egg, p and Holm's p).
+constexpr int kFiguresPole = 7;
+constexpr Colonne kColonneAV = 'D';
 
 /// The sheets' names for the files `fichiers` (names of any bytes): each
-/// file's name, its folder and a final ".csv" (its bytes, any case) left
-/// out, every character a sheet name may not hold ([ ] : * ? / \,
+/// file's name, its folder and a final ".csv" or ".xlsx" (its bytes, any
+/// case) left out; when two files of different folders (`chemins`, their
+/// absolute paths, if given) share that name, the last folder of each path
+/// before it, cut first to hold in 31 UTF-16 units; every character a sheet name may not hold ([ ] : * ? / \,
 /// controls) made "_", as are each "'" and each byte that begins no UTF-8
 /// character (one "_" a byte); cut to 31 UTF-16 units; unique whatever the
-/// case, and never "Comparaison" nor "History", by a " (2)", " (3)"... at
-/// its end, within the 31. Each is valid UTF-8.
+/// case, and never "Comparaison", "Données" nor "History", by a " (2)",
+/// " (3)"... at its end, within the 31. Each is valid UTF-8.
 std::vector<std::string> NomsDeFeuilles(
-    const std::vector<std::string>& fichiers);
+    const std::vector<std::string>& fichiers,
+    const std::vector<std::string>& chemins = {});
 
 /// A name of any bytes as a cell's text, valid UTF-8 with no control: a
 /// byte that begins no UTF-8 character, and a control, become U+FFFD.

@@ -89,15 +89,18 @@ char* EcrireZone(char* p, const Zone& z, const std::string* comparees) {
 // The names of the functions in one syntax, and its argument separator.
 struct Noms {
   const char *moyenne, *nb_si, *somme, *nb, *si, *sommeprod, *somme_si,
-      *somme_carres, *racine, *max;
+      *somme_carres, *racine, *max, *min, *ou, *et, *test_t;
   char separateur;
 };
 const Noms kCsv = {"MOYENNE(", "NB.SI(",     "SOMME(",    "NB(",
                    "SI(",      "SOMMEPROD(", "SOMME.SI(", "SOMME.CARRES(",
-                   "RACINE(",  "MAX(",       ';'};
-const Noms kClasseur = {"AVERAGE(", "COUNTIF(",    "SUM(",   "COUNT(",
-                        "IF(",      "SUMPRODUCT(", "SUMIF(", "SUMSQ(",
-                        "SQRT(",    "MAX(",        ','};
+                   "RACINE(",  "MAX(",       "MIN(",      "OU(",
+                   "ET(",      "T.TEST(",    ';'};
+// T.TEST is stored by the name Excel gives the functions it added in 2010.
+const Noms kClasseur = {"AVERAGE(", "COUNTIF(",    "SUM(",         "COUNT(",
+                        "IF(",      "SUMPRODUCT(", "SUMIF(",       "SUMSQ(",
+                        "SQRT(",    "MAX(",        "MIN(",         "OR(",
+                        "AND(",     "_xlfn.T.TEST(", ','};
 
 // "(a=cle)*(b<>0)" for a stage's eggs with cells, or "a<>0" for every
 // egg's.
@@ -117,7 +120,58 @@ char* EcrireCondition(char* p, const Formule& f, bool stade,
   return p;
 }
 
+// The stages of the rows of `valeurs`: column B of its sheet.
+Zone StadesDe(const Zone& valeurs) {
+  Zone z = valeurs;
+  z.colonne = 'B';
+  return z;
+}
+
+// "(stades=cle)*(valeurs<>0)": the eggs of stage cle with cells.
+char* Selection(char* p, const Zone& valeurs, const Zone& cle,
+                const std::string* comparees) {
+  *p++ = '(';
+  p = EcrireZone(p, StadesDe(valeurs), comparees);
+  *p++ = '=';
+  p = EcrireZone(p, cle, comparees);
+  p = Copier(p, ")*(");
+  p = EcrireZone(p, valeurs, comparees);
+  return Copier(p, "<>0)");
+}
+
+// "SI(selection;valeurs)": in an array formula, the cells of the eggs of
+// stage cle with cells, FALSE for the others, which statistics leave out.
+char* Choisies(char* p, const Zone& valeurs, const Zone& cle, const Noms& noms,
+               const std::string* comparees) {
+  p = Copier(p, noms.si);
+  p = Selection(p, valeurs, cle, comparees);
+  *p++ = noms.separateur;
+  p = EcrireZone(p, valeurs, comparees);
+  *p++ = ')';
+  return p;
+}
+
+// "(p>=0)*(p<a*(1-1E-12))": the p values of `p` that are tests, below the
+// one in a; with `egal`, "p<=a*(1+1E-12)", up to it. Two p values within
+// 1E-12 of each other are one: the same test computed two ways differs in
+// its last bits, and must rank the same wherever it is computed.
+char* Inferieurs(char* p, const Zone& valeurs, const Zone& a, bool egal,
+                 const std::string* comparees) {
+  *p++ = '(';
+  p = EcrireZone(p, valeurs, comparees);
+  p = Copier(p, ">=0)*(");
+  p = EcrireZone(p, valeurs, comparees);
+  p = Copier(p, egal ? "<=" : "<");
+  p = EcrireZone(p, a, comparees);
+  p = Copier(p, egal ? "*(1+1E-12))" : "*(1-1E-12))");
+  return p;
+}
+
 }  // namespace
+
+bool EstMatricielle(Fonction fonction) {
+  return fonction == Fonction::TestWelch || fonction == Fonction::AjusteHolm;
+}
 
 std::string NomColonne(Colonne col) {
   char lettres[4];
@@ -132,6 +186,10 @@ const char* TexteResultat(Resultat resultat) {
       return "Aucun œuf";
     case Resultat::MoinsDeDeux:
       return "n < 2";
+    case Resultat::MoinsDeTrois:
+      return "non testé (n < 3)";
+    case Resultat::SansEcart:
+      return "non testé (écart type nul)";
     case Resultat::Nombre:
       break;
   }
@@ -204,6 +262,129 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
     }
     case Fonction::Renvoi:
       return EcrireZone(p, f.a, comparees);
+    case Fonction::MoyenneStade:
+      // SI(NB.SI(a;cle)=0;"Aucun œuf";SOMME.SI(a;cle;b)/NB.SI(a;cle))
+      p = Copier(p, noms.si);
+      p = EcrireCalcul(p, Fonction::EffectifStade, f, noms, comparees);
+      p = Alors(Copier(p, "=0"), Resultat::AucunOeuf, noms);
+      p = EcrireCalcul(p, Fonction::SommeStade, f, noms, comparees);
+      *p++ = '/';
+      p = EcrireCalcul(p, Fonction::EffectifStade, f, noms, comparees);
+      break;
+    case Fonction::Part:
+      p = Copier(p, noms.si);
+      p = EcrireZone(p, f.a, comparees);
+      p = Alors(Copier(p, "=0"), Resultat::AucunOeuf, noms);
+      p = EcrireZone(p, f.b, comparees);
+      *p++ = '/';
+      p = EcrireZone(p, f.a, comparees);
+      break;
+    case Fonction::TestWelch: {
+      // SI(OU(SOMME(sel a)<3;SOMME(sel b)<3);-1;SI(ET(MAX(SI(sel a;a))=
+      // MIN(SI(sel a;a));...);-2;T.TEST(SI(sel a;a);SI(sel b;b);2;3)))
+      const Zone* cotes[2] = {&f.a, &f.b};
+      p = Copier(Copier(p, noms.si), noms.ou);
+      for (int i = 0; i < 2; ++i) {
+        if (i > 0) *p++ = sep;
+        p = Copier(p, noms.somme);
+        p = Selection(p, *cotes[i], f.cle, comparees);
+        p = Copier(p, ")<3");
+      }
+      *p++ = ')';
+      *p++ = sep;
+      p = Copier(p, "-1");
+      *p++ = sep;
+      p = Copier(Copier(p, noms.si), noms.et);
+      for (int i = 0; i < 2; ++i) {
+        if (i > 0) *p++ = sep;
+        p = Choisies(Copier(p, noms.max), *cotes[i], f.cle, noms, comparees);
+        p = Copier(p, ")=");
+        p = Choisies(Copier(p, noms.min), *cotes[i], f.cle, noms, comparees);
+        *p++ = ')';
+      }
+      *p++ = ')';
+      *p++ = sep;
+      p = Copier(p, "-2");
+      *p++ = sep;
+      p = Copier(p, noms.test_t);
+      for (int i = 0; i < 2; ++i) {
+        p = Choisies(p, *cotes[i], f.cle, noms, comparees);
+        *p++ = sep;
+      }
+      *p++ = '2';
+      *p++ = sep;
+      p = Copier(p, "3))");
+      break;
+    }
+    case Fonction::FacteurHolm: {
+      // SI(a<0;-1;(NB.SI(b;">=0")+NB.SI(cle;">=0")-SOMMEPROD((b>=0)*
+      // (b<a))-SOMMEPROD((cle>=0)*(cle<a)))*a)
+      const Zone* p_values[2] = {&f.b, &f.cle};
+      p = Copier(p, noms.si);
+      p = EcrireZone(p, f.a, comparees);
+      p = Copier(p, "<0");
+      *p++ = sep;
+      p = Copier(p, "-1");
+      *p++ = sep;
+      *p++ = '(';
+      for (int i = 0; i < 2; ++i) {
+        if (i > 0) *p++ = '+';
+        p = Copier(p, noms.nb_si);
+        p = EcrireZone(p, *p_values[i], comparees);
+        *p++ = sep;
+        p = Copier(p, "\">=0\")");
+      }
+      for (int i = 0; i < 2; ++i) {
+        *p++ = '-';
+        p = Copier(p, noms.sommeprod);
+        p = Inferieurs(p, *p_values[i], f.a, false, comparees);
+        *p++ = ')';
+      }
+      p = Copier(p, ")*");
+      p = EcrireZone(p, f.a, comparees);
+      break;
+    }
+    case Fonction::AjusteHolm: {
+      // SI(a<0;-1;MIN(1;MAX(SI((b>=0)*(b<=a);fb;-1);SI(...;fcle;-1))))
+      const Zone* p_values[2] = {&f.b, &f.cle};
+      p = Copier(p, noms.si);
+      p = EcrireZone(p, f.a, comparees);
+      p = Copier(p, "<0");
+      *p++ = sep;
+      p = Copier(p, "-1");
+      *p++ = sep;
+      p = Copier(p, noms.min);
+      *p++ = '1';
+      *p++ = sep;
+      p = Copier(p, noms.max);
+      for (int i = 0; i < 2; ++i) {
+        if (i > 0) *p++ = sep;
+        p = Copier(p, noms.si);
+        p = Inferieurs(p, *p_values[i], f.a, true, comparees);
+        *p++ = sep;
+        Zone facteurs = *p_values[i];
+        facteurs.colonne = Decaler(facteurs.colonne, 1);
+        p = EcrireZone(p, facteurs, comparees);
+        *p++ = sep;
+        p = Copier(p, "-1)");
+      }
+      p = Copier(p, "))");
+      break;
+    }
+    case Fonction::TexteP:
+      // SI(a<0;SI(a=-1;"non testé (n < 3)";"non testé (écart type nul)");b)
+      p = Copier(p, noms.si);
+      p = EcrireZone(p, f.a, comparees);
+      p = Copier(p, "<0");
+      *p++ = sep;
+      p = Copier(p, noms.si);
+      p = EcrireZone(p, f.a, comparees);
+      p = Alors(Copier(p, "=-1"), Resultat::MoinsDeTrois, noms);
+      p = EcrireMot(p, Resultat::SansEcart);
+      *p++ = ')';
+      *p++ = sep;
+      p = EcrireZone(p, f.b, comparees);
+      break;
     case Fonction::NonNulsStade:
       // SOMMEPROD((a=cle)*(b<>0))
       p = Copier(p, noms.sommeprod);

@@ -40,7 +40,36 @@ enum class Fonction : uint8_t {
   /// SOMME.SI / SUMIF(a;cle;b)/n)), n = SOMMEPROD / SUMPRODUCT((a=cle)*
   /// (b<>0))
   MoyenneNonNulsStade,
+  /// SI / IF(NB.SI / COUNTIF(a;cle)=0;"Aucun œuf";SOMME.SI / SUMIF(a;cle;b)/
+  /// NB.SI / COUNTIF(a;cle)): the mean of b over every egg of the stage cle
+  MoyenneStade,
+  /// SI / IF(a=0;"Aucun œuf";b/a): the part b of the a eggs of a stage
+  Part,
+  /// An array formula: the p value of Welch's two-sided t test between the
+  /// nonzero values of a and of b whose stage is cle, -1 when either has
+  /// fewer than three, -2 when each has a single value (no spread):
+  /// T.TEST(SI / IF((sa=cle)*(a<>0);a);SI / IF((sb=cle)*(b<>0);b);2;3),
+  /// sa and sb the stages of a's and b's rows, column B of their sheets.
+  TestWelch,
+  /// Holm's factor of the p value a among those of the ranges b and cle
+  /// (-1 and -2: no test): SI / IF(a<0;-1;(m-k)*a), m the tests, k those
+  /// whose p is below a (by more than kEcartP of it).
+  FacteurHolm,
+  /// An array formula: Holm's adjusted p of the p value a, MIN(1;MAX over
+  /// the p of b and cle up to a (and kEcartP of it) of their factors, each
+  /// one column right of its p); -1 where a is no test.
+  AjusteHolm,
+  /// SI / IF(a<0;SI / IF(a=-1;"non testé (n < 3)";"non testé (écart type
+  /// nul)");b): the p value a, or the adjusted one b, as a test gave it.
+  TexteP,
 };
+
+/// Two p values closer than this part of the greater are the same to
+/// Holm's adjustment: one test computed two ways differs in its last bits.
+constexpr double kEcartP = 1e-12;
+
+/// Whether a formula computing `fonction` is an array formula.
+bool EstMatricielle(Fonction fonction);
 
 /// What a formula computes in place of a number: a text that says why.
 enum class Resultat : uint8_t {
@@ -48,6 +77,8 @@ enum class Resultat : uint8_t {
   Absent,       ///< "Absent": no egg with cells at the pole
   AucunOeuf,    ///< "Aucun œuf": no egg of the stage
   MoinsDeDeux,  ///< "n < 2": fewer than two eggs with cells at the pole
+  MoinsDeTrois,    ///< "non testé (n < 3)": a side of a test is too small
+  SansEcart,       ///< "non testé (écart type nul)": neither side varies
 };
 
 /// The text of `resultat` as the workbook shows it (UTF-8); "" for Nombre.

@@ -12,7 +12,7 @@ const char kTildes15[] = "~~~~~~~~~~~~~~~";
 const char kTildes40[] = "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
 static_assert(sizeof kTildes15 == 16 && sizeof kTildes40 == 41, "rules");
 
-constexpr size_t kCellulesResumeLigne = 13;
+constexpr size_t kCellulesResumeLigne = 15;
 
 }  // namespace
 
@@ -341,15 +341,20 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
     }
 }
 
-// The plain copy of one stage's means, for the chart, on row `ligne`.
+// The plain copy of one stage's means and of their eggs with cells, for the
+// chart, on row `ligne`.
 void EcrireCopie(Ecrivain& e, const Stade& s) {
   e.Ajouter('L', Genre::Nombre, Rendu::ClasseurSeul, Style::Normal).nombre =
       s.stade;
-  for (int p = 0; p < 2; ++p)
+  for (int p = 0; p < 2; ++p) {
     if (s.poles[p] > 0)
       e.Ajouter(static_cast<char>('M' + p), Genre::Reel, Rendu::ClasseurSeul,
                 Style::Decimales)
           .formule.valeur = static_cast<double>(s.sommes[p]) / s.poles[p];
+    e.Ajouter(static_cast<char>('O' + p), Genre::Nombre, Rendu::ClasseurSeul,
+              Style::Normal)
+        .nombre = s.poles[p];
+  }
 }
 
 // Sheet "Résumé par stade": one row per stage from 1 to NombreStades and
@@ -396,6 +401,8 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
       e.Gras('L', "Stade");
       e.Gras('M', "Moyenne AV");
       e.Gras('N', "Moyenne AR");
+      e.Gras('O', "n AV");
+      e.Gras('P', "n AR");
     } else if (i <= nombre_stades) {
       EcrireCopie(e, stades[i - 1]);
     }
@@ -410,8 +417,8 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
   g.feuille = Feuille::kNomResume;
   g.categories = 'L';
   g.series = 2;
-  g.serie[0] = Serie{'M', "Moyenne AV", 0, 0};
-  g.serie[1] = Serie{'N', "Moyenne AR", 0, 0};
+  g.serie[0] = Serie{'M', 'O', "Moyenne AV", 0, 0};
+  g.serie[1] = Serie{'N', 'P', "Moyenne AR", 0, 0};
   g.titre = "Moyenne des cellules par pôle et par stade";
   g.axe_x = "Stade";
   g.axe_y = kAxeMoyennes;
@@ -421,8 +428,32 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
 
 }  // namespace
 
+void EcrireDonnees(Ecrivain& e, const TablesComptage& t,
+                   const char* comptage, uint8_t feuille, bool entete) {
+  static const char* const kTitres[5] = {"Comptage", "Œuf", "Stade",
+                                         "Cellules AV", "Cellules AR"};
+  if (entete) {
+    e.Ligne();
+    for (int c = 0; c < 5; ++c)
+      e.Texte(static_cast<char>('A' + c), kTitres[c], nullptr, Style::Gras,
+              Rendu::ClasseurSeul);
+  }
+  for (int32_t n = 1; n <= t.NombreOeufs; ++n) {
+    const int32_t ligne = kLigneOeuf1 - 1 + n;
+    e.Ligne();
+    e.Texte('A', comptage, nullptr, Style::Normal, Rendu::ClasseurSeul);
+    const int32_t valeurs[4] = {n, t.StadeOeuf[n], t.CellAV[n], t.CellAR[n]};
+    for (int c = 0; c < 4; ++c)
+      e.Calcul(static_cast<char>('B' + c),
+               Calcul(Fonction::Renvoi,
+                      Adresse(static_cast<char>('A' + c), ligne, feuille),
+                      valeurs[c]),
+               Style::Normal, Rendu::ClasseurSeul);
+  }
+}
+
 void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
-                     Onglets onglets, bool repris) {
+                     Onglets onglets, bool repris, const char* nom) {
   const bool resume = onglets == Onglets::Tous;
   feuille.comptage.cellules.reserve(kCellulesComptageMax);
   int32_t ordre[NombreOeufsMax];
@@ -432,12 +463,15 @@ void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
   EcrireComptage(comptage, tables, stades, nombre_stades, onglets, nullptr,
                  repris);
   Ecrivain ecrivain_resume(feuille.resume);
+  Ecrivain donnees(feuille.donnees);
   feuille.graphique = Graphique{};
   if (!resume) return;
   feuille.resume.cellules.reserve(kCellulesResumeLigne *
                                   (NombreStades + nombre_stades + 2));
   EcrireResume(ecrivain_resume, tables, stades, nombre_stades,
                feuille.graphique);
+  feuille.donnees.cellules.reserve(5 * (tables.NombreOeufs + 1));
+  EcrireDonnees(donnees, tables, nom, kFeuilleComptage, true);
 }
 
 char* EcrireTexte(char* p, const Cellule& c, bool accentue) {

@@ -41,6 +41,9 @@ enum class Style : uint8_t {
            ///< width asks
   Decimales,
   Date,
+  EnteteNombres,  ///< a header, aligned as the numbers under it
+  Pourcentage,    ///< a fraction, as "83 %"
+  Droite,         ///< a number as it is, or a text, aligned as numbers
 };
 
 // The fields are in the order that packs a cell in 72 bytes: a sheet
@@ -57,6 +60,7 @@ struct Cellule {
   const char* accentue;  ///< the workbook's form of `texte`, or nullptr
   bool avec_nombre;
   Style style;
+  bool filet;  ///< a thin rule above it: the first row of a group
   int32_t nombre;
   Formule formule;
 };
@@ -75,6 +79,8 @@ constexpr int kComptagesMax = 20;
 /// cell holding it.
 struct Serie {
   Colonne valeurs;
+  /// The column of each bar's eggs with cells, said "n = K" above it.
+  Colonne effectifs;
   const char* nom;    ///< the name, unless `nom_ligne`
   int32_t nom_ligne;  ///< the row of the cell holding the name, or 0
   Colonne nom_colonne;
@@ -101,8 +107,11 @@ struct Graphique {
 struct Feuille {
   static constexpr const char* kNomComptage = "Comptage";  // letters alone
   static constexpr const char* kNomResume = "Résumé par stade";
+  /// The eggs one row each, read by R or Python: a workbook's last sheet.
+  static constexpr const char* kNomDonnees = "Données";
   Onglet comptage;
   Onglet resume;
+  Onglet donnees;
   Graphique graphique;
 };
 
@@ -125,8 +134,11 @@ enum class Onglets {
 
 /// Lays out the records 1..NombreOeufs of `tables`. Replaces whatever
 /// `feuille` held; a Feuille that is used again allocates nothing more.
+/// In the workbook, sheet "Données" names the counting `nom`, which must
+/// outlive `feuille`'s use.
 void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
-                     Onglets onglets = Onglets::Tous, bool repris = false);
+                     Onglets onglets = Onglets::Tous, bool repris = false,
+                     const char* nom = "");
 
 /// Writes the cell's text at `p`, in the .csv's form or the workbook's
 /// accented one, "%d" replaced by its number; returns the end.

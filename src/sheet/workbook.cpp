@@ -2,9 +2,13 @@
 
 #include <xlsxwriter.h>
 
+#include <deque>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "sheet/comparison.h"
 #include "sheet/sheet.h"
 #include "system/names.h"
 
@@ -12,31 +16,52 @@ using std::string;
 
 namespace {
 
+// The formats of the cells, per style, without and with a thin rule above.
+constexpr int kStyles = static_cast<int>(Style::Droite) + 1;
 struct Formats {
-  lxw_format* gras;
-  lxw_format* entete;
-  lxw_format* decimales;
-  lxw_format* date;
-  lxw_format* note;
+  lxw_format* formats[kStyles][2];
 
-  lxw_format* De(Style style) const {
-    switch (style) {
-      case Style::Gras:
-        return gras;
-      case Style::Entete:
-        return entete;
-      case Style::Decimales:
-        return decimales;
-      case Style::Date:
-        return date;
-      case Style::Note:
-        return note;
-      case Style::Normal:
-        break;
-    }
-    return nullptr;
+  lxw_format* De(Style style, bool filet) const {
+    return formats[static_cast<int>(style)][filet ? 1 : 0];
   }
 };
+
+// Gives `f` the look of `style`.
+void Former(lxw_format* f, Style style) {
+  switch (style) {
+    case Style::Gras:
+      format_set_bold(f);
+      break;
+    case Style::Entete:
+    case Style::EnteteNombres:
+      format_set_bold(f);
+      format_set_text_wrap(f);
+      format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+      if (style == Style::EnteteNombres) format_set_align(f, LXW_ALIGN_RIGHT);
+      break;
+    case Style::Decimales:
+      format_set_num_format(f, "0.00");
+      // "Absent" in place of a mean stands where the numbers beside it do.
+      format_set_align(f, LXW_ALIGN_RIGHT);
+      break;
+    case Style::Pourcentage:
+      format_set_num_format(f, "0 %");
+      format_set_align(f, LXW_ALIGN_RIGHT);
+      break;
+    case Style::Droite:
+      format_set_align(f, LXW_ALIGN_RIGHT);
+      break;
+    case Style::Note:
+      format_set_text_wrap(f);
+      format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+      break;
+    case Style::Date:
+      format_set_num_format(f, "dd/mm/yyyy hh:mm:ss");
+      break;
+    case Style::Normal:
+      break;
+  }
+}
 
 // The note under a table: five lines across its columns, in points.
 const double kHauteurNote = 75;
@@ -51,7 +76,7 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
     if (c.rendu == Rendu::CsvSeul) continue;
     const lxw_row_t ligne = static_cast<lxw_row_t>(c.ligne - 1);
     const lxw_col_t col = static_cast<lxw_col_t>(c.colonne - 'A');
-    lxw_format* f = fm.De(c.style);
+    lxw_format* f = fm.De(c.style, c.filet);
     lxw_error e = LXW_NO_ERROR;
     switch (c.genre) {
       case Genre::Texte: {
@@ -84,7 +109,13 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
         // Every formula carries its value: LibreOffice does not recompute
         // an .xlsx on opening, and viewers never do.
         *EcrireFormule(texte, c.formule, Syntaxe::Classeur, comparees) = '\0';
-        e = c.formule.resultat != Resultat::Nombre
+        // An array formula stores a number alone: its callers show its
+        // texts through a plain formula over it.
+        if (EstMatricielle(c.formule.fonction))
+          e = worksheet_write_array_formula_num(ws, ligne, col, ligne, col,
+                                                texte, f, c.formule.valeur);
+        else
+          e = c.formule.resultat != Resultat::Nombre
                 ? worksheet_write_formula_str(ws, ligne, col, texte, f,
                                               TexteResultat(c.formule.resultat))
                 : worksheet_write_formula_num(ws, ligne, col, texte, f,
@@ -114,17 +145,31 @@ const std::vector<Largeur> kLargeursComptage = {
     {0, 0, 28}, {1, 1, 22}, {2, 3, 18}};
 const std::vector<Largeur> kLargeursResume = {
     {0, 0, 16}, {1, 1, 11},  {2, 3, 15},   {4, 5, 10},
-    {6, 9, 17}, {10, 10, 3}, {11, 11, 10}, {12, 13, 12}};
-const double kHauteurEntete = 48;  // three lines, in points
+    {6, 9, 17}, {10, 10, 3}, {11, 11, 10}, {12, 15, 12}};
+const std::vector<Largeur> kLargeursDonnees = {{0, 0, 24}, {1, 4, 12}};
 
-// A column chart of means.
-lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g) {
+// The labels of a chart's bars, which the workbook holds until it is
+// written: their texts, and per series their array.
+struct Etiquettes {
+  std::deque<std::string> textes;
+  std::deque<std::vector<lxw_chart_data_label>> labels;
+  std::deque<std::vector<lxw_chart_data_label*>> tableaux;
+};
+
+// A column chart of means on sheet `onglet`, each bar labelled "n = K".
+lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
+                   const Onglet& onglet, Etiquettes& etiquettes) {
   if (!g.present) return LXW_NO_ERROR;
   lxw_chart* graphique = workbook_add_chart(wb, LXW_CHART_COLUMN);
   if (graphique == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   const lxw_row_t premiere = static_cast<lxw_row_t>(g.premiere - 1);
   const lxw_row_t derniere = static_cast<lxw_row_t>(g.derniere - 1);
   const lxw_col_t categories = static_cast<lxw_col_t>(g.categories - 'A');
+  // The cells of the rows drawn, by row and column.
+  std::map<std::pair<int32_t, Colonne>, const Cellule*> cellules;
+  for (const Cellule& c : onglet.cellules)
+    if (c.ligne >= g.premiere && c.ligne <= g.derniere)
+      cellules[{c.ligne, c.colonne}] = &c;
   for (int i = 0; i < g.series; ++i) {
     const Serie& s = g.serie[i];
     lxw_chart_series* serie = chart_add_series(graphique, nullptr, nullptr);
@@ -140,6 +185,29 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g) {
                                   static_cast<lxw_col_t>(s.nom_colonne - 'A'));
     else
       chart_series_set_name(serie, s.nom);
+    // Each bar's eggs with cells above it, as texts: LibreOffice shows no
+    // label that points at a cell. A stage without a bar has none.
+    std::vector<lxw_chart_data_label>& labels = etiquettes.labels.emplace_back(
+        static_cast<size_t>(g.derniere - g.premiere + 1),
+        lxw_chart_data_label{});
+    for (int32_t ligne = g.premiere; ligne <= g.derniere; ++ligne) {
+      lxw_chart_data_label& l = labels[static_cast<size_t>(ligne - g.premiere)];
+      const auto n = cellules.find({ligne, s.effectifs});
+      if (cellules.count({ligne, s.valeurs}) == 0 || n == cellules.end()) {
+        l.hide = 1;
+        continue;
+      }
+      etiquettes.textes.push_back("n = " + std::to_string(n->second->nombre));
+      l.value = &etiquettes.textes.back()[0];
+    }
+    std::vector<lxw_chart_data_label*>& tableau =
+        etiquettes.tableaux.emplace_back();
+    for (lxw_chart_data_label& l : labels) tableau.push_back(&l);
+    tableau.push_back(nullptr);
+    chart_series_set_labels(serie);
+    chart_series_set_labels_position(serie, LXW_CHART_LABEL_POSITION_OUTSIDE_END);
+    if (chart_series_set_labels_custom(serie, tableau.data()) != LXW_NO_ERROR)
+      return LXW_ERROR_MEMORY_MALLOC_FAILED;
   }
   chart_title_set_name(graphique, g.titre);
   chart_axis_set_name(graphique->x_axis, g.axe_x);
@@ -162,6 +230,11 @@ struct Page {
   std::vector<Largeur> largeurs;
   int32_t ligne_entete;  // 0: none
   std::vector<const Graphique*> graphiques;
+  double hauteur_entete = 48;  // three lines, in points
+  // Frozen: the rows and columns before these, from 0; hidden columns.
+  lxw_row_t lignes_figees = 0;
+  lxw_col_t colonnes_figees = 0, cachee = 0, cachee_fin = 0;
+  bool cacher = false;
 };
 
 // Makes the workbook of `pages` in the file `chemin`; `debut` is the start
@@ -180,24 +253,19 @@ bool Produire(const string& chemin, const std::vector<Page>& pages,
   lxw_workbook* wb = workbook_new_opt(chemin.c_str(), &options);
   if (wb == nullptr) return false;
   Formats fm;
-  fm.gras = workbook_add_format(wb);
-  fm.entete = workbook_add_format(wb);
-  fm.decimales = workbook_add_format(wb);
-  fm.date = workbook_add_format(wb);
-  fm.note = workbook_add_format(wb);
-  bool fait = fm.gras && fm.entete && fm.decimales && fm.date && fm.note;
-  if (fait) {
-    format_set_bold(fm.gras);
-    format_set_bold(fm.entete);
-    format_set_text_wrap(fm.entete);
-    format_set_align(fm.entete, LXW_ALIGN_VERTICAL_TOP);
-    format_set_num_format(fm.decimales, "0.00");
-    // "Absent" in place of a mean stands where the numbers beside it do.
-    format_set_align(fm.decimales, LXW_ALIGN_RIGHT);
-    format_set_text_wrap(fm.note);
-    format_set_align(fm.note, LXW_ALIGN_VERTICAL_TOP);
-    format_set_num_format(fm.date, "dd/mm/yyyy hh:mm:ss");
-  }
+  bool fait = true;
+  for (int style = 0; style < kStyles; ++style)
+    for (int filet = 0; filet < 2; ++filet) {
+      lxw_format* f = workbook_add_format(wb);
+      fm.formats[style][filet] = f;
+      fait = fait && f != nullptr;
+      if (f == nullptr) continue;
+      Former(f, static_cast<Style>(style));
+      if (filet == 1) format_set_top(f, LXW_BORDER_THIN);
+    }
+  // A style without a look writes no format.
+  fm.formats[static_cast<int>(Style::Normal)][0] = nullptr;
+  Etiquettes etiquettes;
   for (const Page& page : pages) {
     if (!fait) break;
     lxw_worksheet* ws = workbook_add_worksheet(wb, page.nom);
@@ -206,27 +274,44 @@ bool Produire(const string& chemin, const std::vector<Page>& pages,
     for (const Largeur& l : page.largeurs)
       fait = fait && worksheet_set_column(ws, l.premiere, l.derniere, l.largeur,
                                           nullptr) == LXW_NO_ERROR;
+    if (fait && page.cacher) {
+      lxw_row_col_options cachee = {};
+      cachee.hidden = 1;
+      fait = worksheet_set_column_opt(ws, page.cachee, page.cachee_fin, 12,
+                                      nullptr, &cachee) == LXW_NO_ERROR;
+    }
     if (fait && page.ligne_entete > 0)
       fait =
           worksheet_set_row(ws, static_cast<lxw_row_t>(page.ligne_entete - 1),
-                            kHauteurEntete, nullptr) == LXW_NO_ERROR;
+                            page.hauteur_entete, nullptr) == LXW_NO_ERROR;
+    if (fait && (page.lignes_figees > 0 || page.colonnes_figees > 0))
+      worksheet_freeze_panes(ws, page.lignes_figees, page.colonnes_figees);
     for (const Graphique* g : page.graphiques)
-      fait = fait && Dessiner(wb, ws, *g) == LXW_NO_ERROR;
+      fait = fait && Dessiner(wb, ws, *g, *page.onglet, etiquettes) ==
+                         LXW_NO_ERROR;
   }
   // Closing writes the file, and frees the workbook in every case.
   return workbook_close(wb) == LXW_NO_ERROR && fait;
 }
 
-// The widths of sheet "Comparaison": the stages, each counting's columns,
-// then the charts' copies.
+// The widths of sheet "Comparaison": the stage, the counting, its eggs and
+// figures (the p values wide enough for their texts), the helpers, then the
+// charts' copies.
 std::vector<Largeur> LargeursComparaison(const Comparaison& c) {
-  const lxw_col_t tableau = static_cast<lxw_col_t>(c.tableau - 'A');
-  const lxw_col_t copie = static_cast<lxw_col_t>(c.copie - 'A');
-  return {
-      {0, 0, 14},
-      {tableau, static_cast<lxw_col_t>(copie - 2), 12},
-      {static_cast<lxw_col_t>(copie - 1), static_cast<lxw_col_t>(copie - 1), 3},
-      {copie, static_cast<lxw_col_t>(c.derniere - 'A'), 12}};
+  const auto col = [](Colonne colonne) {
+    return static_cast<lxw_col_t>(colonne - 'A');
+  };
+  std::vector<Largeur> largeurs = {{0, 0, 20}, {1, 1, 20}, {2, 2, 10}};
+  for (int p = 0; p < 2; ++p) {
+    const lxw_col_t debut = col(Decaler(kColonneAV, kFiguresPole * p));
+    largeurs.push_back({debut, static_cast<lxw_col_t>(debut + 4), 12});
+    largeurs.push_back({static_cast<lxw_col_t>(debut + 5),
+                        static_cast<lxw_col_t>(debut + 6), 24});
+  }
+  largeurs.push_back({static_cast<lxw_col_t>(col(c.copie) - 1),
+                      static_cast<lxw_col_t>(col(c.copie) - 1), 3});
+  largeurs.push_back({col(c.copie), col(c.derniere), 12});
+  return largeurs;
 }
 
 }  // namespace
@@ -238,20 +323,19 @@ string MessageEchecClasseur(const string& nom) {
 
 bool EcrireClasseur(Disque& disque, const string& nom,
                     const TablesComptage& tables, const Commencement& debut) {
+  // Sheet "Données" names the counting by its .csv, without its folder.
+  const string csv = NomCsv(nom);
+  const string fichier = csv.substr(DossierDe(csv).size());
   Feuille feuille;
-  DisposerFeuille(tables, feuille, Onglets::Tous, debut.repris);
-  const std::vector<Page> pages = {{Feuille::kNomComptage,
-                                    &feuille.comptage,
-                                    nullptr,
-                                    kLargeursComptage,
-                                    0,
-                                    {}},
-                                   {Feuille::kNomResume,
-                                    &feuille.resume,
-                                    nullptr,
-                                    kLargeursResume,
-                                    1,
-                                    {&feuille.graphique}}};
+  DisposerFeuille(tables, feuille, Onglets::Tous, debut.repris,
+                  fichier.c_str());
+  std::vector<Page> pages(3);
+  pages[0] = {Feuille::kNomComptage, &feuille.comptage, nullptr,
+              kLargeursComptage,     0,                 {}};
+  pages[1] = {Feuille::kNomResume, &feuille.resume, nullptr,
+              kLargeursResume,     1,               {&feuille.graphique}};
+  pages[2] = {Feuille::kNomDonnees, &feuille.donnees, nullptr,
+              kLargeursDonnees,     0,                {}};
   return EcrireEntierPar(
       disque, nom,
       [&](const string& chemin) {
@@ -264,13 +348,21 @@ bool EcrireComparaison(Disque& disque, const string& nom,
                        const std::vector<ComptageCompare>& comptages) {
   Comparaison comparaison;
   DisposerComparaison(comptages, comparaison);
-  std::vector<Page> pages = {
-      {Comparaison::kNomComparaison,
-       &comparaison.comparaison,
-       comparaison.noms.data(),
-       LargeursComparaison(comparaison),
-       2,
-       {&comparaison.graphiques[0], &comparaison.graphiques[1]}}};
+  Page tableau = {Comparaison::kNomComparaison,
+                  &comparaison.comparaison,
+                  comparaison.noms.data(),
+                  LargeursComparaison(comparaison),
+                  2,
+                  {&comparaison.graphiques[0], &comparaison.graphiques[1]}};
+  // Its headers on four lines; the stages and countings stay in sight, the
+  // tests' helpers out of it.
+  tableau.hauteur_entete = 64;
+  tableau.lignes_figees = 2;
+  tableau.colonnes_figees = 2;
+  tableau.cacher = true;
+  tableau.cachee = static_cast<lxw_col_t>(comparaison.cachee - 'A');
+  tableau.cachee_fin = static_cast<lxw_col_t>(comparaison.cachee_fin - 'A');
+  std::vector<Page> pages = {tableau};
   for (size_t i = 0; i < comptages.size(); ++i)
     pages.push_back({comparaison.noms[i].c_str(),
                      &comparaison.feuilles[i],
@@ -278,6 +370,12 @@ bool EcrireComparaison(Disque& disque, const string& nom,
                      kLargeursComptage,
                      0,
                      {}});
+  pages.push_back({Feuille::kNomDonnees,
+                   &comparaison.donnees,
+                   comparaison.noms.data(),
+                   kLargeursDonnees,
+                   0,
+                   {}});
   return EcrireEntierPar(
       disque, nom,
       [&](const string& chemin) {

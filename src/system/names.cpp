@@ -96,6 +96,16 @@ std::string Couper(const std::string& nom, int unites) {
   return nom.substr(0, i);
 }
 
+int Unites(const std::string& nom) {
+  int unites = 0;
+  for (size_t i = 0; i < nom.size();) {
+    const Caractere c = LireCaractere(nom, i);
+    unites += c.point > 0xFFFF ? 2 : 1;
+    i += c.octets;
+  }
+  return unites;
+}
+
 // Most bytes of a too long name shown before "...".
 constexpr size_t kNomAfficheMax = 60;
 

@@ -31,6 +31,9 @@ std::string Cle(const std::string& nom);
 /// The characters of `nom` that hold in `unites` UTF-16 units.
 std::string Couper(const std::string& nom, int unites);
 
+/// The UTF-16 units of `nom` (a byte that is no UTF-8 counts one).
+int Unites(const std::string& nom);
+
 /// True when `texte` is UTF-8 throughout.
 bool EstUtf8(const std::string& texte);
 
