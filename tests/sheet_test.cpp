@@ -102,6 +102,61 @@ std::vector<Valeur> Valeurs(const Zone& z, const Index_& ici,
   return v;
 }
 
+// The regularized incomplete beta function I_x(a, b), by its continued
+// fraction (modified Lentz), for this test's own t distribution.
+double BetaIncomplete(double x, double a, double b) {
+  if (x <= 0) return 0;
+  if (x >= 1) return 1;
+  if (x > (a + 1) / (a + b + 2)) return 1 - BetaIncomplete(1 - x, b, a);
+  const double devant =
+      std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
+               a * std::log(x) + b * std::log(1 - x)) /
+      a;
+  const double petit = 1e-300;
+  double c = 1, d = 1 - (a + b) * x / (a + 1);
+  d = 1 / (std::fabs(d) < petit ? petit : d);
+  double f = d;
+  for (int m = 1; m < 1000; ++m) {
+    for (int pair = 0; pair < 2; ++pair) {
+      const double num =
+          pair == 0
+              ? m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m))
+              : -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
+      d = 1 + num * d;
+      d = 1 / (std::fabs(d) < petit ? petit : d);
+      c = 1 + num / c;
+      if (std::fabs(c) < petit) c = petit;
+      f *= c * d;
+      if (pair == 1 && std::fabs(c * d - 1) < 1e-16) return devant * f;
+    }
+  }
+  return devant * f;
+}
+
+// Welch's two-sided p value between x and y, computed here: -1 for fewer
+// than three values on a side, -2 when neither side varies.
+double PWelch(const std::vector<double>& x, const std::vector<double>& y) {
+  if (x.size() < 3 || y.size() < 3) return -1;
+  const auto constant = [](const std::vector<double>& v) {
+    return std::count(v.begin(), v.end(), v[0]) == long(v.size());
+  };
+  if (constant(x) && constant(y)) return -2;
+  double m[2], e[2], n[2];
+  const std::vector<double>* cotes[2] = {&x, &y};
+  for (int i = 0; i < 2; ++i) {
+    n[i] = double(cotes[i]->size());
+    m[i] = 0;
+    for (double v : *cotes[i]) m[i] += v / n[i];
+    e[i] = 0;
+    for (double v : *cotes[i]) e[i] += (v - m[i]) * (v - m[i]);
+    e[i] /= (n[i] - 1) * n[i];
+  }
+  const double t = (m[0] - m[1]) / std::sqrt(e[0] + e[1]);
+  const double nu = (e[0] + e[1]) * (e[0] + e[1]) /
+                    (e[0] * e[0] / (n[0] - 1) + e[1] * e[1] / (n[1] - 1));
+  return BetaIncomplete(nu / (nu + t * t), nu / 2, 0.5);
+}
+
 // What formula `m` computes from the cells it names, the way a spreadsheet
 // does.
 Valeur Calculer(const Formule& m, const Index_& ici,
@@ -115,7 +170,8 @@ Valeur Calculer(const Formule& m, const Index_& ici,
                      m.fonction == Fonction::NonNulsStade ||
                      m.fonction == Fonction::SommeStade ||
                      m.fonction == Fonction::EcartTypeStade ||
-                     m.fonction == Fonction::MoyenneNonNulsStade;
+                     m.fonction == Fonction::MoyenneNonNulsStade ||
+                     m.fonction == Fonction::MoyenneStade;
   // The values kept: a's, or b's where a is the stage asked.
   std::vector<double> x;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -163,6 +219,54 @@ Valeur Calculer(const Formule& m, const Index_& ici,
         if (v != 0) carres += (v - somme / non_nuls) * (v - somme / non_nuls);
       return nombre(std::sqrt(carres / (non_nuls - 1)));
     }
+    case Fonction::MoyenneStade:
+      if (x.empty()) return mot(Resultat::AucunOeuf);
+      return nombre(somme / x.size());
+    case Fonction::Part:
+      if (a.at(0).v == 0) return mot(Resultat::AucunOeuf);
+      return nombre(b.at(0).v / a.at(0).v);
+    case Fonction::TestWelch: {
+      // Each side's nonzero cells of the stage, its stages in column B.
+      std::vector<double> cotes[2];
+      const Zone* zones[2] = {&m.a, &m.b};
+      for (int i = 0; i < 2; ++i) {
+        Zone stades = *zones[i];
+        stades.colonne = 'B';
+        const std::vector<Valeur> s = Valeurs(stades, ici, feuilles);
+        const std::vector<Valeur> v = Valeurs(*zones[i], ici, feuilles);
+        for (size_t j = 0; j < v.size(); ++j)
+          if (s[j].v == cle.v && v[j].v != 0) cotes[i].push_back(v[j].v);
+      }
+      return nombre(PWelch(cotes[0], cotes[1]));
+    }
+    case Fonction::FacteurHolm:
+    case Fonction::AjusteHolm: {
+      const double p = a.at(0).v;
+      if (p < 0) return nombre(-1);
+      // Every p value of the sheet and its factor, one column right.
+      std::vector<std::pair<double, double>> tests;
+      for (const Zone* z : {&m.b, &m.cle}) {
+        Zone facteurs = *z;
+        facteurs.colonne = Decaler(facteurs.colonne, 1);
+        const std::vector<Valeur> v = Valeurs(*z, ici, feuilles);
+        const std::vector<Valeur> f = Valeurs(facteurs, ici, feuilles);
+        for (size_t j = 0; j < v.size(); ++j)
+          if (v[j].existe && v[j].v >= 0) tests.push_back({v[j].v, f[j].v});
+      }
+      double dessous = 0, plus_grand = -1;
+      for (const auto& t : tests) {
+        dessous += t.first < p * (1 - kEcartP);
+        if (t.first <= p * (1 + kEcartP))
+          plus_grand = std::max(plus_grand, t.second);
+      }
+      if (m.fonction == Fonction::FacteurHolm)
+        return nombre((double(tests.size()) - dessous) * p);
+      return nombre(std::min(1.0, plus_grand));
+    }
+    case Fonction::TexteP:
+      if (a.at(0).v == -1) return mot(Resultat::MoinsDeTrois);
+      if (a.at(0).v < 0) return mot(Resultat::SansEcart);
+      return b.at(0);
   }
   return {0, Resultat::Nombre, false};
 }
@@ -480,7 +584,8 @@ TEST(DisposerFeuille, EveryCellFitsItsRoom) {
   string long_nom;
   for (int i = 0; i < 31; ++i) long_nom += "€";
   std::vector<ComptageCompare> comptages = {
-      {Tables(au_dela), long_nom + "1.csv"}, {Tables(un_bloc), long_nom + "2"}};
+      {Tables(au_dela), long_nom + "1.csv", ""},
+      {Tables(un_bloc), long_nom + "2", ""}};
   Comparaison cmp;
   DisposerComparaison(comptages, cmp);
   std::vector<const Onglet*> onglets = {&cmp.comparaison};
@@ -552,6 +657,36 @@ TEST(NomsDeFeuilles, FromTheFilesNames) {
   for (const auto& c : cas) {
     EXPECT_EQ(c.noms, NomsDeFeuilles(c.fichiers)) << c.fichiers[0];
   }
+  // Two files of one name in two folders: each sheet says its folder, cut
+  // first; in one folder, or without their paths, only made unique.
+  const struct {
+    std::vector<string> fichiers, chemins, noms;
+  } dossiers[] = {
+      {{"15-12/lot A.csv", "../16-12/lot A.csv", "b.csv"},
+       {"/l/15-12/lot A.csv", "/l/16-12/lot A.csv", "/l/16-12/b.csv"},
+       {"15-12 lot A", "16-12 lot A", "b"}},
+      {{"lot A.csv", "lot A.xlsx"},
+       {"/l/lot A.csv", "/l/lot A.xlsx"},
+       {"lot A", "lot A (2)"}},
+      {{"x/lot A.csv", "y/LOT A.xlsx", "lot A.csv"},
+       {"/l/x/lot A.csv", "/l/y/LOT A.xlsx", "/lot A.csv"},
+       {"x lot A", "y LOT A", "lot A"}},
+      {{"a/" + quarante + "/lot A.csv", "b/lot A.csv"},
+       {"/a/" + quarante + "/lot A.csv", "/b/lot A.csv"},
+       {string(25, 'x') + " lot A", "b lot A"}},
+      {{"a/" + quarante + ".csv", "b/" + quarante + ".csv"},
+       {"/a/" + quarante + ".csv", "/b/" + quarante + ".csv"},
+       {string(31, 'x'), string(27, 'x') + " (2)"}},
+      {{"p/q/lot A.csv", "r/q/lot A.csv"},
+       {"/p/q/lot A.csv", "/r/q/lot A.csv"},
+       {"q lot A", "q lot A (2)"}},
+      {{"données.csv", "Données.xlsx", "a/données.csv"},
+       {"/données.csv", "/Données.xlsx", "/a/données.csv"},
+       {"données (2)", "Données (3)", "a données"}},
+  };
+  for (const auto& c : dossiers) {
+    EXPECT_EQ(c.noms, NomsDeFeuilles(c.fichiers, c.chemins)) << c.fichiers[0];
+  }
 }
 
 // A file's name in a cell: valid UTF-8 whatever its bytes, or the
@@ -571,18 +706,46 @@ TEST(TexteDeNom, AnyBytesGiveValidText) {
   for (const auto& c : cas) EXPECT_EQ(c.texte, TexteDeNom(c.nom)) << c.nom;
 }
 
+// Holm's adjusted p values of `p` (negative: no test), computed here.
+std::vector<double> Holm(const std::vector<double>& p) {
+  std::vector<double> tries;
+  for (double v : p)
+    if (v >= 0) tries.push_back(v);
+  std::sort(tries.begin(), tries.end());
+  const double m = double(tries.size());
+  std::vector<double> ajustes;
+  for (double v : p) {
+    double plus_grand = 0;
+    for (size_t j = 0; j < tries.size() && tries[j] <= v; ++j)
+      plus_grand = std::max(plus_grand, (m - double(j)) * tries[j]);
+    ajustes.push_back(v < 0 ? v : std::min(1.0, plus_grand));
+  }
+  return ajustes;
+}
+
 // Reads the comparison back: every formula recomputed from the cells it
 // names on its sheets, every figure against one computed here from the
-// eggs, the charts' copies equal to the means.
+// eggs (the p values by this test's own t distribution, Holm's by its own
+// step-down), the charts' copies and labels, sheet « Données ».
 TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   std::vector<ComptageCompare> comptages(3);
-  // A stage the others lack (5), one above 12 (14), one whose eggs have no
-  // cells (3 in the third), an egg without cells among others.
-  comptages[0] = {Tables({{1, 4, 2}, {2, 6, 0}, {1, 8, 3}, {5, 2, 2}}),
-                  "témoin.csv"};
-  comptages[1] = {Tables({{2, 3, 3}, {14, 9, 1}, {2, 5, 0}, {1, 0, 7}}),
-                  "dossier/traité?.csv"};
-  comptages[2] = {Tables({{3, 0, 0}, {3, 0, 0}, {1, 7, 7}}), "TÉMOIN.csv"};
+  // Stage 1 has 2, 3 and 4 eggs with cells at AV; stage 2 none at AR in
+  // the first; 5 the first's only; 14 above 12; stage 3 of the second has
+  // 1 egg with cells; stage 4 a test with no spread (all 3 cells equal on
+  // both sides), stage 6 many eggs.
+  std::vector<Oeuf> temoin = {{1, 4, 2}, {2, 6, 0}, {1, 8, 3}, {5, 2, 2},
+                              {1, 0, 4}, {4, 3, 1}, {4, 3, 2}, {4, 3, 3},
+                              {2, 5, 0}, {2, 7, 0}, {1, 5, 5}};
+  std::vector<Oeuf> traite = {{2, 3, 3}, {14, 9, 1}, {2, 5, 0}, {1, 0, 7},
+                              {1, 6, 1}, {1, 9, 2},  {1, 2, 0}, {3, 4, 0},
+                              {4, 3, 5}, {4, 3, 6},  {4, 3, 1}, {2, 1, 1}};
+  for (int n = 0; n < 12; ++n) {
+    temoin.push_back({6, 3 + n % 5, n % 3});
+    traite.push_back({6, 5 + n % 4, (n + 1) % 3});
+  }
+  comptages[0] = {Tables(temoin), "témoin.csv", ""};
+  comptages[1] = {Tables(traite), "dossier/traité?.csv", ""};
+  comptages[2] = {Tables({{3, 0, 0}, {3, 0, 0}, {1, 7, 7}}), "TÉMOIN.csv", ""};
   Comparaison cmp;
   DisposerComparaison(comptages, cmp);
   ASSERT_EQ((std::vector<string>{"témoin", "traité_", "TÉMOIN (2)"}), cmp.noms);
@@ -591,98 +754,217 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   Feuilles_ feuilles;
   for (size_t i = 0; i < index.size(); ++i)
     feuilles[kFeuilleComparee + int(i)] = &index[i];
-  const Index_ ici = Index(cmp.comparaison);
+  const Index_ ici = Index(cmp.comparaison), donnees = Index(cmp.donnees);
   int formules = 0;
-  for (const Onglet* o :
-       {&cmp.comparaison, &cmp.feuilles[0], &cmp.feuilles[1], &cmp.feuilles[2]})
+  std::vector<const Onglet*> onglets = {&cmp.comparaison, &cmp.donnees};
+  for (const Onglet& o : cmp.feuilles) onglets.push_back(&o);
+  for (const Onglet* o : onglets) {
+    int32_t ligne = 0;
+    Colonne col = 0;
+    const Index_ lui = Index(*o);
     for (const Cellule& c : o->cellules) {
-      if (c.genre != Genre::Calcul) continue;
-      const Index_& lui =
-          o == &cmp.comparaison ? ici : index[o - &cmp.feuilles[0]];
-      const Valeur v = Calculer(c.formule, lui, feuilles);
       const string ou = NomColonne(c.colonne) + std::to_string(c.ligne);
+      EXPECT_TRUE(c.ligne > ligne || (c.ligne == ligne && c.colonne >= col))
+          << "cells in order at " << ou;
+      ligne = c.ligne;
+      col = c.colonne;
+      if (c.genre != Genre::Calcul) continue;
+      const Valeur v = Calculer(c.formule, lui, feuilles);
       EXPECT_FALSE(std::isnan(v.v)) << ou;  // no range left empty
       EXPECT_EQ(v.r, c.formule.resultat) << ou;
-      EXPECT_NEAR(v.v, c.formule.valeur, 1e-9 * (1 + std::fabs(v.v))) << ou;
+      EXPECT_NEAR(v.v, c.formule.valeur, 1e-12 * (1 + std::fabs(v.v))) << ou;
       ++formules;
     }
-  EXPECT_GT(formules, 40);
+  }
+  EXPECT_GT(formules, 400);
   // Row 2 of each counting's sheet names its file where a single
   // workbook dates its start.
   EXPECT_EQ("dossier/traité?.csv",
             Texte(DuClasseur(Index(cmp.feuilles[1]), "B2"), Syntaxe::Classeur));
-  EXPECT_EQ("Fichier du comptage",
-            Texte(DuClasseur(Index(cmp.feuilles[1]), "A2"), Syntaxe::Classeur));
-  // The rows: every stage of any counting, then every egg.
-  const std::vector<int32_t> stades = {1, 2, 3, 5, 14};
-  for (size_t r = 0; r < stades.size(); ++r)
-    EXPECT_EQ(stades[r], Lire(ici, 'A', 3 + int32_t(r)).v);
-  EXPECT_EQ("Tous les œufs", Texte(DuClasseur(ici, "A8"), Syntaxe::Classeur));
-  // Each figure against the eggs: stage row r (or every egg), counting i,
-  // column t of its five.
+  EXPECT_EQ("Référence : témoin (le premier fichier donné)",
+            Texte(DuClasseur(ici, "A1"), Syntaxe::Classeur));
+  // The rows: every stage from 1 to 12 and 14, a row per counting, then
+  // every egg's; the stage on its first row only, a rule above it.
+  std::vector<int32_t> stades;
+  for (int32_t s = 1; s <= 12; ++s) stades.push_back(s);
+  stades.push_back(14);
+  const int k = 3;
+  // Each figure against the eggs: [row][pole] p values, for Holm's.
+  std::vector<double> p_values;
+  std::vector<Valeur> p_lus[2];
   for (size_t r = 0; r <= stades.size(); ++r)
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < k; ++i) {
+      const bool tous = r == stades.size();
+      const int32_t ligne = 3 + int32_t(r) * k + i;
+      const string ou = std::to_string(ligne);
+      const Valeur a = Lire(ici, 'A', ligne);
+      if (i == 0 && !tous) {
+        EXPECT_EQ(stades[r], a.v) << ou;
+      } else if (i == 0) {
+        EXPECT_EQ("Tous stades confondus",
+                  Texte(DuClasseur(ici, "A" + ou), Syntaxe::Classeur));
+      } else {
+        EXPECT_FALSE(a.existe) << ou;
+      }
+      EXPECT_EQ(cmp.noms[i],
+                Texte(DuClasseur(ici, "B" + ou), Syntaxe::Classeur));
+      for (const char* c : {"A", "B", "C", "D", "J", "Q"}) {
+        const auto it = ici.find(c + ou);
+        if (it != ici.end()) {
+          EXPECT_EQ(i == 0 && r > 0, it->second->filet) << c << ou;
+        }
+      }
       const TablesComptage& t = comptages[i].tables;
       std::vector<int32_t> du_stade;
       for (int32_t n = 1; n <= t.NombreOeufs; ++n)
-        if (r == stades.size() || t.StadeOeuf[n] == stades[r])
-          du_stade.push_back(n);
-      const int32_t ligne = 3 + int32_t(r);
-      const Colonne col = Decaler('B', 5 * i);
-      EXPECT_EQ(du_stade.size(), Lire(ici, col, ligne).v);
+        if (tous || t.StadeOeuf[n] == stades[r]) du_stade.push_back(n);
+      EXPECT_EQ(du_stade.size(), Lire(ici, 'C', ligne).v) << ou;
       for (int p = 0; p < 2; ++p) {
-        std::vector<double> x;
+        const Colonne col = Decaler('D', 7 * p);
+        const auto figure = [&](int f) {
+          return Lire(ici, Decaler(col, f), ligne);
+        };
+        std::vector<double> x, tout;
         for (int32_t n : du_stade) {
           const int32_t c = p == 0 ? t.CellAV[n] : t.CellAR[n];
+          tout.push_back(c);
           if (c != 0) x.push_back(c);
         }
-        const Valeur moyenne = Lire(ici, Decaler(col, 1 + p), ligne);
-        const Valeur ecart = Lire(ici, Decaler(col, 3 + p), ligne);
-        const string ou = std::to_string(ligne) + " " + std::to_string(i);
-        // Every figure is there, a number or the text that says why not.
-        ASSERT_TRUE(moyenne.existe && ecart.existe) << ou;
-        const Resultat sans_oeuf =
+        const string pole = ou + (p == 0 ? " AV" : " AR");
+        EXPECT_EQ(x.size(), figure(0).v) << pole;
+        const Resultat aucun =
             du_stade.empty() ? Resultat::AucunOeuf : Resultat::Nombre;
-        EXPECT_EQ(sans_oeuf != Resultat::Nombre ? sans_oeuf
-                  : x.empty()                   ? Resultat::Absent
-                                                : Resultat::Nombre,
-                  moyenne.r)
-            << ou;
-        EXPECT_EQ(sans_oeuf != Resultat::Nombre ? sans_oeuf
-                  : x.size() < 2                ? Resultat::MoinsDeDeux
-                                                : Resultat::Nombre,
-                  ecart.r)
-            << ou;
+        EXPECT_EQ(aucun, figure(1).r) << pole;
+        EXPECT_EQ(aucun != Resultat::Nombre ? aucun
+                  : x.empty()               ? Resultat::Absent
+                                            : Resultat::Nombre,
+                  figure(2).r)
+            << pole;
+        EXPECT_EQ(aucun != Resultat::Nombre ? aucun
+                  : x.size() < 2            ? Resultat::MoinsDeDeux
+                                            : Resultat::Nombre,
+                  figure(3).r)
+            << pole;
+        EXPECT_EQ(aucun, figure(4).r) << pole;
         double somme = 0, carres = 0;
         for (double v : x) somme += v;
         for (double v : x)
           carres += (v - somme / x.size()) * (v - somme / x.size());
-        if (moyenne.r == Resultat::Nombre) {
-          EXPECT_DOUBLE_EQ(somme / x.size(), moyenne.v) << ou;
+        if (aucun == Resultat::Nombre) {
+          EXPECT_DOUBLE_EQ(double(x.size()) / tout.size(), figure(1).v) << pole;
+          EXPECT_DOUBLE_EQ(somme / tout.size(), figure(4).v) << pole;
         }
-        if (ecart.r == Resultat::Nombre) {
-          EXPECT_DOUBLE_EQ(std::sqrt(carres / (x.size() - 1)), ecart.v) << ou;
+        if (figure(2).r == Resultat::Nombre) {
+          EXPECT_DOUBLE_EQ(somme / x.size(), figure(2).v) << pole;
         }
-        // The charts draw the stages' means, copied as plain numbers.
-        if (r == stades.size()) continue;
-        const Graphique& g = cmp.graphiques[p];
-        ASSERT_TRUE(g.present);
-        EXPECT_EQ(3, g.series);
-        EXPECT_EQ(stades[r], Lire(ici, g.categories, ligne).v);
-        const Valeur copie = Lire(ici, g.serie[i].valeurs, ligne);
-        EXPECT_EQ(moyenne.r == Resultat::Nombre, copie.existe) << ou;
-        if (copie.existe) {
-          EXPECT_EQ(moyenne.v, copie.v) << ou;
+        if (figure(3).r == Resultat::Nombre) {
+          EXPECT_DOUBLE_EQ(std::sqrt(carres / (x.size() - 1)), figure(3).v)
+              << pole;
         }
-        const Serie& serie = g.serie[i];
-        EXPECT_EQ(cmp.noms[i],
-                  Texte(DuClasseur(ici, NomColonne(serie.nom_colonne) +
-                                            std::to_string(serie.nom_ligne)),
-                        Syntaxe::Classeur));
+        // The test: the reference's own rows, every egg's rows, and the
+        // others against the reference's eggs of the stage.
+        const string p_ou = NomColonne(Decaler(col, 5)) + ou;
+        const string holm_ou = NomColonne(Decaler(col, 6)) + ou;
+        const Cellule& montre = DuClasseur(ici, p_ou);
+        if (tous || i == 0) {
+          const char* attendu = tous ? "non testé (stades mêlés)" : "référence";
+          EXPECT_EQ(attendu, Texte(montre, Syntaxe::Classeur)) << p_ou;
+          EXPECT_EQ(attendu, Texte(DuClasseur(ici, holm_ou), Syntaxe::Classeur))
+              << holm_ou;
+          continue;
+        }
+        std::vector<double> ref;
+        const TablesComptage& r0 = comptages[0].tables;
+        for (int32_t n = 1; n <= r0.NombreOeufs; ++n) {
+          const int32_t c = p == 0 ? r0.CellAV[n] : r0.CellAR[n];
+          if (r0.StadeOeuf[n] == stades[r] && c != 0) ref.push_back(c);
+        }
+        const double attendu = PWelch(ref, x);
+        p_values.push_back(attendu);
+        p_lus[0].push_back(figure(5));
+        p_lus[1].push_back(figure(6));
+        EXPECT_EQ(attendu == -1   ? Resultat::MoinsDeTrois
+                  : attendu == -2 ? Resultat::SansEcart
+                                  : Resultat::Nombre,
+                  figure(5).r)
+            << p_ou;
+        if (attendu >= 0) {
+          EXPECT_NEAR(attendu, figure(5).v, 1e-13) << p_ou;
+        }
       }
     }
-  EXPECT_EQ(3, cmp.graphiques[0].premiere);
-  EXPECT_EQ(7, cmp.graphiques[1].derniere);
+  // Every kind of test is there, and Holm's figures are over all of them.
+  const std::vector<double> holm = Holm(p_values);
+  int32_t m = 0;
+  for (size_t j = 0; j < holm.size(); ++j) {
+    EXPECT_EQ(p_lus[0][j].r, p_lus[1][j].r) << j;
+    if (holm[j] < 0) continue;
+    ++m;
+    EXPECT_NEAR(holm[j], p_lus[1][j].v, 1e-13) << j;
+  }
+  EXPECT_EQ(m, cmp.tests);
+  EXPECT_GE(m, 3);
+  EXPECT_NE(p_values.end(), std::find(p_values.begin(), p_values.end(), -1));
+  EXPECT_NE(p_values.end(), std::find(p_values.begin(), p_values.end(), -2));
+  // The charts: a bar per counting for each stage with eggs, its copy the
+  // mean, its label the eggs with cells.
+  const std::vector<int32_t> avec_oeufs = {1, 2, 3, 4, 5, 6, 14};
+  for (int p = 0; p < 2; ++p) {
+    const Graphique& g = cmp.graphiques[p];
+    ASSERT_TRUE(g.present);
+    EXPECT_EQ(k, g.series);
+    EXPECT_EQ(3, g.premiere);
+    EXPECT_EQ(3 + int32_t(avec_oeufs.size()) - 1, g.derniere);
+    for (int32_t l = g.premiere; l <= g.derniere; ++l) {
+      const int32_t stade = avec_oeufs[l - g.premiere];
+      EXPECT_EQ(stade, Lire(ici, g.categories, l).v);
+      const int32_t table =
+          3 + int32_t(std::find(stades.begin(), stades.end(), stade) -
+                      stades.begin()) *
+                  k;
+      for (int i = 0; i < k; ++i) {
+        const Valeur moyenne = Lire(ici, Decaler('F', 7 * p), table + i);
+        const Valeur copie = Lire(ici, g.serie[i].valeurs, l);
+        EXPECT_EQ(moyenne.r == Resultat::Nombre, copie.existe) << l;
+        if (copie.existe) {
+          EXPECT_EQ(moyenne.v, copie.v) << l;
+        }
+        EXPECT_EQ(Lire(ici, Decaler('D', 7 * p), table + i).v,
+                  Lire(ici, g.serie[i].effectifs, l).v)
+            << l;
+        EXPECT_EQ(
+            cmp.noms[i],
+            Texte(DuClasseur(ici, NomColonne(g.serie[i].nom_colonne) +
+                                      std::to_string(g.serie[i].nom_ligne)),
+                  Syntaxe::Classeur));
+      }
+    }
+  }
+  // « Données »: its header, then every egg of every counting.
+  int32_t ligne = 1;
+  const char* const titres[] = {"Comptage", "Œuf", "Stade", "Cellules AV",
+                                "Cellules AR"};
+  for (int c = 0; c < 5; ++c)
+    EXPECT_EQ(titres[c],
+              Texte(DuClasseur(donnees, NomColonne(Decaler('A', c)) + "1"),
+                    Syntaxe::Classeur));
+  for (int i = 0; i < k; ++i) {
+    const TablesComptage& t = comptages[i].tables;
+    for (int32_t n = 1; n <= t.NombreOeufs; ++n) {
+      ++ligne;
+      const string l = std::to_string(ligne);
+      EXPECT_EQ(cmp.noms[i],
+                Texte(DuClasseur(donnees, "A" + l), Syntaxe::Classeur));
+      const int32_t attendu[4] = {n, t.StadeOeuf[n], t.CellAV[n], t.CellAR[n]};
+      for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(attendu[c], Lire(donnees, Decaler('B', c), ligne).v) << l;
+        EXPECT_EQ(kFeuilleComparee + i,
+                  DuClasseur(donnees, NomColonne(Decaler('B', c)) + l)
+                      .formule.a.feuille);
+      }
+    }
+  }
+  EXPECT_EQ(ligne, cmp.donnees.lignes);
 }
 
 // Sheets' names are quoted where a spreadsheet quotes them, columns go on
@@ -772,10 +1054,10 @@ Lu LireFormule(const string& texte, const std::vector<string>& noms) {
 TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
   std::vector<ComptageCompare> comptages(3);
   comptages[0] = {Tables({{1, 4, 2}, {2, 6, 0}, {1, 8, 3}, {5, 2, 2}}),
-                  "témoin.csv"};
+                  "témoin.csv", ""};
   comptages[1] = {Tables({{2, 3, 3}, {14, 9, 1}, {2, 5, 0}, {1, 0, 7}}),
-                  "lot 2 (traité).csv"};
-  comptages[2] = {Tables({{3, 0, 0}, {3, 1, 0}, {1, 7, 7}}), "Lot2.csv"};
+                  "lot 2 (traité).csv", ""};
+  comptages[2] = {Tables({{3, 0, 0}, {3, 1, 0}, {1, 7, 7}}), "Lot2.csv", ""};
   Comparaison cmp;
   DisposerComparaison(comptages, cmp);
   // What each function writes, its references "#": a, b, cle in the order
@@ -808,6 +1090,30 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
        {"=IF(COUNTIF(#,#)=0,\"Aucun œuf\",IF(SUMPRODUCT((#=#)*(#<>0))=0,"
         "\"Absent\",SUMIF(#,#,#)/SUMPRODUCT((#=#)*(#<>0))))",
         "akakbakbakb"}},
+      {Fonction::MoyenneStade,
+       {"=IF(COUNTIF(#,#)=0,\"Aucun œuf\",SUMIF(#,#,#)/COUNTIF(#,#))",
+        "akakbak"}},
+      {Fonction::Part, {"=IF(#=0,\"Aucun œuf\",#/#)", "aba"}},
+      // A and B: the stages of a's and b's rows; F and G: the factors right
+      // of b and cle.
+      {Fonction::TestWelch,
+       {"=IF(OR(SUM((#=#)*(#<>0))<3,SUM((#=#)*(#<>0))<3),-1,IF(AND(MAX(IF(("
+        "#=#)*(#<>0),#))=MIN(IF((#=#)*(#<>0),#)),MAX(IF((#=#)*(#<>0),#))="
+        "MIN(IF((#=#)*(#<>0),#))),-2,_xlfn.T.TEST(IF((#=#)*(#<>0),#),IF((#=#"
+        ")*(#<>0),#),2,3)))",
+        "AkaBkbAkaaAkaaBkbbBkbbAkaaBkbb"}},
+      {Fonction::FacteurHolm,
+       {"=IF(#<0,-1,(COUNTIF(#,\">=0\")+COUNTIF(#,\">=0\")-SUMPRODUCT((#>=0)"
+        "*(#<#*(1-1E-12)))-SUMPRODUCT((#>=0)*(#<#*(1-1E-12))))*#)",
+        "abkbbakkaa"}},
+      {Fonction::AjusteHolm,
+       {"=IF(#<0,-1,MIN(1,MAX(IF((#>=0)*(#<=#*(1+1E-12)),#,-1),IF((#>=0)*(#<"
+        "=#*(1+1E-12)),#,-1))))",
+        "abbaFkkaG"}},
+      {Fonction::TexteP,
+       {"=IF(#<0,IF(#=-1,\"non testé (n < 3)\",\"non testé (écart type "
+        "nul)\"),#)",
+        "aab"}},
   };
   const auto meme = [](const Zone& x, const Zone& y) {
     return x.colonne == y.colonne && x.feuille == y.feuille &&
@@ -818,8 +1124,9 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
   // And a single counting's workbook, its summary's formulas.
   Feuille seul;
   DisposerFeuille(comptages[1].tables, seul);
-  std::vector<const Onglet*> onglets = {&cmp.comparaison, &seul.comptage,
-                                        &seul.resume};
+  std::vector<const Onglet*> onglets = {&cmp.comparaison, &cmp.donnees,
+                                        &seul.comptage, &seul.resume,
+                                        &seul.donnees};
   for (const Onglet& o : cmp.feuilles) onglets.push_back(&o);
   for (const Onglet* o : onglets)
     for (const Cellule& c : o->cellules) {
@@ -834,9 +1141,11 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
       ASSERT_EQ(attendu.second.size(), lu.zones.size()) << ecrit;
       for (size_t i = 0; i < lu.zones.size(); ++i) {
         const char q = attendu.second[i];
-        const Zone& z = q == 'a'   ? c.formule.a
-                        : q == 'b' ? c.formule.b
-                                   : c.formule.cle;
+        Zone z = q == 'a' || q == 'A'               ? c.formule.a
+                 : q == 'b' || q == 'B' || q == 'F' ? c.formule.b
+                                                    : c.formule.cle;
+        if (q == 'A' || q == 'B') z.colonne = 'B';
+        if (q == 'F' || q == 'G') z.colonne = Decaler(z.colonne, 1);
         EXPECT_TRUE(meme(z, lu.zones[i])) << ecrit << " reference " << i;
       }
       ++formules;

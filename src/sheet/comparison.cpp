@@ -1,13 +1,12 @@
 #include "sheet/comparison.h"
 
 #include <algorithm>
+#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include <boost/math/distributions/students_t.hpp>
 
 #include "sheet/layout.h"
 #include "system/names.h"
@@ -39,8 +38,7 @@ std::string Base(const std::string& fichier) {
 // The last folder of the absolute path `chemin`: "" at the root.
 std::string DernierDossier(const std::string& chemin) {
   std::string dossier = DossierDe(chemin);
-  while (!dossier.empty() && (dossier.back() == '/' || dossier.back() == '\\'))
-    dossier.pop_back();
+  if (!dossier.empty()) dossier.pop_back();  // its separator
   return dossier.substr(DossierDe(dossier).size());
 }
 
@@ -67,7 +65,9 @@ std::string Nettoyer(const std::string& texte) {
 
 // Whether the strings `a` and `b` differ in more than the case of their
 // letters.
-bool Autre(const std::string& a, const std::string& b) { return Cle(a) != Cle(b); }
+bool Autre(const std::string& a, const std::string& b) {
+  return Cle(a) != Cle(b);
+}
 
 }  // namespace
 
@@ -110,9 +110,9 @@ std::vector<std::string> NomsDeFeuilles(
     for (int k = 2; std::find(pris.begin(), pris.end(), Cle(nom)) != pris.end();
          ++k) {
       const std::string suffixe = " (" + std::to_string(k) + ")";
-      nom =
-          Couper(avant, kLongueurFeuilleMax - static_cast<int>(suffixe.size())) +
-          suffixe;
+      nom = Couper(avant,
+                   kLongueurFeuilleMax - static_cast<int>(suffixe.size())) +
+            suffixe;
     }
     pris.push_back(Cle(nom));
     noms.push_back(nom);
@@ -128,12 +128,10 @@ const char* const kTitresCommuns[3] = {"Stade", "Comptage", "Œufs"};
 const char* const kTitresPoles[2][kFiguresPole] = {
     {"Œufs avec cellules AV", "% avec cellules AV",
      "Moyenne AV (œufs avec cellules)", "Écart type AV (œufs avec cellules)",
-     "Moyenne AV (tous les œufs)", "p AV (t de Welch)",
-     "p AV ajusté (Holm)"},
+     "Moyenne AV (tous les œufs)", "p AV (t de Welch)", "p AV ajusté (Holm)"},
     {"Œufs avec cellules AR", "% avec cellules AR",
      "Moyenne AR (œufs avec cellules)", "Écart type AR (œufs avec cellules)",
-     "Moyenne AR (tous les œufs)", "p AR (t de Welch)",
-     "p AR ajusté (Holm)"}};
+     "Moyenne AR (tous les œufs)", "p AR (t de Welch)", "p AR ajusté (Holm)"}};
 
 // The note under the table, a paragraph a row; "%d" is the number of tests.
 const char* const kNotes[4] = {
@@ -207,8 +205,8 @@ double Welch(const std::vector<double>& a, const std::vector<double>& b) {
       carres[i] += v * v;
     }
     // The variance of the mean: the sample's variance over n.
-    e[i] = (n[i] * carres[i] - sommes[i] * sommes[i]) /
-           (n[i] * n[i] * (n[i] - 1));
+    e[i] =
+        (n[i] * carres[i] - sommes[i] * sommes[i]) / (n[i] * n[i] * (n[i] - 1));
   }
   const double t = (sommes[0] * n[1] - sommes[1] * n[0]) /
                    (n[0] * n[1] * std::sqrt(e[0] + e[1]));
@@ -266,10 +264,10 @@ int32_t Ajuster(std::vector<Test>& tests, std::vector<Cellule>& cellules) {
     const size_t j = static_cast<size_t>(
         std::lower_bound(p_values.begin(), p_values.end(), t.p) -
         p_values.begin());
-    const size_t jusqu_a = static_cast<size_t>(
-        std::upper_bound(p_values.begin(), p_values.end(),
-                         t.p * (1 + kEcartP)) -
-        p_values.begin());
+    const size_t jusqu_a =
+        static_cast<size_t>(std::upper_bound(p_values.begin(), p_values.end(),
+                                             t.p * (1 + kEcartP)) -
+                            p_values.begin());
     const double ajuste = std::min(1.0, plus_grands[jusqu_a - 1]);
     cellules[t.cellules[1]].formule.valeur = facteurs[j];
     cellules[t.cellules[2]].formule.valeur = ajuste;
@@ -281,17 +279,21 @@ int32_t Ajuster(std::vector<Test>& tests, std::vector<Cellule>& cellules) {
 
 // Writes the figures of one row of "Comparaison" for counting `c` from
 // column C: the eggs of the stage in cell `cle` (`tous`: of every egg),
-// whose figures are `f`, and per pole its seven; `helpers` are the columns
+// whose figures are `f`, and per pole its seven; `aides` are the columns
 // of the tests' helpers, per pole, `p_values` their whole columns. The
 // tests against the reference `ref` (`c` itself on its own rows) are added
 // to `tests`.
 void EcrireRangee(Ecrivain& e, std::vector<Cellule>& ecrites, const Compte& c,
-                  const Compte& ref, const Stade& f, bool tous,
-                  const Zone& cle, const Colonne aides[2],
-                  const Zone p_values[2], std::vector<Test>& tests) {
+                  const Compte& ref, const Stade& f, bool tous, const Zone& cle,
+                  const Colonne aides[2], const Zone p_values[2],
+                  std::vector<Test>& tests) {
   const int32_t n = c.tables->NombreOeufs;
+  const int32_t n_ref = ref.tables->NombreOeufs;
   const int32_t ligne = e.Courante();
   const bool reference = &c == &ref;
+  // A test for a stage's row of another counting than the reference, both
+  // with eggs.
+  const bool teste = !tous && !reference && n > 0 && n_ref > 0;
   const Zone stades = Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, c.feuille);
   const auto texte = [&](Colonne ou, const char* t) {
     e.Texte(ou, t, nullptr, Style::Droite);
@@ -313,8 +315,7 @@ void EcrireRangee(Ecrivain& e, std::vector<Cellule>& ecrites, const Compte& c,
                                 kLigneOeuf1 - 1 + n, c.feuille);
     // Over the row's eggs: a stage's (its stages, their cells, the stage's
     // cell), or every egg's (their cells).
-    const auto sur = [&](Fonction sur_tous, Fonction sur_stade,
-                         double valeur) {
+    const auto sur = [&](Fonction sur_tous, Fonction sur_stade, double valeur) {
       if (tous) return Calcul(sur_tous, cellules, valeur);
       Formule g = Calcul(sur_stade, stades, valeur);
       g.b = cellules;
@@ -347,35 +348,32 @@ void EcrireRangee(Ecrivain& e, std::vector<Cellule>& ecrites, const Compte& c,
         g.valeur = static_cast<double>(f.sommes[p]) / f.oeufs;
       e.Calcul(Decaler(col, 4), g, Style::Decimales);
     }
-  }
-  // The tests, after the seven figures of both poles: their helpers lie
-  // right of the table.
-  const int32_t n_ref = ref.tables->NombreOeufs;
-  for (int p = 0; p < 2; ++p) {
-    const Colonne col = Decaler(kColonneAV, kFiguresPole * p + 5);
-    if (tous || reference || n == 0 || n_ref == 0) {
-      const char* pourquoi = tous        ? kStadesMeles
-                             : reference ? kReference
-                                         : TexteResultat(Resultat::MoinsDeTrois);
-      for (int t = 0; t <= 1; ++t) texte(Decaler(col, t), pourquoi);
+    // The test against the reference, where there is one: its p and
+    // Holm's, given their values once every test is made.
+    if (!teste) {
+      const char* pourquoi = tous ? kStadesMeles
+                             : reference
+                                 ? kReference
+                                 : TexteResultat(Resultat::MoinsDeTrois);
+      for (int t = 5; t <= 6; ++t) texte(Decaler(col, t), pourquoi);
       continue;
     }
     Test test{};
     const Zone aide = Adresse(aides[p], ligne);
     Formule montre = Calcul(Fonction::TexteP, aide, 0);
     montre.b = aide;
-    e.Calcul(col, montre, Style::Droite);
+    e.Calcul(Decaler(col, 5), montre, Style::Droite);
     test.cellules[3] = ecrites.size() - 1;
     montre.b = Adresse(Decaler(aides[p], 2), ligne);
-    e.Calcul(Decaler(col, 1), montre, Style::Droite);
+    e.Calcul(Decaler(col, 6), montre, Style::Droite);
     test.cellules[4] = ecrites.size() - 1;
     tests.push_back(test);
   }
-  // The helpers: each p value, Holm's factor, the adjusted p; -1 where
-  // there is no test.
-  size_t t = tests.size() - (tous || reference || n == 0 || n_ref == 0 ? 0 : 2);
+  // The helpers, right of the table: each p value, Holm's factor, the
+  // adjusted p; -1 where there is no test.
+  size_t t = tests.size() - (teste ? 2 : 0);
   for (int p = 0; p < 2; ++p) {
-    if (tous || reference || n == 0 || n_ref == 0) {
+    if (!teste) {
       for (int h = 0; h < 3; ++h) e.Nombre(Decaler(aides[p], h), kSansTest);
       continue;
     }
@@ -387,15 +385,14 @@ void EcrireRangee(Ecrivain& e, std::vector<Cellule>& ecrites, const Compte& c,
     g.b = Plage(static_cast<char>('C' + p), kLigneOeuf1, kLigneOeuf1 - 1 + n,
                 c.feuille);
     g.cle = cle;
-    g.valeur = test.p =
-        Welch(AvecCellules(ref, tous ? nullptr : DuStade(ref, f.stade), p),
-              AvecCellules(c, f.oeufs > 0 ? &f : nullptr, p));
+    g.valeur = test.p = Welch(AvecCellules(ref, DuStade(ref, f.stade), p),
+                              AvecCellules(c, f.oeufs > 0 ? &f : nullptr, p));
     e.Calcul(aides[p], g);
     test.cellules[0] = ecrites.size() - 1;
     for (int h = 1; h <= 2; ++h) {
-      Formule holm = Calcul(h == 1 ? Fonction::FacteurHolm
-                                   : Fonction::AjusteHolm,
-                            aide, kSansTest);
+      Formule holm =
+          Calcul(h == 1 ? Fonction::FacteurHolm : Fonction::AjusteHolm, aide,
+                 kSansTest);
       holm.b = p_values[0];
       holm.cle = p_values[1];
       e.Calcul(Decaler(aides[p], h), holm);
@@ -406,20 +403,22 @@ void EcrireRangee(Ecrivain& e, std::vector<Cellule>& ecrites, const Compte& c,
 
 // The charts' copy of stage `s` of each counting on the current row: the
 // stage, then per pole the means, and beside them their eggs with cells.
-void EcrireCopie(Ecrivain& e, const std::vector<Compte>& comptes,
-                 int32_t stade, const Colonne copies[2][2]) {
-  for (int p = 0; p < 2; ++p) {
-    for (int q = 0; q < 2; ++q) e.Nombre(copies[p][q], stade);
-    for (size_t i = 0; i < comptes.size(); ++i) {
-      const Stade* s = DuStade(comptes[i], stade);
-      const int32_t n = s != nullptr ? s->poles[p] : 0;
-      if (n > 0)
-        e.Ajouter(Decaler(copies[p][0], 1 + static_cast<int>(i)), Genre::Reel,
-                  Rendu::Partout, Style::Decimales)
-            .formule.valeur = static_cast<double>(s->sommes[p]) / n;
-      e.Nombre(Decaler(copies[p][1], 1 + static_cast<int>(i)), n);
+void EcrireCopie(Ecrivain& e, const std::vector<Compte>& comptes, int32_t stade,
+                 const Colonne copies[2][2]) {
+  for (int p = 0; p < 2; ++p)
+    for (int q = 0; q < 2; ++q) {
+      e.Nombre(copies[p][q], stade);
+      for (size_t i = 0; i < comptes.size(); ++i) {
+        const Stade* s = DuStade(comptes[i], stade);
+        const int32_t n = s != nullptr ? s->poles[p] : 0;
+        const Colonne col = Decaler(copies[p][q], 1 + static_cast<int>(i));
+        if (q == 1)
+          e.Nombre(col, n);
+        else if (n > 0)
+          e.Ajouter(col, Genre::Reel, Rendu::Partout, Style::Decimales)
+              .formule.valeur = static_cast<double>(s->sommes[p]) / n;
+      }
     }
-  }
 }
 
 }  // namespace
@@ -564,9 +563,9 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     g.categories = copies[p][0];
     g.series = k;
     for (int i = 0; i < k; ++i)
-      g.serie[i] = Serie{Decaler(copies[p][0], 1 + i),
-                         Decaler(copies[p][1], 1 + i), nullptr, premiere - 1,
-                         Decaler(copies[p][0], 1 + i)};
+      g.serie[i] =
+          Serie{Decaler(copies[p][0], 1 + i), Decaler(copies[p][1], 1 + i),
+                nullptr, premiere - 1, Decaler(copies[p][0], 1 + i)};
     g.titre = p == 0 ? "Moyenne des cellules AV par stade (œufs avec "
                        "cellules ; n au-dessus de chaque barre)"
                      : "Moyenne des cellules AR par stade (œufs avec "

@@ -48,11 +48,12 @@ constexpr Colonne kColonneAV = 'D';
 /// file's name, its folder and a final ".csv" or ".xlsx" (its bytes, any
 /// case) left out; when two files of different folders (`chemins`, their
 /// absolute paths, if given) share that name, the last folder of each path
-/// before it, cut first to hold in 31 UTF-16 units; every character a sheet name may not hold ([ ] : * ? / \,
-/// controls) made "_", as are each "'" and each byte that begins no UTF-8
-/// character (one "_" a byte); cut to 31 UTF-16 units; unique whatever the
-/// case, and never "Comparaison", "Données" nor "History", by a " (2)",
-/// " (3)"... at its end, within the 31. Each is valid UTF-8.
+/// before it, cut first to hold in 31 UTF-16 units; every character a sheet
+/// name may not hold ([ ] : * ? / \, controls) made "_", as are each "'" and
+/// each byte that begins no UTF-8 character (one "_" a byte); cut to 31 UTF-16
+/// units; unique whatever the case, and never "Comparaison", "Données" nor
+/// "History", by a " (2)", " (3)"... at its end, within the 31. Each is valid
+/// UTF-8.
 std::vector<std::string> NomsDeFeuilles(
     const std::vector<std::string>& fichiers,
     const std::vector<std::string>& chemins = {});

@@ -97,9 +97,9 @@ const Noms kCsv = {"MOYENNE(", "NB.SI(",     "SOMME(",    "NB(",
                    "RACINE(",  "MAX(",       "MIN(",      "OU(",
                    "ET(",      "T.TEST(",    ';'};
 // T.TEST is stored by the name Excel gives the functions it added in 2010.
-const Noms kClasseur = {"AVERAGE(", "COUNTIF(",    "SUM(",         "COUNT(",
-                        "IF(",      "SUMPRODUCT(", "SUMIF(",       "SUMSQ(",
-                        "SQRT(",    "MAX(",        "MIN(",         "OR(",
+const Noms kClasseur = {"AVERAGE(", "COUNTIF(",      "SUM(",   "COUNT(",
+                        "IF(",      "SUMPRODUCT(",   "SUMIF(", "SUMSQ(",
+                        "SQRT(",    "MAX(",          "MIN(",   "OR(",
                         "AND(",     "_xlfn.T.TEST(", ','};
 
 // "(a=cle)*(b<>0)" for a stage's eggs with cells, or "a<>0" for every

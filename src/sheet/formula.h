@@ -73,12 +73,12 @@ bool EstMatricielle(Fonction fonction);
 
 /// What a formula computes in place of a number: a text that says why.
 enum class Resultat : uint8_t {
-  Nombre,       ///< `valeur`
-  Absent,       ///< "Absent": no egg with cells at the pole
-  AucunOeuf,    ///< "Aucun œuf": no egg of the stage
-  MoinsDeDeux,  ///< "n < 2": fewer than two eggs with cells at the pole
-  MoinsDeTrois,    ///< "non testé (n < 3)": a side of a test is too small
-  SansEcart,       ///< "non testé (écart type nul)": neither side varies
+  Nombre,        ///< `valeur`
+  Absent,        ///< "Absent": no egg with cells at the pole
+  AucunOeuf,     ///< "Aucun œuf": no egg of the stage
+  MoinsDeDeux,   ///< "n < 2": fewer than two eggs with cells at the pole
+  MoinsDeTrois,  ///< "non testé (n < 3)": a side of a test is too small
+  SansEcart,     ///< "non testé (écart type nul)": neither side varies
 };
 
 /// The text of `resultat` as the workbook shows it (UTF-8); "" for Nombre.

@@ -115,8 +115,8 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
 /// `comptage` and whose table of eggs lies on sheet `feuille`: its name,
 /// then each egg's number, stage and cells, each a formula over that
 /// table; its header row first with `entete`.
-void EcrireDonnees(Ecrivain& e, const TablesComptage& t,
-                   const char* comptage, uint8_t feuille, bool entete);
+void EcrireDonnees(Ecrivain& e, const TablesComptage& t, const char* comptage,
+                   uint8_t feuille, bool entete);
 
 /// The value axis of the charts of means.
 extern const char kAxeMoyennes[];

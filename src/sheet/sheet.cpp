@@ -346,15 +346,15 @@ void EcrireLigneResume(Ecrivain& e, int32_t ligne, const Stade& s, bool tous,
 void EcrireCopie(Ecrivain& e, const Stade& s) {
   e.Ajouter('L', Genre::Nombre, Rendu::ClasseurSeul, Style::Normal).nombre =
       s.stade;
-  for (int p = 0; p < 2; ++p) {
+  for (int p = 0; p < 2; ++p)
     if (s.poles[p] > 0)
       e.Ajouter(static_cast<char>('M' + p), Genre::Reel, Rendu::ClasseurSeul,
                 Style::Decimales)
           .formule.valeur = static_cast<double>(s.sommes[p]) / s.poles[p];
+  for (int p = 0; p < 2; ++p)
     e.Ajouter(static_cast<char>('O' + p), Genre::Nombre, Rendu::ClasseurSeul,
               Style::Normal)
         .nombre = s.poles[p];
-  }
 }
 
 // Sheet "Résumé par stade": one row per stage from 1 to NombreStades and
@@ -428,8 +428,8 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
 
 }  // namespace
 
-void EcrireDonnees(Ecrivain& e, const TablesComptage& t,
-                   const char* comptage, uint8_t feuille, bool entete) {
+void EcrireDonnees(Ecrivain& e, const TablesComptage& t, const char* comptage,
+                   uint8_t feuille, bool entete) {
   static const char* const kTitres[5] = {"Comptage", "Œuf", "Stade",
                                          "Cellules AV", "Cellules AR"};
   if (entete) {

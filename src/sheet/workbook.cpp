@@ -116,10 +116,11 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
                                                 texte, f, c.formule.valeur);
         else
           e = c.formule.resultat != Resultat::Nombre
-                ? worksheet_write_formula_str(ws, ligne, col, texte, f,
-                                              TexteResultat(c.formule.resultat))
-                : worksheet_write_formula_num(ws, ligne, col, texte, f,
-                                              c.formule.valeur);
+                  ? worksheet_write_formula_str(
+                        ws, ligne, col, texte, f,
+                        TexteResultat(c.formule.resultat))
+                  : worksheet_write_formula_num(ws, ligne, col, texte, f,
+                                                c.formule.valeur);
         break;
       case Genre::Date: {
         lxw_datetime quand = {debut.annee, debut.mois,   debut.jour,
@@ -205,7 +206,8 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
     for (lxw_chart_data_label& l : labels) tableau.push_back(&l);
     tableau.push_back(nullptr);
     chart_series_set_labels(serie);
-    chart_series_set_labels_position(serie, LXW_CHART_LABEL_POSITION_OUTSIDE_END);
+    chart_series_set_labels_position(serie,
+                                     LXW_CHART_LABEL_POSITION_OUTSIDE_END);
     if (chart_series_set_labels_custom(serie, tableau.data()) != LXW_NO_ERROR)
       return LXW_ERROR_MEMORY_MALLOC_FAILED;
   }
@@ -287,8 +289,8 @@ bool Produire(const string& chemin, const std::vector<Page>& pages,
     if (fait && (page.lignes_figees > 0 || page.colonnes_figees > 0))
       worksheet_freeze_panes(ws, page.lignes_figees, page.colonnes_figees);
     for (const Graphique* g : page.graphiques)
-      fait = fait && Dessiner(wb, ws, *g, *page.onglet, etiquettes) ==
-                         LXW_NO_ERROR;
+      fait = fait &&
+             Dessiner(wb, ws, *g, *page.onglet, etiquettes) == LXW_NO_ERROR;
   }
   // Closing writes the file, and frees the workbook in every case.
   return workbook_close(wb) == LXW_NO_ERROR && fait;
@@ -330,12 +332,16 @@ bool EcrireClasseur(Disque& disque, const string& nom,
   DisposerFeuille(tables, feuille, Onglets::Tous, debut.repris,
                   fichier.c_str());
   std::vector<Page> pages(3);
-  pages[0] = {Feuille::kNomComptage, &feuille.comptage, nullptr,
-              kLargeursComptage,     0,                 {}};
-  pages[1] = {Feuille::kNomResume, &feuille.resume, nullptr,
-              kLargeursResume,     1,               {&feuille.graphique}};
-  pages[2] = {Feuille::kNomDonnees, &feuille.donnees, nullptr,
-              kLargeursDonnees,     0,                {}};
+  pages[0] = {Feuille::kNomComptage,
+              &feuille.comptage,
+              nullptr,
+              kLargeursComptage,
+              0,
+              {}};
+  pages[1] = {Feuille::kNomResume, &feuille.resume, nullptr, kLargeursResume, 1,
+              {&feuille.graphique}};
+  pages[2] = {
+      Feuille::kNomDonnees, &feuille.donnees, nullptr, kLargeursDonnees, 0, {}};
   return EcrireEntierPar(
       disque, nom,
       [&](const string& chemin) {
