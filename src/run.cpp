@@ -233,6 +233,12 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
       return fin(1);
     }
     if (refus != Refus::Aucun) return refuser(TexteRefus(fichiers[i], refus));
+    // However named, one file is one counting.
+    for (size_t j = 0; j < i; ++j)
+      if (disque.MemeFichier(fichiers[j], fichiers[i]))
+        return refuser("comptage : " + NomAffiche(fichiers[i]) +
+                       " : donne deux fois.\n");
+    comptages[i].chemin = disque.CheminAbsolu(fichiers[i]);
     if (!comparer) {
       ouvert.nom = fichiers[0];
       ouvert.fichier = lu.classeur ? NomCsv(ouvert.nom) : ouvert.nom;

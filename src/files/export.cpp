@@ -37,14 +37,19 @@ Cause CauseDEchec(Echec echec) {
 }
 
 // Asks before the files `existants` (one or two) are replaced. Oui when
-// there is nothing to ask; the answer takes its whole line.
+// there is nothing to ask; the answer takes its whole line. A file of
+// `autres` is said what it is there rather than that it exists.
 Reponse DemanderRemplacer(Lecteur& in, std::ostream& out, Disque& disque,
                           const std::vector<string>& existants,
-                          const Remarques& remarques = {}) {
+                          const Remarques& remarques = {},
+                          const Remarques& autres = {}) {
   if (existants.empty()) return Reponse::Oui;
   for (const string& nom : existants) {
-    const auto dit = remarques.find(disque.CheminAbsolu(nom));
-    out << "Le fichier " << NomAffiche(nom) << " existe deja"
+    const string chemin = disque.CheminAbsolu(nom);
+    const auto dit = remarques.find(chemin);
+    const auto autre = autres.find(chemin);
+    out << "Le fichier " << NomAffiche(nom)
+        << (autre != autres.end() ? autre->second : " existe deja")
         << (dit != remarques.end() ? dit->second : string()) << ".\n";
   }
   const char* question = existants.size() == 1
@@ -222,10 +227,24 @@ Enregistrement ExporterComparaison(
     if (cause == Cause::Aucune && nature == NatureNom::Autre)
       cause = Cause::PasUnFichier;
     if (cause == Cause::Aucune) {
+      // The workbook of a counting compared is no other file.
+      Remarques autres;
+      for (const ComptageCompare& c : comptages) {
+        const bool classeur = FinitPar(c.fichier, ".xlsx");
+        if (nature == NatureNom::Fichier &&
+            disque.MemeFichier(nom,
+                               classeur ? c.fichier : NomClasseur(c.fichier))) {
+          autres[disque.CheminAbsolu(nom)] =
+              " est le classeur du comptage " +
+              NomAffiche(classeur ? NomCsv(c.fichier) : c.fichier);
+          break;
+        }
+      }
       const Reponse remplacer = DemanderRemplacer(in, out, disque,
                                                   nature == NatureNom::Fichier
                                                       ? std::vector<string>{nom}
-                                                      : std::vector<string>{});
+                                                      : std::vector<string>{},
+                                                  {}, autres);
       if (remplacer == Reponse::Fin) return r;
       if (remplacer == Reponse::Non) continue;
       if (EcrireComparaison(disque, nom, comptages)) {
