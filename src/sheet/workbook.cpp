@@ -327,7 +327,7 @@ bool EcrireClasseur(Disque& disque, const string& nom,
                     const TablesComptage& tables, const Commencement& debut) {
   // Sheet "Données" names the counting by its .csv, without its folder.
   const string csv = NomCsv(nom);
-  const string fichier = csv.substr(DossierDe(csv).size());
+  const string fichier = TexteDeNom(csv.substr(DossierDe(csv).size()));
   Feuille feuille;
   DisposerFeuille(tables, feuille, Onglets::Tous, debut.repris,
                   fichier.c_str());

@@ -63,9 +63,47 @@ VINGT = {"lot%02d" % g: [((g * 7 + k * 5) % 14 + 1,
 # A counting whose name holds an apostrophe, as French names do: its sheet
 # is named "lot d_essai", which every spreadsheet reads in a reference.
 AUTRES = {"lot d'essai": [(1, 2, 3), (1, 0, 4), (3, 5, 0), (3, 1, 1)]}
+
+
+
+def lot(graine, n, stades):
+    """`n` eggs of a real-sized counting: stages from `stades`, counts of a
+    few cells, some poles without any (a small generator of its own, so
+    that every run draws the same)."""
+    x = graine
+    oeufs = []
+    for _ in range(n):
+        x = (x * 1103515245 + 12345) % 2 ** 31
+        s = stades[x % len(stades)]
+        av = (x >> 8) % 9 if (x >> 4) % 6 else 0
+        ar = (x >> 12) % 7 if (x >> 5) % 5 else 0
+        oeufs.append((s, av, ar))
+    return oeufs
+
+
+# A control and two treatments of 52 to 70 eggs, with the stages a paper
+# meets: many eggs with cells (1 to 6), 3, 2 and 1 of them (8 in the
+# control, and in the treatments), none at AR (stage 10 of the second
+# treatment), a stage only the first treatment has (9), one above 12 (15),
+# and a test whose sides do not vary (stage 11: every count 4).
+ESSAI = {
+    "temoin": lot(7, 50, [1, 2, 3, 4, 5, 6]) + [
+        (8, 3, 2), (8, 5, 1), (8, 4, 0), (11, 4, 4), (11, 4, 4), (11, 4, 4),
+        (15, 2, 2), (10, 3, 3), (10, 2, 1), (10, 6, 2)],
+    "traite1": lot(11, 44, [1, 2, 3, 4, 5, 6]) + [
+        (8, 1, 0), (8, 0, 0), (9, 5, 5), (9, 2, 3), (11, 4, 4), (11, 4, 4),
+        (11, 4, 4), (10, 1, 2)],
+    "traite2": lot(23, 62, [1, 2, 3, 4, 5, 6]) + [
+        (8, 2, 1), (8, 7, 0), (10, 3, 0), (10, 5, 0), (10, 1, 0),
+        (12, 0, 0), (12, 0, 0), (4, 0, 0)],
+}
 COMPARAISONS = {"comparaison": ["exemple", "au_dela", "sans_cellules"],
                 "vingt": sorted(VINGT),
-                "apostrophe": ["exemple", "lot d'essai"]}
+                "apostrophe": ["exemple", "lot d'essai"],
+                "essai": ["temoin", "traite1", "traite2"]}
+# The texts of a p value where there is none.
+SANS_P = {"référence", "non testé (n < 3)", "non testé (écart type nul)",
+          "non testé (stades mêlés)"}
 
 # A formula's stored value, <f>...</f><v>...</v> (an array formula's <f>
 # has attributes), in a sheet's XML.
@@ -80,15 +118,21 @@ CORRECTIONS = {
     "au_dela": {1: (4, 1, 1), 2: (2, 5, 0)},
     # Stage 20's only egg to 1: no counting has that stage left.
     "sans_cellules": {3: (1, 0, 0), 1: (4, 0, 3)},
+    # Counts corrected where a test reads them, an egg moved to stage 9
+    # (now two countings have it) and one of stage 11 given another count
+    # (its sides vary: a p value where there was none).
+    "traite1": {1: (1, 9, 8), 2: (9, 6, 6), 51: (11, 5, 4)},
+    "traite2": {3: (8, 4, 2), 63: (2, 0, 0)},
 }
 CORRIGES = {"exemple-corrige": ("exemple", ["exemple"]),
             "comparaison-corrige": ("comparaison",
-                                    COMPARAISONS["comparaison"])}
+                                    COMPARAISONS["comparaison"]),
+            "essai-corrige": ("essai", COMPARAISONS["essai"])}
 
 
 def corrige(session):
     """The eggs of `session` with its corrections."""
-    oeufs = list(SESSIONS[session])
+    oeufs = list(SESSIONS.get(session) or ESSAI[session])
     for n, oeuf in CORRECTIONS.get(session, {}).items():
         oeufs[n - 1] = oeuf
     return oeufs
@@ -133,7 +177,8 @@ class Classeur(unittest.TestCase):
         cls.dossier = tempfile.mkdtemp(prefix="comptage-classeur-")
         profil = import_calc.profil(cls.dossier)
         import_calc.ecrire_sessions(PROGRAMME, cls.dossier, SESSIONS)
-        for nom, oeufs in list(VINGT.items()) + list(AUTRES.items()):
+        for nom, oeufs in list(VINGT.items()) + list(AUTRES.items()) + \
+                list(ESSAI.items()):
             with open(os.path.join(cls.dossier, nom + ".csv"), "wb") as f:
                 f.write(modele.octets_fichier(oeufs))
         for nom, comptages in COMPARAISONS.items():
@@ -187,8 +232,10 @@ class Classeur(unittest.TestCase):
         def pareil(attendu, lu):
             if isinstance(attendu, str):
                 return attendu == lu
+            # p values: the spreadsheet's t distribution against this
+            # test's own.
             return isinstance(lu, (int, float)) and math.isclose(
-                attendu, lu, rel_tol=1e-12, abs_tol=1e-12)
+                attendu, lu, rel_tol=1e-10, abs_tol=1e-12)
 
         for nom, (source, sessions) in CORRIGES.items():
             with self.subTest(classeur=nom, tableur=tableur):
@@ -221,26 +268,28 @@ class Classeur(unittest.TestCase):
                                 textes.add(v)
                         r += 1
                     self.assertEqual(2 + 12 + 1, r)
-                else:
-                    c = lu["Comparaison"]
-                    r = 3
-                    while (r, "A") in c:
-                        cle = c[(r, "A")][1]
-                        stade = None if cle == "Tous les œufs" else int(cle)
-                        for i, session in enumerate(sessions):
-                            f = modele.figures(corrige(session), stade)
-                            for t, attendu in enumerate([f[0]] + f[5:9]):
-                                col = classeur.openpyxl.utils. \
-                                    get_column_letter(2 + 5 * i + t)
-                                v = c.get((r, col), (None, None))[1]
-                                self.assertTrue(pareil(attendu, v),
-                                                (r, col, attendu, v))
-                                if isinstance(v, str):
-                                    textes.add(v)
-                        if stade is None:
-                            break
-                        r += 1
-                self.assertEqual(set(modele.MOTS), textes)
+                    self.assertEqual(set(modele.MOTS), textes)
+                    continue
+                # The comparison's table: its rows those of the eggs as
+                # saved (a stage a correction empties keeps its rows), its
+                # figures those of the corrected eggs. Its note's count of
+                # tests is a text of the save, as its charts are.
+                c = lu["Comparaison"]
+                feuilles = list(lu)[1:-1]
+                sauves = [SESSIONS.get(s) or ESSAI[s] for s in sessions]
+                attendu, _ = modele.comparaison(
+                    feuilles, [corrige(s) for s in sessions],
+                    {o[0] for oeufs in sauves for o in oeufs})
+                for (ligne, col), a in attendu.items():
+                    if ligne <= 2 or len(col) > 1 or col < "C":
+                        continue
+                    v = c.get((ligne, col), (None, None))[1]
+                    self.assertTrue(pareil(a, v), (ligne, col, a, v))
+                    if isinstance(v, str):
+                        textes.add(v)
+                self.assertTrue(set(modele.MOTS) <= textes, textes)
+                if nom == "essai-corrige":
+                    self.assertTrue(SANS_P <= textes, textes)
 
     def test_gone_on_with_once_saved_by_a_spreadsheet(self):
         """The corrected counting's workbook that Calc, then Gnumeric,

@@ -299,10 +299,21 @@ class Refus(Cas):
             (["lot.csv", "absent.csv"], "comptage : absent.csv : le fichier "
              "n'existe pas.\n"),
             (["lot.csv"] * 21, "comptage : plus de 20 fichiers.\n"),
+            # One file, however named, is one counting.
+            (["lot.csv", "./lot.csv"], "comptage : ./lot.csv : "
+             "donne deux fois.\n"),
+            (["lot.csv", "dossier/../lot.csv"], "comptage : dossier/../lot.csv"
+             " : donne deux fois.\n"),
         ]
         if not e2e.WINDOWS:
             cas.append((["tube"], "comptage : tube : ce n'est pas un "
                         "fichier.\n"))
+            cas.append((["lien", "lot.csv"], "comptage : lot.csv : donne "
+                        "deux fois.\n"))
+        else:
+            # Windows' names are one whatever their case.
+            cas.append((["lot.csv", "LOT.CSV"], "comptage : LOT.CSV : donne "
+                        "deux fois.\n"))
         for args, ligne in cas:
             with self.subTest(args=args[:3]):
                 shutil.rmtree(self.dossier)
@@ -314,6 +325,8 @@ class Refus(Cas):
                 os.mkdir(os.path.join(self.dossier, "dossier"))
                 if not e2e.WINDOWS:
                     os.mkfifo(os.path.join(self.dossier, "tube"))
+                    os.link(os.path.join(self.dossier, "lot.csv"),
+                            os.path.join(self.dossier, "lien"))
                 avant = self.contenu()
                 # A pipe is never opened: no run waits on one.
                 statut, sortie, erreurs = self.executer(args, b"1\n",
@@ -352,14 +365,6 @@ class Refus(Cas):
                       "saisis.\n", sortie)
 
 
-def figures(oeufs, stade):
-    """The five figures of a counting in a row of « Comparaison »: the
-    eggs of `stade` (None: every egg), the means AV and AR, the standard
-    deviations AV and AR."""
-    f = modele.figures(oeufs, stade)
-    return [f[0]] + f[5:9]
-
-
 class Comparaison(Cas):
     """Several countings side by side in one workbook."""
 
@@ -369,8 +374,10 @@ class Comparaison(Cas):
         return statut, sortie
 
     def verifier_comparaison(self, chemin, comptages):
-        """The workbook read back: sheet names, every figure of
-        Comparaison against this test's own, the charts' copy."""
+        """The workbook read back: its sheets, every figure of
+        « Comparaison » against this test's own (p values by its own t
+        distribution, Holm's adjustment), the charts' copies and labels,
+        « Données »."""
         if not classeur.disponible():
             if os.environ.get("CI") == "true":
                 self.fail("openpyxl is missing (Debian: python3-openpyxl)")
@@ -378,54 +385,60 @@ class Comparaison(Cas):
         lu, graphiques = classeur.cellules(chemin)
         noms = list(lu)
         self.assertEqual("Comparaison", noms[0])
-        feuilles = noms[1:]
+        self.assertEqual("Données", noms[-1])
+        feuilles = noms[1:-1]
         self.assertEqual(len(comptages), len(feuilles))
         self.assertEqual(len(feuilles), len({f.lower() for f in feuilles}))
         self.assertTrue(all(len(f) <= 31 for f in feuilles), feuilles)
         c = lu["Comparaison"]
-        stades = sorted({o[0] for _, oeufs in comptages for o in oeufs})
-        k = len(comptages)
-        for r, stade in enumerate(stades + [None]):
-            ligne = 3 + r
-            self.assertEqual(stade if stade is not None else "Tous les œufs",
-                             c[(ligne, "A")][1])
-            for i, (fichier, oeufs) in enumerate(comptages):
-                attendu = figures(oeufs, stade)
-                for t in range(5):
-                    col = classeur.openpyxl.utils.get_column_letter(
-                        2 + 5 * i + t)
-                    valeur = c.get((ligne, col), (None, None))[1]
-                    if not oeufs:
-                        self.assertIsNone(valeur, (ligne, col))
-                    elif isinstance(attendu[t], str):
-                        self.assertEqual(attendu[t], valeur, (ligne, col))
-                    else:
-                        self.assertTrue(math.isclose(attendu[t], valeur,
-                                                     rel_tol=1e-12),
-                                        (ligne, col, attendu[t], valeur))
-        # Every column of figures wide enough for them (no "###"), and an
-        # empty narrow column between the table and the charts' copy.
+        oeufs_de = [o for _, o in comptages]
+        attendu, _ = modele.comparaison(feuilles, oeufs_de)
+        for cle, v in attendu.items():
+            valeur = c.get(cle, (None, None))[1]
+            if isinstance(v, str) or isinstance(valeur, str):
+                self.assertEqual(v, valeur, cle)
+            else:
+                self.assertTrue(math.isclose(v, valeur, rel_tol=1e-10,
+                                             abs_tol=1e-15),
+                                (cle, v, valeur))
+        # Nothing else in the table's columns; right of it the hidden
+        # helpers, then an empty narrow column, then the charts' copy.
+        for cle in c:
+            if len(cle[1]) == 1 and cle[1] <= "Q":
+                self.assertIn(cle, attendu)
+        feuille = classeur.openpyxl.load_workbook(chemin)["Comparaison"]
+        self.assertEqual("C3", feuille.freeze_panes)
+        cachees = feuille.column_dimensions["R"]
+        self.assertEqual((True, 18, 23), (bool(cachees.hidden), cachees.min,
+                                          cachees.max))
+        self.assertFalse([p for p in c if p[1] == "X"])
         larges = classeur.largeurs(chemin, "Comparaison")
+        self.assertLess(larges.get("X", 0), 5)
         for (ligne, col), (_, v) in c.items():
-            if isinstance(v, (int, float)) and not isinstance(v, bool):
+            if isinstance(v, (int, float)) and not isinstance(v, bool) and \
+                    col not in "RSTUVW":
                 self.assertGreaterEqual(larges.get(col, 0), 10, (ligne, col))
-        vide = classeur.openpyxl.utils.get_column_letter(2 + 5 * k)
-        self.assertFalse([p for p in c if p[1] == vide], vide)
-        self.assertLess(larges.get(vide, 0), 5, vide)
         # The charts: one series per counting, named after its sheet, its
-        # values the means copied as plain numbers.
-        self.assertEqual(2, len(graphiques["Comparaison"]))
+        # values the means copied as plain numbers, each bar labelled with
+        # its eggs with cells.
+        stades = sorted({o[0] for o in sum(oeufs_de, [])})
+        self.assertEqual(2 if stades else 0, len(graphiques["Comparaison"]))
+        labels = classeur.etiquettes(chemin)
+        k = len(comptages)
         for p, g in enumerate(graphiques["Comparaison"]):
             self.assertEqual(k, len(g))
             for i, (categories, cats, valeurs, vals) in enumerate(g):
                 self.assertEqual([float(s) for s in stades],
                                  [float(v) for v in cats])
                 for r, stade in enumerate(stades):
-                    m = figures(comptages[i][1], stade)[1 + p]
-                    if isinstance(m, str) or not comptages[i][1]:
+                    f = modele.figures(oeufs_de[i], stade)
+                    m = f[5 + p]
+                    if isinstance(m, str):
                         self.assertNotIn(r, vals)
+                        self.assertIsNone(labels[p][i][r])
                     else:
                         self.assertTrue(math.isclose(m, vals[r]), (i, r))
+                        self.assertEqual("n = %d" % f[1 + p], labels[p][i][r])
         # Each counting's sheet: its eggs, and its file's name in row 2.
         for feuille, (fichier, oeufs) in zip(feuilles, comptages):
             f = lu[feuille]
@@ -433,6 +446,10 @@ class Comparaison(Cas):
             for n, oeuf in enumerate(oeufs, 1):
                 self.assertEqual((n,) + tuple(oeuf), tuple(
                     f[(4 + n, col)][0] for col in "ABCD"))
+        # « Données »: every egg, each a formula over its counting's sheet.
+        self.assertEqual(modele.donnees([(f, f, o) for f, o in
+                                         zip(feuilles, oeufs_de)]),
+                         lu["Données"])
 
     def test_three_countings(self):
         """One with a stage the others lack, one with a stage above 12,
@@ -464,11 +481,43 @@ class Comparaison(Cas):
             attendus = ["Comparaison", "Lot", "LOT (2)", "x" * 31]
             if not e2e.WINDOWS:
                 attendus.append("traité_")
-            self.assertEqual(attendus, list(lu))
+            self.assertEqual(attendus + ["Données"], list(lu))
         self.verifier_comparaison(
             os.path.join(self.dossier, "comparaison.xlsx"), comptages)
         self.assertEqual(sorted(noms + ["comparaison.xlsx"]),
                          sorted(os.listdir(self.dossier)))
+
+    def test_files_of_one_name(self):
+        """lot A.csv and its workbook are two sheets, and the comparison
+        named like that workbook says whose it is; two lot A.csv of two
+        folders say their folder."""
+        statut, sortie, _ = self.executer(
+            [], modele.session(oeufs_de(3, 5), "lot A.csv"))
+        self.assertEqual(0, statut, sortie)
+        for dossier, g in (("15-12", 4), ("16-12", 5)):
+            os.mkdir(os.path.join(self.dossier, dossier))
+            self.ecrire(os.path.join(dossier, "lot A.csv"), oeufs_de(g, 6))
+        avant = self.contenu()
+        statut, sortie = self.comparer(["lot A.csv", "lot A.xlsx"],
+                                       b"lot A\nn\nles deux\n")
+        self.assertEqual(0, statut, sortie)
+        self.assertIn(
+            "pour enregistrement : \n\nLe fichier lot A.xlsx est le classeur "
+            "du comptage lot A.csv.\n -> Le remplacer (n pour non, o pour "
+            "oui) ?  \n\nDonner le nom", sortie)
+        self.assertEqual(avant["lot A.xlsx"], self.contenu()["lot A.xlsx"])
+        self.verifier_comparaison(
+            os.path.join(self.dossier, "les deux.xlsx"),
+            [("lot A.csv", oeufs_de(3, 5)), ("lot A.xlsx", oeufs_de(3, 5))])
+        statut, sortie = self.comparer(
+            [os.path.join("15-12", "lot A.csv"),
+             os.path.join("16-12", "lot A.csv")], b"dossiers\n")
+        self.assertEqual(0, statut, sortie)
+        if classeur.disponible():
+            lu, _ = classeur.cellules(os.path.join(self.dossier,
+                                                   "dossiers.xlsx"))
+            self.assertEqual(["Comparaison", "15-12 lot A", "16-12 lot A",
+                              "Données"], list(lu))
 
     def test_twenty_countings_of_a_hundred_eggs(self):
         comptages = [("lot %02d.csv" % g, oeufs_de(g, 100))
@@ -933,9 +982,14 @@ class Identite(Cas):
         self.assertLess(time.monotonic() - debut, 20)
         if classeur.disponible():
             lu, _ = classeur.cellules(os.path.join(self.dossier, "c.xlsx"))
-            self.assertEqual(len(noms) + 1, len(lu))
+            self.assertEqual(len(noms) + 2, len(lu))
             self.assertIn("lot d_essai", lu)
-        tous = [noms[1 + i % (len(noms) - 1)] for i in range(20)]
+        # Twenty files of such names, each another file.
+        tous = [os.fsencode(noms[1 + i % (len(noms) - 1)]) + b"-%d" % i
+                for i in range(20)]
+        for i, nom in enumerate(tous):
+            with open(os.path.join(os.fsencode(self.dossier), nom), "wb") as f:
+                f.write(modele.octets_fichier(oeufs_de(i, 3)))
         statut, sortie, erreurs = self.executer(tous, b"d\n", timeout=30)
         self.assertEqual(0, statut, sortie + erreurs)
 

@@ -99,6 +99,36 @@ def serie(s):
             refs[1].f, {p.idx: p.v for p in cache(refs[1])})
 
 
+def etiquettes(chemin):
+    """The labels of each chart's bars, in the order the charts were made:
+    per series {point: its text, or None where the label is deleted}."""
+    import re
+    import zipfile
+    import xml.etree.ElementTree as ET
+    ns = {"c": "http://schemas.openxmlformats.org/drawingml/2006/chart",
+          "a": "http://schemas.openxmlformats.org/drawingml/2006/main"}
+    graphiques = []
+    with zipfile.ZipFile(os.fsdecode(chemin)) as z:
+        noms = [n for n in z.namelist()
+                if re.fullmatch(r"xl/charts/chart[0-9]+\.xml", n)]
+        noms.sort(key=lambda n: int(re.search(r"([0-9]+)\.xml", n).group(1)))
+        for nom in noms:
+            racine = ET.fromstring(z.read(nom))
+            series = []
+            for ser in racine.iter("{%s}ser" % ns["c"]):
+                points = {}
+                for d in ser.findall("c:dLbls/c:dLbl", ns):
+                    idx = int(d.find("c:idx", ns).get("val"))
+                    efface = d.find("c:delete", ns)
+                    texte = "".join(t.text or "" for t in d.iter(
+                        "{%s}t" % ns["a"]))
+                    points[idx] = None if efface is not None and \
+                        efface.get("val") == "1" else texte
+                series.append(points)
+            graphiques.append(series)
+    return graphiques
+
+
 def egal(a, b):
     if isinstance(a, float) or isinstance(b, float):
         return (isinstance(a, (int, float)) and isinstance(b, (int, float))
@@ -111,7 +141,10 @@ def ecarts(chemin, oeufs, debut=None, fin=None, repris=False):
     (empty when none). `debut` and `fin` bound the start time in B2;
     `repris`: A2 says "Repris le"."""
     lu, graphiques = cellules(chemin)
-    attendu = modele.classeur(oeufs, repris)
+    nom = os.path.basename(chemin)
+    if isinstance(nom, bytes):
+        nom = nom.decode("utf-8", "replace")
+    attendu = modele.classeur(oeufs, repris, nom)
     dits = []
     if list(lu) != list(attendu):
         return ["sheets %r, expected %r" % (list(lu), list(attendu))]
@@ -154,4 +187,10 @@ def ecarts(chemin, oeufs, debut=None, fin=None, repris=False):
     if graphiques["Résumé par stade"] != ([attendus] if oeufs else []) or \
             graphiques["Comptage"]:
         dits.append("charts %r, expected %r" % (graphiques, attendus))
+    # Each bar labelled with its eggs with cells; no label without a bar.
+    labels = [[{k: None if modele.figures(oeufs, s)[1 + p] == 0 else
+                "n = %d" % modele.figures(oeufs, s)[1 + p]
+                for k, s in enumerate(stades)} for p in (0, 1)]]
+    if etiquettes(chemin) != (labels if oeufs else []):
+        dits.append("labels %r, expected %r" % (etiquettes(chemin), labels))
     return dits + formes(chemin, oeufs)

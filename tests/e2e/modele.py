@@ -611,7 +611,7 @@ RESUME_TITRES = ["Stade", "Nbre d'œufs", "Œufs avec cellules AV",
 # What a figure of the workbook reads where it has no number.
 MOTS = ("Absent", "Aucun œuf", "n < 2")
 GRAPHIQUE_TITRE = "Valeurs du graphique (figées à l'enregistrement)"
-GRAPHIQUE_ENTETES = ["Stade", "Moyenne AV", "Moyenne AR"]
+GRAPHIQUE_ENTETES = ["Stade", "Moyenne AV", "Moyenne AR", "n AV", "n AR"]
 NOTE = ("Les moyennes de ce résumé portent sur les œufs qui ont des cellules "
         "au pôle ; la ligne « Moyennes pour les %d œufs » de la feuille "
         "Comptage porte sur tous les œufs. Les chiffres suivent une "
@@ -634,17 +634,19 @@ def formule_ecart(x, stade=None):
             % (s, k, n, s, k, x, s, k, x, n, n))
 
 
-def classeur(oeufs, repris=False):
+def classeur(oeufs, repris=False, nom="comptage.xlsx"):
     """The workbook written beside the export, sheet by sheet: {sheet:
     {(row, column letter): (content, value)}}, where the content is a
     formula in the workbook's own (English) syntax or the value itself, and
     the value what the formula computes. Row 2's B holds the start time,
     which only the run knows: it is left out here; its A says "Repris le"
-    for a counting gone on with from a .csv (`repris`)."""
+    for a counting gone on with from a .csv (`repris`). `nom` is the
+    workbook's name, without its folder: « Données » names the counting by
+    its .csv."""
     comptage, resume = {}, {}
 
     def mettre(feuille, ligne, cellules, depuis="A"):
-        for col, cellule in zip("ABCDEFGHIJKLMN"[ord(depuis) - 65:],
+        for col, cellule in zip("ABCDEFGHIJKLMNOP"[ord(depuis) - 65:],
                                 cellules):
             if cellule is None:
                 continue
@@ -737,11 +739,172 @@ def classeur(oeufs, repris=False):
                                                             "A%d" % r)),
                       f[7 + i]) for i in (0, 1)]
         mettre(resume, r, cellules)
-    # The chart's plain copy: the stages that have eggs, under its headers.
+    # The chart's plain copy: the stages that have eggs, under its headers,
+    # their means and the eggs with cells each bar is labelled with.
     for k, s in enumerate(avec_oeufs):
+        f = figures(oeufs, s)
         mettre(resume, 3 + k, [s] + [m if not isinstance(m, str) else None
-                                     for m in figures(oeufs, s)[5:7]], "L")
+                                     for m in f[5:7]] + f[1:3], "L")
     if oeufs:
         mettre(resume, 2, GRAPHIQUE_ENTETES, "L")
         mettre(resume, r + 1, [NOTE % n])
-    return {"Comptage": comptage, "Résumé par stade": resume}
+    return {"Comptage": comptage, "Résumé par stade": resume,
+            "Données": donnees([(re.sub(r"\.xlsx$", ".csv", nom, flags=re.I),
+                                 "Comptage", oeufs)])}
+
+
+DONNEES_TITRES = ["Comptage", "Œuf", "Stade", "Cellules AV", "Cellules AR"]
+
+
+def donnees(comptages):
+    """Sheet « Données »: its header, then every egg of the `comptages`
+    (name, sheet of its table, eggs), each a formula over its table."""
+    d = {}
+    for col, titre in zip("ABCDE", DONNEES_TITRES):
+        d[(1, col)] = (titre, titre)
+    r = 1
+    for nom, feuille, oeufs in comptages:
+        ref = feuille if re.fullmatch(r"[A-Za-z]+", feuille) else \
+            "'%s'" % feuille.replace("'", "''")
+        for e, oeuf in enumerate(oeufs, 1):
+            r += 1
+            d[(r, "A")] = (nom, nom)
+            for col, source, v in zip("BCDE", "ABCD", (e,) + tuple(oeuf)):
+                d[(r, col)] = ("=%s!%s%d" % (ref, source, 4 + e), v)
+    return d
+
+
+def beta_incomplete(x, a, b):
+    """The regularized incomplete beta function I_x(a, b), by its continued
+    fraction (modified Lentz): this test's own t distribution."""
+    if x <= 0:
+        return 0.0
+    if x >= 1:
+        return 1.0
+    if x > (a + 1) / (a + b + 2):
+        return 1 - beta_incomplete(1 - x, b, a)
+    devant = math.exp(math.lgamma(a + b) - math.lgamma(a) - math.lgamma(b) +
+                      a * math.log(x) + b * math.log(1 - x)) / a
+    petit = 1e-300
+    c, d = 1.0, 1 - (a + b) * x / (a + 1)
+    d = 1 / (d if abs(d) >= petit else petit)
+    f = d
+    for m in range(1, 1000):
+        for num in (m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m)),
+                    -(a + m) * (a + b + m) * x / ((a + 2 * m) *
+                                                  (a + 2 * m + 1))):
+            d = 1 + num * d
+            d = 1 / (d if abs(d) >= petit else petit)
+            c = 1 + num / c
+            c = c if abs(c) >= petit else petit
+            f *= c * d
+        if abs(c * d - 1) < 1e-16:
+            break
+    return devant * f
+
+
+def welch(x, y):
+    """Welch's two-sided p value between the samples x and y; a text where
+    there is no test."""
+    if len(x) < 3 or len(y) < 3:
+        return "non testé (n < 3)"
+    if len(set(x)) == 1 and len(set(y)) == 1:
+        return "non testé (écart type nul)"
+    e = []
+    for v in (x, y):
+        m = sum(v) / len(v)
+        e.append(sum((a - m) ** 2 for a in v) / (len(v) - 1) / len(v))
+    t = (sum(x) / len(x) - sum(y) / len(y)) / math.sqrt(e[0] + e[1])
+    nu = (e[0] + e[1]) ** 2 / (e[0] ** 2 / (len(x) - 1) +
+                                e[1] ** 2 / (len(y) - 1))
+    return beta_incomplete(nu / (nu + t * t), nu / 2, 0.5)
+
+
+def holm(p_values):
+    """Holm's adjusted p values of `p_values` (texts stay)."""
+    tests = sorted(p for p in p_values if not isinstance(p, str))
+    m = len(tests)
+    ajustes = []
+    for p in p_values:
+        if isinstance(p, str):
+            ajustes.append(p)
+            continue
+        ajustes.append(min(1.0, max((m - j) * q for j, q in enumerate(tests)
+                                    if q <= p)))
+    return ajustes
+
+
+COMPARAISON_TITRES = ["Stade", "Comptage", "Œufs"] + [
+    t.replace("POLE", pole) for pole in ("AV", "AR") for t in (
+        "Œufs avec cellules POLE", "% avec cellules POLE",
+        "Moyenne POLE (œufs avec cellules)",
+        "Écart type POLE (œufs avec cellules)",
+        "Moyenne POLE (tous les œufs)", "p POLE (t de Welch)",
+        "p POLE ajusté (Holm)")]
+COMPARAISON_NOTES = [
+    "Œufs avec cellules, moyennes et écarts types « œufs avec cellules » : "
+    "les œufs du stade dont le pôle a au moins une cellule ; « tous les "
+    "œufs » compte aussi ceux qui n'en ont pas.",
+    "Le test t de Welch bilatéral compare, stade par stade, les œufs avec "
+    "cellules de chaque comptage à ceux de la référence ; ses p sont ajustés "
+    "par la méthode de Holm sur les %d tests de la feuille.",
+    "Les lignes « Tous stades confondus » mêlent des stades différents : "
+    "elles ne se comparent pas d'un comptage à l'autre.",
+    "Les chiffres suivent une correction faite dans le tableau des œufs ; "
+    "les graphiques gardent les valeurs de l'enregistrement."]
+
+
+def comparaison(noms, comptages, avec=None):
+    """What sheet « Comparaison » shows of the `comptages` (lists of eggs),
+    whose sheets are `noms`: {(row, column letter): value} of its table
+    (columns A to Q), its reference line and its notes, and the number of
+    tests. Its rows are the stages 1 to 12 and the others of `avec`, by
+    default those the eggs have."""
+    c = {(1, "A"): "Référence : %s (le premier fichier donné)" % noms[0]}
+    for k, titre in enumerate(COMPARAISON_TITRES):
+        c[(2, "ABCDEFGHIJKLMNOPQ"[k])] = titre
+    if avec is None:
+        avec = {o[0] for oeufs in comptages for o in oeufs}
+    avec = sorted(avec)
+    stades = list(range(1, STADES + 1)) + [s for s in avec
+                                            if s < 1 or s > STADES]
+    stades.sort()
+    r = 2
+    p_cellules = []
+    for stade in stades + [None]:
+        for i, oeufs in enumerate(comptages):
+            r += 1
+            if i == 0:
+                c[(r, "A")] = "Tous stades confondus" if stade is None \
+                    else stade
+            c[(r, "B")] = noms[i]
+            du = [o for o in oeufs if stade is None or o[0] == stade]
+            c[(r, "C")] = len(du)
+            for p, cols in ((1, "DEFGHIJ"), (2, "KLMNOPQ")):
+                x = [o[p] for o in du if o[p] != 0]
+                aucun = "Aucun œuf"
+                c[(r, cols[0])] = len(x)
+                c[(r, cols[1])] = len(x) / len(du) if du else aucun
+                c[(r, cols[2])] = sum(x) / len(x) if x else \
+                    "Absent" if du else aucun
+                c[(r, cols[3])] = ecart_type(x) if len(x) >= 2 else \
+                    "n < 2" if du else aucun
+                c[(r, cols[4])] = sum(o[p] for o in du) / len(du) if du \
+                    else aucun
+                if stade is None:
+                    c[(r, cols[5])] = c[(r, cols[6])] = \
+                        "non testé (stades mêlés)"
+                elif i == 0:
+                    c[(r, cols[5])] = c[(r, cols[6])] = "référence"
+                else:
+                    ref = [o[p] for o in comptages[0]
+                           if o[0] == stade and o[p] != 0]
+                    c[(r, cols[5])] = welch(ref, x)
+                    p_cellules.append((r, cols[5], cols[6]))
+    ajustes = holm([c[(r, col)] for r, col, _ in p_cellules])
+    for (ligne, _, col), a in zip(p_cellules, ajustes):
+        c[(ligne, col)] = a
+    tests = sum(1 for a in ajustes if not isinstance(a, str))
+    for k, note in enumerate(COMPARAISON_NOTES):
+        c[(r + 2 + k, "A")] = note.replace("%d", str(tests))
+    return c, tests
