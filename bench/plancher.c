@@ -265,6 +265,13 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   char t[160], r[640], plage[2][32], stades_t[32];
   long sommes[3] = {0, 0, 0};
   int liste[OEUFS], nb_stades = 0, lignes[STADES + OEUFS], nb_lignes = 0;
+  int effectifs[2][OEUFS];
+  char etiquettes[2][OEUFS][16];
+  lxw_chart_data_label labels[2][OEUFS];
+  lxw_chart_data_label *tableaux[2][OEUFS + 1];
+  lxw_worksheet *ds;
+  const char *fin = strrchr(nom, '/');
+  char fichier[256];
   int n, s, c, i, j, k, p, d, l, ligne;
   char dossier[] = "plancher-XXXXXX", chemin[32];
   int garde, nulle;
@@ -285,6 +292,7 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   note = workbook_add_format(wb);
   ws = workbook_add_worksheet(wb, "Comptage");
   rs = workbook_add_worksheet(wb, resume);
+  ds = workbook_add_worksheet(wb, "Données");
   format_set_bold(gras);
   format_set_bold(entete);
   format_set_text_wrap(entete);
@@ -480,12 +488,34 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
         if (nb[c] > 0)
           worksheet_write_number(rs, l - 1, 12 + c, (double)so[c] / nb[c],
                                  decimales);
+      for (c = 0; c < 2; c++) {
+        worksheet_write_number(rs, l - 1, 14 + c, nb[c], NULL);
+        effectifs[c][i - 1] = nb[c];
+      }
     }
   }
   if (nombre > 0) {
     texte(rs, 2, 11, "Stade", gras);
     texte(rs, 2, 12, "Moyenne AV", gras);
     texte(rs, 2, 13, "Moyenne AR", gras);
+    texte(rs, 2, 14, "n AV", gras);
+    texte(rs, 2, 15, "n AR", gras);
+  }
+  /* Sheet "Données": the eggs, one row each, over the table of eggs. */
+  snprintf(fichier, sizeof fichier, "%s", fin ? fin + 1 : nom);
+  if (strlen(fichier) >= 5) strcpy(fichier + strlen(fichier) - 5, ".csv");
+  texte(ds, 1, 0, "Comptage", gras);
+  texte(ds, 1, 1, "Œuf", gras);
+  texte(ds, 1, 2, "Stade", gras);
+  texte(ds, 1, 3, "Cellules AV", gras);
+  texte(ds, 1, 4, "Cellules AR", gras);
+  for (n = 1; n <= nombre; n++) {
+    const int valeurs[4] = {n, stade[n], av[n], ar[n]};
+    texte(ds, 1 + n, 0, fichier, NULL);
+    for (c = 0; c < 4; c++) {
+      snprintf(t, sizeof t, "=Comptage!%c%d", 'A' + c, 4 + n);
+      formule(ds, 1 + n, 1 + c, t, valeurs[c], NULL);
+    }
   }
   worksheet_set_column(ws, 0, 0, 28, NULL);
   worksheet_set_column(ws, 1, 1, 22, NULL);
@@ -497,7 +527,9 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
   worksheet_set_column(rs, 6, 9, 17, NULL);
   worksheet_set_column(rs, 10, 10, 3, NULL);
   worksheet_set_column(rs, 11, 11, 10, NULL);
-  worksheet_set_column(rs, 12, 13, 12, NULL);
+  worksheet_set_column(rs, 12, 15, 12, NULL);
+  worksheet_set_column(ds, 0, 0, 24, NULL);
+  worksheet_set_column(ds, 1, 4, 12, NULL);
   worksheet_set_row(rs, 0, 48, NULL);
   if (nb_stades > 0) {
     lxw_chart *g = workbook_add_chart(wb, LXW_CHART_COLUMN);
@@ -507,6 +539,23 @@ static void ecrire_classeur(const char *nom, const struct tm *debut) {
       chart_series_set_values(serie, resume, 2, 12 + c, nb_stades + 1,
                               12 + c);
       chart_series_set_name(serie, c == 0 ? "Moyenne AV" : "Moyenne AR");
+      /* Each bar labelled with its eggs with cells. */
+      for (i = 0; i < nb_stades; i++) {
+        memset(&labels[c][i], 0, sizeof labels[c][i]);
+        if (effectifs[c][i] == 0) {
+          labels[c][i].hide = 1;
+        } else {
+          snprintf(etiquettes[c][i], sizeof etiquettes[c][i], "n = %d",
+                   effectifs[c][i]);
+          labels[c][i].value = etiquettes[c][i];
+        }
+        tableaux[c][i] = &labels[c][i];
+      }
+      tableaux[c][nb_stades] = NULL;
+      chart_series_set_labels(serie);
+      chart_series_set_labels_position(serie,
+                                       LXW_CHART_LABEL_POSITION_OUTSIDE_END);
+      chart_series_set_labels_custom(serie, tableaux[c]);
     }
     chart_title_set_name(g, "Moyenne des cellules par pôle et par stade");
     chart_axis_set_name(g->x_axis, "Stade");
