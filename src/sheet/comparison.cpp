@@ -362,10 +362,10 @@ void EcrireRangee(Ecrivain& e, std::vector<Cellule>& ecrites, const Compte& c,
     const Zone aide = Adresse(aides[p], ligne);
     Formule montre = Calcul(Fonction::TexteP, aide, 0);
     montre.b = aide;
-    e.Calcul(Decaler(col, 5), montre, Style::Droite);
+    e.Calcul(Decaler(col, 5), montre, Style::ValeurP);
     test.cellules[3] = ecrites.size() - 1;
     montre.b = Adresse(Decaler(aides[p], 2), ligne);
-    e.Calcul(Decaler(col, 6), montre, Style::Droite);
+    e.Calcul(Decaler(col, 6), montre, Style::ValeurP);
     test.cellules[4] = ecrites.size() - 1;
     tests.push_back(test);
   }
@@ -497,7 +497,9 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
   e.Ligne();
   for (int t = 0; t < 3; ++t)
     e.Texte(Decaler('A', t), kTitresCommuns[t], nullptr,
-            t == 1 ? Style::Entete : Style::EnteteNombres);
+            t == 0   ? Style::EnteteCentre
+            : t == 1 ? Style::Entete
+                     : Style::EnteteNombres);
   for (int p = 0; p < 2; ++p)
     for (int t = 0; t < kFiguresPole; ++t)
       e.Texte(Decaler(kColonneAV, kFiguresPole * p + t), kTitresPoles[p][t],
@@ -532,7 +534,7 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
       if (i == 0 && tous)
         e.Gras('A', kTousStades);
       else if (i == 0)
-        e.Nombre('A', stade);
+        e.Nombre('A', stade, Style::Centre);
       e.Texte('B', cmp.noms[i].c_str());
       EcrireRangee(e, ecrites, c, comptes[0], s != nullptr ? *s : aucun, tous,
                    cle, aides, p_values, tests);

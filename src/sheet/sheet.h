@@ -44,6 +44,9 @@ enum class Style : uint8_t {
   EnteteNombres,  ///< a header, aligned as the numbers under it
   Pourcentage,    ///< a fraction, as "83 %"
   Droite,         ///< a number as it is, or a text, aligned as numbers
+  ValeurP,        ///< a p value: four decimals, below 0.0001 as 1.2E-05
+  Centre,         ///< a stage's number, centred under its header
+  EnteteCentre,   ///< a header centred over its numbers
 };
 
 // The fields are in the order that packs a cell in 72 bytes: a sheet

@@ -17,7 +17,7 @@ using std::string;
 namespace {
 
 // The formats of the cells, per style, without and with a thin rule above.
-constexpr int kStyles = static_cast<int>(Style::Droite) + 1;
+constexpr int kStyles = static_cast<int>(Style::EnteteCentre) + 1;
 struct Formats {
   lxw_format* formats[kStyles][2];
 
@@ -34,10 +34,20 @@ void Former(lxw_format* f, Style style) {
       break;
     case Style::Entete:
     case Style::EnteteNombres:
+    case Style::EnteteCentre:
       format_set_bold(f);
       format_set_text_wrap(f);
       format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
       if (style == Style::EnteteNombres) format_set_align(f, LXW_ALIGN_RIGHT);
+      if (style == Style::EnteteCentre) format_set_align(f, LXW_ALIGN_CENTER);
+      break;
+    case Style::Centre:
+      format_set_align(f, LXW_ALIGN_CENTER);
+      break;
+    case Style::ValeurP:
+      // The decimal point is the spreadsheet's own (a comma in French).
+      format_set_num_format(f, "[<0.0001]0.0E+00;0.0000");
+      format_set_align(f, LXW_ALIGN_RIGHT);
       break;
     case Style::Decimales:
       format_set_num_format(f, "0.00");
@@ -66,10 +76,11 @@ void Former(lxw_format* f, Style style) {
 // The note under a table: five lines across its columns, in points.
 const double kHauteurNote = 75;
 
-// Writes the cells of one sheet of the layout that the workbook shows;
-// returns the first failure.
+// Writes the cells of one sheet of the layout that the workbook shows, a
+// note's row `hauteur_note` points high; returns the first failure.
 lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
-                 const DateHeure& debut, const std::string* comparees) {
+                 const DateHeure& debut, const std::string* comparees,
+                 double hauteur_note) {
   lxw_error erreur = LXW_NO_ERROR;
   char texte[kLongueurCelluleMax + 1];
   for (const Cellule& c : onglet.cellules) {
@@ -93,7 +104,7 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
           e = worksheet_merge_range(ws, ligne, col, ligne,
                                     col + kColonnesNote - 1, t, f);
           if (e == LXW_NO_ERROR)
-            e = worksheet_set_row(ws, ligne, kHauteurNote, nullptr);
+            e = worksheet_set_row(ws, ligne, hauteur_note, nullptr);
         } else {
           e = worksheet_write_string(ws, ligne, col, t, f);
         }
@@ -233,6 +244,7 @@ struct Page {
   int32_t ligne_entete;  // 0: none
   std::vector<const Graphique*> graphiques;
   double hauteur_entete = 48;  // three lines, in points
+  double hauteur_note = kHauteurNote;
   // Frozen: the rows and columns before these, from 0; hidden columns.
   lxw_row_t lignes_figees = 0;
   lxw_col_t colonnes_figees = 0, cachee = 0, cachee_fin = 0;
@@ -272,7 +284,8 @@ bool Produire(const string& chemin, const std::vector<Page>& pages,
     if (!fait) break;
     lxw_worksheet* ws = workbook_add_worksheet(wb, page.nom);
     fait = ws != nullptr &&
-           Rendre(ws, *page.onglet, fm, debut, page.comparees) == LXW_NO_ERROR;
+           Rendre(ws, *page.onglet, fm, debut, page.comparees,
+                  page.hauteur_note) == LXW_NO_ERROR;
     for (const Largeur& l : page.largeurs)
       fait = fait && worksheet_set_column(ws, l.premiere, l.derniere, l.largeur,
                                           nullptr) == LXW_NO_ERROR;
@@ -303,7 +316,7 @@ std::vector<Largeur> LargeursComparaison(const Comparaison& c) {
   const auto col = [](Colonne colonne) {
     return static_cast<lxw_col_t>(colonne - 'A');
   };
-  std::vector<Largeur> largeurs = {{0, 0, 20}, {1, 1, 20}, {2, 2, 10}};
+  std::vector<Largeur> largeurs = {{0, 0, 22}, {1, 1, 20}, {2, 2, 10}};
   for (int p = 0; p < 2; ++p) {
     const lxw_col_t debut = col(Decaler(kColonneAV, kFiguresPole * p));
     largeurs.push_back({debut, static_cast<lxw_col_t>(debut + 4), 12});
@@ -325,9 +338,11 @@ string MessageEchecClasseur(const string& nom) {
 
 bool EcrireClasseur(Disque& disque, const string& nom,
                     const TablesComptage& tables, const Commencement& debut) {
-  // Sheet "Données" names the counting by its .csv, without its folder.
+  // Sheet "Données" names the counting by its .csv, without its folder, as
+  // text whatever bytes names are read in.
   const string csv = NomCsv(nom);
-  const string fichier = TexteDeNom(csv.substr(DossierDe(csv).size()));
+  const string fichier =
+      TexteDeNom(disque.NomEnTexte(csv.substr(DossierDe(csv).size())));
   Feuille feuille;
   DisposerFeuille(tables, feuille, Onglets::Tous, debut.repris,
                   fichier.c_str());
@@ -363,6 +378,7 @@ bool EcrireComparaison(Disque& disque, const string& nom,
   // Its headers on four lines; the stages and countings stay in sight, the
   // tests' helpers out of it.
   tableau.hauteur_entete = 64;
+  tableau.hauteur_note = 48;  // a paragraph a note, on three lines
   tableau.lignes_figees = 2;
   tableau.colonnes_figees = 2;
   tableau.cacher = true;
