@@ -283,9 +283,8 @@ bool Produire(const string& chemin, const std::vector<Page>& pages,
   for (const Page& page : pages) {
     if (!fait) break;
     lxw_worksheet* ws = workbook_add_worksheet(wb, page.nom);
-    fait = ws != nullptr &&
-           Rendre(ws, *page.onglet, fm, debut, page.comparees,
-                  page.hauteur_note) == LXW_NO_ERROR;
+    fait = ws != nullptr && Rendre(ws, *page.onglet, fm, debut, page.comparees,
+                                   page.hauteur_note) == LXW_NO_ERROR;
     for (const Largeur& l : page.largeurs)
       fait = fait && worksheet_set_column(ws, l.premiere, l.derniere, l.largeur,
                                           nullptr) == LXW_NO_ERROR;
