@@ -150,8 +150,10 @@ const char kReference[] = "référence";
 const char kStadesMeles[] = "non testé (stades mêlés)";
 const char kTousStades[] = "Tous stades confondus";
 
-// A p value's helper where there is no test.
+// A p value's helper where there is no test: fewer than three eggs with
+// cells on a side, or (kSansEcart) every count of both sides the same.
 constexpr int32_t kSansTest = -1;
+constexpr int32_t kSansEcart = -2;
 
 // One counting as the comparison sees it: its stages' figures, and over
 // every egg.
@@ -182,15 +184,15 @@ std::vector<double> AvecCellules(const Compte& c, const Stade* s, int p) {
 }
 
 // Welch's two-sided t test between `a` and `b`: its p value, kSansTest
-// when either has fewer than three values, -2 when neither varies, as the
-// sheet's formula says.
+// when either has fewer than three values, kSansEcart when neither varies,
+// as the sheet's formula says.
 double Welch(const std::vector<double>& a, const std::vector<double>& b) {
   if (a.size() < 3 || b.size() < 3) return kSansTest;
   const auto constant = [](const std::vector<double>& x) {
     return std::adjacent_find(x.begin(), x.end(), std::not_equal_to<>()) ==
            x.end();
   };
-  if (constant(a) && constant(b)) return -2;
+  if (constant(a) && constant(b)) return kSansEcart;
   // From the sums of the cells and of their squares, exact for any count a
   // microscope gives: two tests of the same n, sums and squares give the
   // same p to the last bit, whichever side is above, and tie as they do in

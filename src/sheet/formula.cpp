@@ -215,6 +215,17 @@ char* Alors(char* p, Resultat resultat, const Noms& noms) {
   return p;
 }
 
+// "SI(a<0;": a guard over the p value in `a`, negative where no test was
+// made; what it gives then follows, and its caller closes it.
+char* SiSansTest(char* p, const Zone& a, const Noms& noms,
+                 const std::string* comparees) {
+  p = Copier(p, noms.si);
+  p = EcrireZone(p, a, comparees);
+  p = Copier(p, "<0");
+  *p++ = noms.separateur;
+  return p;
+}
+
 // Formula `f` computing `fonction`, without its "=".
 char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
                    const Noms& noms, const std::string* comparees) {
@@ -320,10 +331,7 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
       // SI(a<0;-1;(NB.SI(b;">=0")+NB.SI(cle;">=0")-SOMMEPROD((b>=0)*
       // (b<a))-SOMMEPROD((cle>=0)*(cle<a)))*a)
       const Zone* p_values[2] = {&f.b, &f.cle};
-      p = Copier(p, noms.si);
-      p = EcrireZone(p, f.a, comparees);
-      p = Copier(p, "<0");
-      *p++ = sep;
+      p = SiSansTest(p, f.a, noms, comparees);
       p = Copier(p, "-1");
       *p++ = sep;
       *p++ = '(';
@@ -347,10 +355,7 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
     case Fonction::AjusteHolm: {
       // SI(a<0;-1;MIN(1;MAX(SI((b>=0)*(b<=a);fb;-1);SI(...;fcle;-1))))
       const Zone* p_values[2] = {&f.b, &f.cle};
-      p = Copier(p, noms.si);
-      p = EcrireZone(p, f.a, comparees);
-      p = Copier(p, "<0");
-      *p++ = sep;
+      p = SiSansTest(p, f.a, noms, comparees);
       p = Copier(p, "-1");
       *p++ = sep;
       p = Copier(p, noms.min);
@@ -373,10 +378,7 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
     }
     case Fonction::TexteP:
       // SI(a<0;SI(a=-1;"non testé (n < 3)";"non testé (écart type nul)");b)
-      p = Copier(p, noms.si);
-      p = EcrireZone(p, f.a, comparees);
-      p = Copier(p, "<0");
-      *p++ = sep;
+      p = SiSansTest(p, f.a, noms, comparees);
       p = Copier(p, noms.si);
       p = EcrireZone(p, f.a, comparees);
       p = Alors(Copier(p, "=-1"), Resultat::MoinsDeTrois, noms);
