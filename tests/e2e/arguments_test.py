@@ -446,10 +446,21 @@ class Comparaison(Cas):
             for n, oeuf in enumerate(oeufs, 1):
                 self.assertEqual((n,) + tuple(oeuf), tuple(
                     f[(4 + n, col)][0] for col in "ABCD"))
-        # « Données »: every egg, each a formula over its counting's sheet.
+        # « Données »: every egg, each a formula over its counting's sheet,
+        # and the data frame pandas makes of it, where it is installed.
         self.assertEqual(modele.donnees([(f, f, o) for f, o in
                                          zip(feuilles, oeufs_de)]),
                          lu["Données"])
+        try:
+            import pandas
+        except ImportError:
+            return
+        cadre = pandas.read_excel(chemin, "Données")
+        self.assertEqual(modele.DONNEES_TITRES, list(cadre.columns))
+        self.assertEqual([(f, n) + tuple(o) for f, oeufs in
+                          zip(feuilles, oeufs_de)
+                          for n, o in enumerate(oeufs, 1)],
+                         [tuple(r) for r in cadre.itertuples(index=False)])
 
     def test_three_countings(self):
         """One with a stage the others lack, one with a stage above 12,
