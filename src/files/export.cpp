@@ -229,10 +229,11 @@ Enregistrement ExporterComparaison(
     if (cause == Cause::Aucune) {
       // The workbook of a counting compared is no other file.
       Remarques autres;
-      for (const ComptageCompare& c : comptages) {
+      for (size_t i = 0; nature == NatureNom::Fichier && i < comptages.size();
+           ++i) {
+        const ComptageCompare& c = comptages[i];
         const bool classeur = FinitPar(c.fichier, ".xlsx");
-        if (nature == NatureNom::Fichier &&
-            disque.MemeFichier(nom,
+        if (disque.MemeFichier(nom,
                                classeur ? c.fichier : NomClasseur(c.fichier))) {
           autres[disque.CheminAbsolu(nom)] =
               " est le classeur du comptage " +

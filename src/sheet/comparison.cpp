@@ -17,21 +17,13 @@ namespace {
 // units: a character beyond U+FFFF counts two).
 constexpr int kLongueurFeuilleMax = 31;
 
-// A file's name without its folder and a final ".csv" or ".xlsx", compared
-// as bytes in any case of its letters.
+// A file's name without its folder and a final ".csv" or ".xlsx", in any
+// case of its letters.
 std::string Base(const std::string& fichier) {
   std::string base = fichier.substr(DossierDe(fichier).size());
-  for (const char* fin : {".csv", ".xlsx"}) {
-    const size_t n = std::strlen(fin);
-    if (base.size() < n) continue;
-    bool pareil = true;
-    for (size_t i = 0; i < n; ++i)
-      pareil = pareil && (base[base.size() - n + i] | 0x20) == fin[i];
-    if (pareil) {
-      base.resize(base.size() - n);
-      break;
-    }
-  }
+  for (const char* fin : {".csv", ".xlsx"})
+    if (FinitPar(base, fin))
+      return base.substr(0, base.size() - std::strlen(fin));
   return base;
 }
 
