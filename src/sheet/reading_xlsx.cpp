@@ -131,23 +131,38 @@ const char* Attribut(const char** attributs, const char* nom) {
   return nullptr;
 }
 
+// The reader a handler of LireXml serves, from the parser it is given.
+template <typename T>
+T& Lecteur(void* parser) {
+  return *static_cast<T*>(XML_GetUserData(static_cast<XML_Parser>(parser)));
+}
+
 // Reads `xml` with the handlers of `T`, whose `Debut`, `Fin` and `Texte`
-// are called; false when the XML is not well formed.
+// are called; false when the XML is not well formed, or has a document type.
+// No part of a workbook declares one: a `<!DOCTYPE` (with its entities, an
+// external reference, an expansion of entities into entities) stops the
+// reading where it begins, whatever DTD support expat was built with, and
+// parameter entities are never parsed.
 template <typename T>
 bool LireXml(const string& xml, T& lecteur) {
   XML_Parser p = XML_ParserCreateNS(nullptr, ' ');
   if (p == nullptr) return false;
   XML_SetUserData(p, &lecteur);
+  // The handlers get the parser, which they stop; the reader is its data.
+  XML_UseParserAsHandlerArg(p);
+  XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
+  XML_SetStartDoctypeDeclHandler(
+      p, [](void* q, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        XML_StopParser(static_cast<XML_Parser>(q), XML_FALSE);
+      });
   XML_SetElementHandler(
       p,
-      [](void* l, const XML_Char* nom, const XML_Char** attributs) {
-        static_cast<T*>(l)->Debut(Local(nom), attributs);
+      [](void* q, const XML_Char* nom, const XML_Char** attributs) {
+        Lecteur<T>(q).Debut(Local(nom), attributs);
       },
-      [](void* l, const XML_Char* nom) {
-        static_cast<T*>(l)->Fin(Local(nom));
-      });
-  XML_SetCharacterDataHandler(p, [](void* l, const XML_Char* s, int n) {
-    static_cast<T*>(l)->Texte(s, static_cast<size_t>(n));
+      [](void* q, const XML_Char* nom) { Lecteur<T>(q).Fin(Local(nom)); });
+  XML_SetCharacterDataHandler(p, [](void* q, const XML_Char* s, int n) {
+    Lecteur<T>(q).Texte(s, static_cast<size_t>(n));
   });
   bool fait = true;
   // Fed in pieces: expat takes an int length.

@@ -6,6 +6,7 @@ console, status and files are compared byte for byte.
 Usage: arguments_test.py PROGRAM [EMULATOR ...] [-- unittest options]
 """
 
+import io
 import math
 import os
 import re
@@ -712,6 +713,73 @@ class Classeur(Cas):
         self.assertEqual(0, statut, sortie)
         self.assertIn("a.xlsx : 5 oeufs\n", sortie)
 
+    def test_a_document_type_is_refused(self):
+        """A sheet or shared-strings part that declares a document type (an
+        internal DTD, an entity, an external entity, a parameter entity,
+        entities that expand into entities) is refused where it begins:
+        status 2 and the usage line, nothing written, within seconds and,
+        natively, in little memory."""
+        self.creer([(3, 4, 5), (7, 0, 2), (7, 8, 1)], "bon")
+        bon = os.path.join(self.dossier, "bon.xlsx")
+        lol = b"".join(b'<!ENTITY l%d "%s">' % (k, b"&l%d;" % (k - 1) * 10)
+                       for k in range(1, 10))
+        types = [
+            ("dtd", b"<!DOCTYPE worksheet [<!ELEMENT worksheet ANY>]>", b""),
+            ("entite", b'<!DOCTYPE worksheet [<!ENTITY e "5">]>', b"&e;"),
+            ("externe", b'<!DOCTYPE worksheet [<!ENTITY x SYSTEM '
+             b'"file:///etc/passwd">]>', b"&x;"),
+            ("parametre", b'<!DOCTYPE worksheet [<!ENTITY % p SYSTEM '
+             b'"file:///etc/passwd"> %p;]>', b""),
+            ("rires", b'<!DOCTYPE sst [<!ENTITY l0 "ha">' + lol + b"]>",
+             b"&l9;"),
+        ]
+        for partie, balise in (("xl/worksheets/sheet1.xml", b"<v>"),
+                               ("xl/sharedStrings.xml", b"<t>")):
+            for genre, doctype, reference in types:
+                nom = "%s-%s.xlsx" % (partie.split("/")[-1][:5], genre)
+                with self.subTest(nom=nom):
+                    with zipfile.ZipFile(bon) as z, zipfile.ZipFile(
+                            os.path.join(self.dossier, nom), "w",
+                            zipfile.ZIP_DEFLATED) as w:
+                        for info in z.infolist():
+                            octets = z.read(info)
+                            if info.filename == partie:
+                                fin = octets.index(b"?>") + 2
+                                octets = (octets[:fin] + doctype +
+                                          octets[fin:].replace(
+                                              balise, balise + reference, 1))
+                            w.writestr(info.filename, octets)
+                    avant = self.contenu()
+                    debut = time.monotonic()
+                    statut, sortie, erreurs, memoire = self.mesurer([nom])
+                    self.assertLess(time.monotonic() - debut, 10)
+                    self.assertEqual(
+                        (2, "", "comptage : %s : ce classeur ne peut pas etre "
+                         "lu.\n%s" % (nom, UTILISATION)),
+                        (statut, sortie, erreurs))
+                    self.assertEqual(avant, self.contenu())
+                    if memoire is not None:
+                        self.assertLess(memoire, 20 << 20)
+
+    def mesurer(self, args):
+        """Runs the program as `executer` does, its input empty: (status,
+        output, error output, its peak resident memory in bytes, None under
+        an emulator, whose own memory it would be, or without GNU time). GNU
+        time starts it: a child of this process would count the memory of
+        the Python it was forked from."""
+        if e2e.WINDOWS or len(e2e.COMMANDE) != 1 or \
+                not os.access("/usr/bin/time", os.X_OK):
+            return self.executer(args) + (None,)
+        with tempfile.NamedTemporaryFile() as memoire:
+            proc = subprocess.run(
+                ["/usr/bin/time", "-q", "-f", "%M", "-o", memoire.name] +
+                e2e.COMMANDE + list(args), stdin=subprocess.DEVNULL,
+                cwd=self.dossier, stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE, timeout=60)
+            return (proc.returncode, proc.stdout.decode("latin-1"),
+                    proc.stderr.decode("latin-1"),
+                    int(memoire.read().split()[-1]) * 1024)
+
     def test_the_two_files_differ(self):
         """lot.xlsx corrected at eggs 3 and 17 beside lot.csv: going on with
         either says so before the Reprise line, and the replace question
@@ -746,13 +814,27 @@ class Classeur(Cas):
                         autre: " et porte d'autres valeurs (oeufs 3, 17)"}})
                 self.assertEqual(modele.octets_fichier(deja),
                                  r.lire("lot.csv"))
-        with open(os.path.join(self.dossier, "lot.xlsx"), "wb") as f:
-            f.write(b"abime")
-        self.reprendre("lot.csv", corrige, b"0\no\n\no\n", plus={
-            "avant": "Le classeur lot.xlsx ne peut pas etre lu : il sera "
-                     "remplace si ce comptage est enregistre sous "
-                     "lot.csv.\n",
-            "remarques": {xlsx: " et ne peut pas etre lu"}})
+        # Bytes that are no workbook, and a workbook whose sheet declares a
+        # document type.
+        with zipfile.ZipFile(os.path.join(self.dossier, "lot.xlsx")) as z:
+            parties = [(i.filename, z.read(i)) for i in z.infolist()]
+        doctype = io.BytesIO()
+        with zipfile.ZipFile(doctype, "w", zipfile.ZIP_DEFLATED) as w:
+            for nom, octets in parties:
+                if nom == "xl/worksheets/sheet1.xml":
+                    fin = octets.index(b"?>") + 2
+                    octets = (octets[:fin] + b'<!DOCTYPE worksheet [<!ENTITY'
+                              b' x SYSTEM "file:///etc/passwd">]>' +
+                              octets[fin:])
+                w.writestr(nom, octets)
+        for abime in (b"abime", doctype.getvalue()):
+            with open(os.path.join(self.dossier, "lot.xlsx"), "wb") as f:
+                f.write(abime)
+            self.reprendre("lot.csv", corrige, b"0\no\n\no\n", plus={
+                "avant": "Le classeur lot.xlsx ne peut pas etre lu : il sera "
+                         "remplace si ce comptage est enregistre sous "
+                         "lot.csv.\n",
+                "remarques": {xlsx: " et ne peut pas etre lu"}})
 
 
 class Identite(Cas):
