@@ -145,13 +145,9 @@ Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
                    const string& secours, bool classeur) {
   if (nul) return Cause::CaractereNul;
   if (lu == NomLu::TropLong) return Cause::TropLong;
-  if (!classeur && FinitPar(nom, ".xlsx")) return Cause::Classeur;
-  // The recovery files' forms and their companions', in any case.
-  string minuscules = nom;
-  for (char& c : minuscules)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  const string base = minuscules.substr(DossierDe(nom).size());
-  if (EstNomSecours(base) || EstNomOrigine(base) ||
+  const GenreNom genre = GenreDeNom(nom);
+  if (!classeur && genre == GenreNom::Classeur) return Cause::Classeur;
+  if (genre == GenreNom::Secours || genre == GenreNom::Origine ||
       (!secours.empty() && disque.MemeFichier(nom, secours)))
     return Cause::Secours;
   return Cause::Aucune;
@@ -197,11 +193,6 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
     }
     out << MessageEchecFichier(nom, cause, lu == NomLu::TropLong);
   }
-}
-
-string NomClasseurComparaison(const string& nom) {
-  if (FinitPar(nom, ".xlsx")) return nom;
-  return NomClasseur(nom);
 }
 
 Enregistrement ExporterComparaison(

@@ -92,11 +92,6 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
                                 const std::string& defaut = "",
                                 const Remarques& remarques = {});
 
-/// The comparison workbook's name for the typed `nom`: itself when it ends
-/// in .xlsx (any case), a final .csv replaced by .xlsx, .xlsx added to any
-/// other.
-std::string NomClasseurComparaison(const std::string& nom);
-
 /// The name step of a comparison: asks the workbook's name (see
 /// NomClasseurComparaison) until one gives a file, as ExporterComptage asks
 /// a .csv's, and writes the comparison of `comptages` there. No "data": the

@@ -12,126 +12,9 @@ using std::string;
 
 namespace {
 
-const char kPrefixe[] = "comptage-secours-";
-const char kSuffixe[] = ".csv";
-const char kSuffixeOrigine[] = ".origine";
-
-// Highest rang tried for a name; far more runs than start in one second.
-constexpr int kRangMax = 1000;
-
 // New names tried after a failed write, each egg: a second one in case the
 // first fails for a reason of its own.
 constexpr int kEssaisParOeuf = 2;
-
-bool Chiffres(const string& s, size_t debut, size_t n) {
-  if (debut + n > s.size()) return false;
-  for (size_t i = debut; i < debut + n; ++i)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return true;
-}
-
-}  // namespace
-
-namespace {
-
-// "AAAAMMJJ-HHMMSS", as a recovery file's name and ".origine" write a date.
-string Horodatage(const DateHeure& d) {
-  char date[32];
-  std::snprintf(date, sizeof date, "%04d%02d%02d-%02d%02d%02d", d.annee, d.mois,
-                d.jour, d.heure, d.minute, d.seconde);
-  return date;
-}
-
-}  // namespace
-
-string Identite(const DateHeure& d, unsigned long processus) {
-  return Horodatage(d) + "-p" + std::to_string(processus);
-}
-
-string NomSecours(const DateHeure& d, unsigned long processus, int rang) {
-  string nom = string(kPrefixe) + Identite(d, processus);
-  if (rang > 1) nom += "-" + std::to_string(rang);
-  return nom + kSuffixe;
-}
-
-namespace {
-
-// A number with no leading zero from `i` in `s`, `i` moved past it: false
-// when there is none. `v` holds it up to `max`, and `max` + 1 above it.
-bool LireNombre(const string& s, size_t& i, unsigned long long max,
-                unsigned long long& v) {
-  if (i >= s.size() || s[i] < '1' || s[i] > '9') return false;
-  v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-    v = std::min(v * 10 + static_cast<unsigned>(s[i] - '0'), max + 1);
-  return true;
-}
-
-// Reads `nom` as "comptage-secours-AAAAMMJJ-HHMMSS[-pPID][-k].csv"; a rank
-// above kRangMax is read as kRangMax + 1.
-bool Decomposer(const string& nom, DateHeure& d, unsigned long& processus,
-                int& rang) {
-  const size_t p = sizeof kPrefixe - 1, s = sizeof kSuffixe - 1;
-  if (nom.size() < p + 15 + s || nom.compare(0, p, kPrefixe) != 0 ||
-      nom.compare(nom.size() - s, s, kSuffixe) != 0)
-    return false;
-  if (!Chiffres(nom, p, 8) || nom[p + 8] != '-' || !Chiffres(nom, p + 9, 6))
-    return false;
-  const auto nombre = [&nom](size_t debut, size_t n) {
-    int v = 0;
-    for (size_t i = debut; i < debut + n; ++i) v = v * 10 + (nom[i] - '0');
-    return v;
-  };
-  d = {nombre(p, 4),     nombre(p + 4, 2),  nombre(p + 6, 2),
-       nombre(p + 9, 2), nombre(p + 11, 2), nombre(p + 13, 2)};
-  const string reste = nom.substr(p + 15, nom.size() - s - (p + 15));
-  size_t i = 0;
-  processus = 0;
-  // A process number is at most 4294967295 everywhere (unsigned long may
-  // hold no more).
-  const unsigned long long kProcessusMax = 4294967295ULL;
-  unsigned long long v = 0;
-  if (reste.compare(0, 2, "-p") == 0) {
-    i = 2;
-    if (!LireNombre(reste, i, kProcessusMax, v) || v > kProcessusMax)
-      return false;
-    processus = static_cast<unsigned long>(v);
-  }
-  v = 1;
-  if (i < reste.size()) {
-    ++i;
-    if (reste[i - 1] != '-' || !LireNombre(reste, i, kRangMax, v)) return false;
-  }
-  rang = static_cast<int>(v);
-  return i == reste.size();
-}
-
-}  // namespace
-
-bool EstNomSecours(const string& nom) {
-  DateHeure d;
-  unsigned long processus;
-  int rang;
-  return Decomposer(nom, d, processus, rang);
-}
-
-bool LireNomSecours(const string& nom, DateHeure& d, unsigned long& processus,
-                    int& rang) {
-  if (!Decomposer(nom, d, processus, rang) || rang > kRangMax) return false;
-  return d.annee >= 1 && d.mois >= 1 && d.mois <= 12 && d.jour >= 1 &&
-         d.jour <= 31 && d.heure <= 23 && d.minute <= 59 && d.seconde <= 60;
-}
-
-string NomOrigine(const string& nom) { return nom + kSuffixeOrigine; }
-
-bool EstNomOrigine(const string& nom) {
-  const size_t n = sizeof kSuffixeOrigine - 1;
-  return nom.size() > n &&
-         nom.compare(nom.size() - n, n, kSuffixeOrigine) == 0 &&
-         EstNomSecours(nom.substr(0, nom.size() - n));
-}
-
-namespace {
 
 const char* Oeufs(int32_t n) { return n == 1 ? " oeuf" : " oeufs"; }
 
@@ -202,8 +85,7 @@ void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms) {
   const string temporaire = kPrefixeTemporaire;
   for (const string& nom : noms) {
     if (EstNomOrigine(nom)) {
-      const string base =
-          nom.substr(0, nom.size() - (sizeof kSuffixeOrigine - 1));
+      const string base = SecoursDeOrigine(nom);
       if (disque.Existe(base)) continue;
       // The lock first: a run writes the companion before its file.
       const Poignee v = disque.Verrouiller(base);
@@ -283,10 +165,7 @@ bool Relire(Disque& disque, const string& nom, Copie& c) {
   c.processus = 0;
   const string marque = MarqueDuTemporaire(nom);
   if (c.temporaire && !marque.empty()) {
-    int rang;
-    if (LireNomSecours(string(kPrefixe) + marque + kSuffixe, c.debut,
-                       c.processus, rang) &&
-        c.processus != 0)
+    if (LireIdentite(marque, c.debut, c.processus))
       c.rang = 1;  // a copy of its counting, offered in its place
     else
       c.processus = 0;
@@ -591,7 +470,7 @@ bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
                           const TablesComptage& tables, const string& texte) {
   int essais = 0;
   for (int rang = RangLePlusHaut(disque, secours) + 1;
-       rang <= kRangMax && essais < kEssaisParOeuf; ++rang) {
+       rang <= kRangSecoursMax && essais < kEssaisParOeuf; ++rang) {
     const string nom = NomSecours(secours.debut, secours.processus, rang);
     if (disque.Existe(nom)) continue;
     ++essais;

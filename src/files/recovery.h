@@ -22,9 +22,6 @@
 #include "system/date.h"
 #include "system/disk.h"
 
-/// A counting's identity as its names spell it: "AAAAMMJJ-HHMMSS-pPID".
-std::string Identite(const DateHeure& debut, unsigned long processus);
-
 /// The recovery file of one run.
 struct Secours {
   Secours(const DateHeure& d, unsigned long p)
@@ -55,29 +52,6 @@ struct Secours {
   /// The locks this run holds, one for `nom` and for each of `anciens`.
   std::map<std::string, Poignee> verrous;
 };
-
-/// "comptage-secours-" + Identite + ".csv" for rang 1, with "-<rang>"
-/// before ".csv" for a later rang (a copy of the same counting).
-std::string NomSecours(const DateHeure& debut, unsigned long processus,
-                       int rang);
-
-/// True for a name of NomSecours's form, of any run, or of the older form
-/// without "-pPID" ("comptage-secours-AAAAMMJJ-HHMMSS[-k].csv").
-bool EstNomSecours(const std::string& nom);
-
-/// The start, the process number and the rank a recovery file's name holds
-/// (processus 0 for the older form, whose start alone tells no counting
-/// from another); false for any other name, or a date that is none (a 13th
-/// month, a 25th hour).
-bool LireNomSecours(const std::string& nom, DateHeure& debut,
-                    unsigned long& processus, int& rang);
-
-/// The companion of the recovery file `nom` that names the saved file its
-/// counting goes on with: "<nom>.origine".
-std::string NomOrigine(const std::string& nom);
-
-/// True for the name of such a companion, of any recovery file's name.
-bool EstNomOrigine(const std::string& nom);
 
 /// "Reprise du comptage de NAME : N oeufs deja saisis.", a line ("1 oeuf
 /// deja saisi", "0 oeuf ..."): a counting of N eggs taken up or gone on

@@ -111,9 +111,10 @@ Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
   }
   // A workbook's or a recovery file's name, in any case, as the name step
   // reads them.
-  const Cause forme = CauseDeForme(disque, nom, NomLu::Lu, false, "");
-  if (forme == Cause::Secours) return Refus::Secours;
-  const bool classeur = forme == Cause::Classeur;
+  const GenreNom genre = GenreDeNom(nom);
+  if (genre == GenreNom::Secours || genre == GenreNom::Origine)
+    return Refus::Secours;
+  const bool classeur = genre == GenreNom::Classeur;
   Poignee pris = Disque::kAucune;
   if (verrou != nullptr) {
     bool ailleurs = false;

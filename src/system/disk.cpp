@@ -12,7 +12,6 @@ namespace {
 // Most bytes a library's file is read back in: far more than a workbook of
 // 100 eggs.
 constexpr size_t kTailleLueMax = size_t{64} << 20;
-const char kSuffixeTemporaire[] = ".tmp";
 
 }  // namespace
 
@@ -58,72 +57,16 @@ class Suivi {
   Echec echec_ = Echec::Aucun;
 };
 
-// What follows a run's number in its temporary names: "-<k>.tmp" for a
-// file, "-d<k>" for a folder, in which the library's file is "classeur.tmp".
-const char kDebutDossierTemporaire[] = "-d";
-const char kFichierDuDossier[] = "/classeur.tmp";
-
-enum class Temporaire { Aucun, Fichier, Dossier, Verrou };
-
-// A mark's characters: letters, digits and "-".
-bool EstMarque(const string& texte) {
-  if (texte.empty()) return false;
-  for (char c : texte)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
-  return true;
-}
-
-// The run's number in a temporary name of the current folder, and what the
-// name is; Aucun for a name of any other form. `marque`, when given, gets
-// a temporary file's mark ("" for none).
-Temporaire LireNomTemporaire(const string& nom, string& numero,
-                             string* marque = nullptr) {
-  const size_t p = sizeof kPrefixeTemporaire - 1;
-  if (nom.compare(0, p, kPrefixeTemporaire) != 0) return Temporaire::Aucun;
-  size_t i = p;
-  while (i < nom.size() && std::isdigit(static_cast<unsigned char>(nom[i])))
-    ++i;
-  if (i == p || i - p > 10) return Temporaire::Aucun;
-  numero = nom.substr(p, i - p);
-  const string reste = nom.substr(i);
-  // Digits from `debut` to `fin`, one at least.
-  const auto chiffres = [&reste](size_t debut, size_t fin) {
-    if (fin <= debut || fin > reste.size()) return false;
-    for (size_t k = debut; k < fin; ++k)
-      if (!std::isdigit(static_cast<unsigned char>(reste[k]))) return false;
-    return true;
-  };
-  const size_t d = sizeof kDebutDossierTemporaire - 1;
-  const size_t t = sizeof kSuffixeTemporaire - 1;
-  if (reste == kSuffixeVerrou) return Temporaire::Verrou;
-  if (reste.compare(0, d, kDebutDossierTemporaire) == 0 &&
-      chiffres(d, reste.size()))
-    return Temporaire::Dossier;
-  if (reste.size() <= t || reste[0] != '-' ||
-      reste.compare(reste.size() - t, t, kSuffixeTemporaire) != 0)
-    return Temporaire::Aucun;
-  // "-<k>.tmp", or "-<k>-<mark>.tmp".
-  const size_t fin = std::min(reste.find('-', 1), reste.size() - t);
-  if (!chiffres(1, fin)) return Temporaire::Aucun;
-  const string m = fin == reste.size() - t
-                       ? string()
-                       : reste.substr(fin + 1, reste.size() - t - fin - 1);
-  if (fin != reste.size() - t && !EstMarque(m)) return Temporaire::Aucun;
-  if (marque != nullptr) *marque = m;
-  return Temporaire::Fichier;
-}
-
 // Creates a temporary file beside `nom` under a name no other run uses (one
 // left by a crash is passed over), carrying `marque` when not empty; its
 // name in `temporaire`.
 Poignee CreerTemporaire(Disque& disque, const string& nom, string& temporaire,
                         const string& marque, Suivi& suivi) {
   TenirTemporaires(disque, nom);
-  const string prefixe = NomTemporaires(disque, nom) + "-";
-  const string fin = (marque.empty() ? "" : "-" + marque) + kSuffixeTemporaire;
+  const string prefixe = NomTemporaires(disque, nom);
   Poignee f = Disque::kAucune;
   for (int k = 1; k <= 8 && f == Disque::kAucune; ++k) {
-    temporaire = prefixe + std::to_string(k) + fin;
+    temporaire = NomFichierTemporaire(prefixe, k, marque);
     f = disque.Creer(temporaire);
   }
   suivi(f != Disque::kAucune);
@@ -201,13 +144,6 @@ Echec EchecDeNature(NatureNom nature) {
   return Echec::Aucun;
 }
 
-string MarqueDuTemporaire(const string& nom) {
-  string numero, marque;
-  if (LireNomTemporaire(nom, numero, &marque) != Temporaire::Fichier)
-    return string();
-  return marque;
-}
-
 bool EcrireEntier(Disque& disque, const string& nom, const string& contenu,
                   SiPresent si_present, Echec* echec, const string& marque) {
   const bool remplacer = si_present == SiPresent::Remplacer;
@@ -250,15 +186,14 @@ bool EcrireEntierPar(Disque& disque, const string& nom,
   TenirTemporaires(disque, cible);
   string dossier;
   for (int k = 1; k <= 8 && dossier.empty(); ++k) {
-    const string essai = NomTemporaires(disque, cible) +
-                         kDebutDossierTemporaire + std::to_string(k);
+    const string essai = NomDossierTemporaire(NomTemporaires(disque, cible), k);
     if (disque.CreerDossierPrive(essai))
       dossier = essai;
     else if (!disque.Existe(essai))
       return false;  // not a name left by a crash: no folder can be made
   }
   if (dossier.empty()) return false;
-  const string temporaire = dossier + kFichierDuDossier;
+  const string temporaire = FichierDuDossierTemporaire(dossier);
   const string chemin = disque.NomUtf8(temporaire);
   bool ecrit =
       !chemin.empty() && disque.SansMessages([&] { return produire(chemin); });

@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "system/names.h"
+
 /// What a name stands for, before it is written. The last five are never
 /// written.
 enum class NatureNom {
@@ -60,9 +62,6 @@ enum class Echec {
 
 /// Why a name of this nature gives no file (Echec::Aucun: it may).
 Echec EchecDeNature(NatureNom nature);
-
-/// The companion of a lock, after the name locked (see Disque::Verrouiller).
-constexpr char kSuffixeVerrou[] = ".verrou";
 
 /// An open file of a Disque; Disque::kAucune is none.
 using Poignee = std::intptr_t;
@@ -193,10 +192,6 @@ Disque& DisqueSysteme();
 /// those of the ANSI code page); elsewhere `argv` as it is.
 std::vector<std::string> ArgumentsDuProgramme(int argc, char** argv);
 
-/// How the names of the program's temporary files and private folders
-/// begin, beside the file they are made for.
-constexpr char kPrefixeTemporaire[] = "comptage-temporaire-";
-
 /// Temporary names. A run's temporary files and private folders beside a
 /// file are named kPrefixeTemporaire, its process number P, then "-<k>.tmp"
 /// for a file, "-d<k>" for a folder. Before it makes the first of them in
@@ -246,10 +241,6 @@ enum class SiPresent {
 bool EcrireEntier(Disque& disque, const std::string& nom,
                   const std::string& contenu, SiPresent si_present,
                   Echec* echec = nullptr, const std::string& marque = "");
-
-/// The mark of a temporary file's name of this run or another (see
-/// EcrireEntier); "" for none, and for any other name.
-std::string MarqueDuTemporaire(const std::string& nom);
 
 /// Like EcrireEntier, for a content that a library writes itself by file
 /// name: `produire` is handed a name (in UTF-8) in a folder made for it

@@ -1,6 +1,8 @@
 #include "system/names.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 using std::string;
@@ -209,4 +211,214 @@ bool NomInterditSousWindows(const string& nom) {
   return base.size() == 4 &&
          (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
          base[3] >= '1' && base[3] <= '9';
+}
+
+namespace {
+
+const char kPrefixe[] = "comptage-secours-";
+const char kSuffixe[] = ".csv";
+const char kSuffixeOrigine[] = ".origine";
+
+// What follows a run's number in its temporary names: "-<k>.tmp" for a
+// file, "-d<k>" for a folder, in which the library's file is "classeur.tmp".
+const char kSuffixeTemporaire[] = ".tmp";
+const char kDebutDossierTemporaire[] = "-d";
+const char kFichierDuDossier[] = "/classeur.tmp";
+
+bool Chiffres(const string& s, size_t debut, size_t n) {
+  if (debut + n > s.size()) return false;
+  for (size_t i = debut; i < debut + n; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+string Horodatage(const DateHeure& d) {
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d%02d%02d-%02d%02d%02d", d.annee, d.mois,
+                d.jour, d.heure, d.minute, d.seconde);
+  return date;
+}
+
+string Identite(const DateHeure& d, unsigned long processus) {
+  return Horodatage(d) + "-p" + std::to_string(processus);
+}
+
+string NomSecours(const DateHeure& d, unsigned long processus, int rang) {
+  string nom = string(kPrefixe) + Identite(d, processus);
+  if (rang > 1) nom += "-" + std::to_string(rang);
+  return nom + kSuffixe;
+}
+
+namespace {
+
+// A number with no leading zero from `i` in `s`, `i` moved past it: false
+// when there is none. `v` holds it up to `max`, and `max` + 1 above it.
+bool LireNombre(const string& s, size_t& i, unsigned long long max,
+                unsigned long long& v) {
+  if (i >= s.size() || s[i] < '1' || s[i] > '9') return false;
+  v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    v = std::min(v * 10 + static_cast<unsigned>(s[i] - '0'), max + 1);
+  return true;
+}
+
+// Reads `nom` as "comptage-secours-AAAAMMJJ-HHMMSS[-pPID][-k].csv"; a rank
+// above kRangSecoursMax is read as kRangSecoursMax + 1.
+bool Decomposer(const string& nom, DateHeure& d, unsigned long& processus,
+                int& rang) {
+  const size_t p = sizeof kPrefixe - 1, s = sizeof kSuffixe - 1;
+  if (nom.size() < p + 15 + s || nom.compare(0, p, kPrefixe) != 0 ||
+      nom.compare(nom.size() - s, s, kSuffixe) != 0)
+    return false;
+  if (!Chiffres(nom, p, 8) || nom[p + 8] != '-' || !Chiffres(nom, p + 9, 6))
+    return false;
+  const auto nombre = [&nom](size_t debut, size_t n) {
+    int v = 0;
+    for (size_t i = debut; i < debut + n; ++i) v = v * 10 + (nom[i] - '0');
+    return v;
+  };
+  d = {nombre(p, 4),     nombre(p + 4, 2),  nombre(p + 6, 2),
+       nombre(p + 9, 2), nombre(p + 11, 2), nombre(p + 13, 2)};
+  const string reste = nom.substr(p + 15, nom.size() - s - (p + 15));
+  size_t i = 0;
+  processus = 0;
+  // A process number is at most 4294967295 everywhere (unsigned long may
+  // hold no more).
+  const unsigned long long kProcessusMax = 4294967295ULL;
+  unsigned long long v = 0;
+  if (reste.compare(0, 2, "-p") == 0) {
+    i = 2;
+    if (!LireNombre(reste, i, kProcessusMax, v) || v > kProcessusMax)
+      return false;
+    processus = static_cast<unsigned long>(v);
+  }
+  v = 1;
+  if (i < reste.size()) {
+    ++i;
+    if (reste[i - 1] != '-' || !LireNombre(reste, i, kRangSecoursMax, v))
+      return false;
+  }
+  rang = static_cast<int>(v);
+  return i == reste.size();
+}
+
+}  // namespace
+
+bool EstNomSecours(const string& nom) {
+  DateHeure d;
+  unsigned long processus;
+  int rang;
+  return Decomposer(nom, d, processus, rang);
+}
+
+bool LireNomSecours(const string& nom, DateHeure& d, unsigned long& processus,
+                    int& rang) {
+  if (!Decomposer(nom, d, processus, rang) || rang > kRangSecoursMax)
+    return false;
+  return d.annee >= 1 && d.mois >= 1 && d.mois <= 12 && d.jour >= 1 &&
+         d.jour <= 31 && d.heure <= 23 && d.minute <= 59 && d.seconde <= 60;
+}
+
+string NomOrigine(const string& nom) { return nom + kSuffixeOrigine; }
+
+bool EstNomOrigine(const string& nom) {
+  const size_t n = sizeof kSuffixeOrigine - 1;
+  return nom.size() > n &&
+         nom.compare(nom.size() - n, n, kSuffixeOrigine) == 0 &&
+         EstNomSecours(nom.substr(0, nom.size() - n));
+}
+
+string SecoursDeOrigine(const string& nom) {
+  return nom.substr(0, nom.size() - (sizeof kSuffixeOrigine - 1));
+}
+
+bool LireIdentite(const string& texte, DateHeure& debut,
+                  unsigned long& processus) {
+  int rang;
+  return LireNomSecours(string(kPrefixe) + texte + kSuffixe, debut, processus,
+                        rang) &&
+         processus != 0;
+}
+
+bool EstMarque(const string& texte) {
+  if (texte.empty()) return false;
+  for (char c : texte)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+  return true;
+}
+
+string NomFichierTemporaire(const string& prefixe, int k,
+                            const string& marque) {
+  return prefixe + "-" + std::to_string(k) +
+         (marque.empty() ? "" : "-" + marque) + kSuffixeTemporaire;
+}
+
+string NomDossierTemporaire(const string& prefixe, int k) {
+  return prefixe + kDebutDossierTemporaire + std::to_string(k);
+}
+
+string FichierDuDossierTemporaire(const string& dossier) {
+  return dossier + kFichierDuDossier;
+}
+
+Temporaire LireNomTemporaire(const string& nom, string& numero,
+                             string* marque) {
+  const size_t p = sizeof kPrefixeTemporaire - 1;
+  if (nom.compare(0, p, kPrefixeTemporaire) != 0) return Temporaire::Aucun;
+  size_t i = p;
+  while (i < nom.size() && std::isdigit(static_cast<unsigned char>(nom[i])))
+    ++i;
+  if (i == p || i - p > 10) return Temporaire::Aucun;
+  numero = nom.substr(p, i - p);
+  const string reste = nom.substr(i);
+  // Digits from `debut` to `fin`, one at least.
+  const auto chiffres = [&reste](size_t debut, size_t fin) {
+    if (fin <= debut || fin > reste.size()) return false;
+    for (size_t k = debut; k < fin; ++k)
+      if (!std::isdigit(static_cast<unsigned char>(reste[k]))) return false;
+    return true;
+  };
+  const size_t d = sizeof kDebutDossierTemporaire - 1;
+  const size_t t = sizeof kSuffixeTemporaire - 1;
+  if (reste == kSuffixeVerrou) return Temporaire::Verrou;
+  if (reste.compare(0, d, kDebutDossierTemporaire) == 0 &&
+      chiffres(d, reste.size()))
+    return Temporaire::Dossier;
+  if (reste.size() <= t || reste[0] != '-' ||
+      reste.compare(reste.size() - t, t, kSuffixeTemporaire) != 0)
+    return Temporaire::Aucun;
+  // "-<k>.tmp", or "-<k>-<mark>.tmp".
+  const size_t fin = std::min(reste.find('-', 1), reste.size() - t);
+  if (!chiffres(1, fin)) return Temporaire::Aucun;
+  const string m = fin == reste.size() - t
+                       ? string()
+                       : reste.substr(fin + 1, reste.size() - t - fin - 1);
+  if (fin != reste.size() - t && !EstMarque(m)) return Temporaire::Aucun;
+  if (marque != nullptr) *marque = m;
+  return Temporaire::Fichier;
+}
+
+string MarqueDuTemporaire(const string& nom) {
+  string numero, marque;
+  if (LireNomTemporaire(nom, numero, &marque) != Temporaire::Fichier)
+    return string();
+  return marque;
+}
+
+string NomClasseurComparaison(const string& nom) {
+  if (FinitPar(nom, ".xlsx")) return nom;
+  return NomClasseur(nom);
+}
+
+GenreNom GenreDeNom(const string& nom) {
+  if (FinitPar(nom, ".xlsx")) return GenreNom::Classeur;
+  // The recovery files' forms and their companions', in any case.
+  string minuscules = nom.substr(DossierDe(nom).size());
+  for (char& c : minuscules)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (EstNomSecours(minuscules)) return GenreNom::Secours;
+  if (EstNomOrigine(minuscules)) return GenreNom::Origine;
+  return GenreNom::Autre;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "system/date.h"
+
 // A character of a name in UTF-8, with its code point and its length;
 // a byte that begins no valid character (another code page's, a cut or
 // lone piece of one) is read alone, `valide` false, its byte as the point,
@@ -67,5 +69,99 @@ std::string DossierDe(const std::string& nom);
 /// it but "." and ".." ends with a dot or a space (Windows would drop them
 /// and write another name).
 bool NomInterditSousWindows(const std::string& nom);
+
+// ---- The program's own names: every name it makes, and reads back ----
+
+/// A date as the program's names write it: "AAAAMMJJ-HHMMSS".
+std::string Horodatage(const DateHeure& d);
+
+/// A counting's identity as its names spell it: "AAAAMMJJ-HHMMSS-pPID".
+std::string Identite(const DateHeure& debut, unsigned long processus);
+
+/// The highest rank of a recovery file's name; far more runs than start in
+/// one second.
+constexpr int kRangSecoursMax = 1000;
+
+/// "comptage-secours-" + Identite + ".csv" for rang 1, with "-<rang>"
+/// before ".csv" for a later rang (a copy of the same counting).
+std::string NomSecours(const DateHeure& debut, unsigned long processus,
+                       int rang);
+
+/// True for a name of NomSecours's form, of any run, or of the older form
+/// without "-pPID" ("comptage-secours-AAAAMMJJ-HHMMSS[-k].csv").
+bool EstNomSecours(const std::string& nom);
+
+/// The start, the process number and the rank a recovery file's name holds
+/// (processus 0 for the older form, whose start alone tells no counting
+/// from another); false for any other name, or a date that is none (a 13th
+/// month, a 25th hour).
+bool LireNomSecours(const std::string& nom, DateHeure& debut,
+                    unsigned long& processus, int& rang);
+
+/// The companion of the recovery file `nom` that names the saved file its
+/// counting goes on with: "<nom>.origine".
+std::string NomOrigine(const std::string& nom);
+
+/// True for the name of such a companion, of any recovery file's name.
+bool EstNomOrigine(const std::string& nom);
+
+/// The recovery file's name whose companion is `nom` (EstNomOrigine).
+std::string SecoursDeOrigine(const std::string& nom);
+
+/// The start and the process number an identity spells (Identite's form,
+/// as a temporary file's mark carries it; a rank after it is passed
+/// over); false for any other text, and for the older form's, which tells
+/// no process.
+bool LireIdentite(const std::string& texte, DateHeure& debut,
+                  unsigned long& processus);
+
+/// The companion of a lock, after the name locked (see Disque::Verrouiller).
+constexpr char kSuffixeVerrou[] = ".verrou";
+
+/// How the names of the program's temporary files and private folders
+/// begin, beside the file they are made for.
+constexpr char kPrefixeTemporaire[] = "comptage-temporaire-";
+
+/// What a name of kPrefixeTemporaire's form is: a run's temporary file
+/// ("comptage-temporaire-P-<k>.tmp", or "-<k>-<mark>.tmp"), its private
+/// folder ("-d<k>"), or the companion of the lock over them (".verrou").
+enum class Temporaire { Aucun, Fichier, Dossier, Verrou };
+
+/// True when `texte` may be a temporary file's mark: letters, digits and
+/// "-", one at least.
+bool EstMarque(const std::string& texte);
+
+/// The temporary file `k` of the run whose names begin with `prefixe`
+/// (a folder, kPrefixeTemporaire and the run's number), with `marque`
+/// when it is not empty.
+std::string NomFichierTemporaire(const std::string& prefixe, int k,
+                                 const std::string& marque);
+
+/// The private folder `k` of the run whose names begin with `prefixe`.
+std::string NomDossierTemporaire(const std::string& prefixe, int k);
+
+/// The file a library writes in the private folder `dossier`.
+std::string FichierDuDossierTemporaire(const std::string& dossier);
+
+/// The run's number in a temporary name of the current folder, and what the
+/// name is; Aucun for a name of any other form. `marque`, when given, gets
+/// a temporary file's mark ("" for none).
+Temporaire LireNomTemporaire(const std::string& nom, std::string& numero,
+                             std::string* marque = nullptr);
+
+/// The mark of a temporary file's name of this run or another (see
+/// EcrireEntier); "" for none, and for any other name.
+std::string MarqueDuTemporaire(const std::string& nom);
+
+/// The comparison workbook's name for the typed `nom`: itself when it ends
+/// in .xlsx (any case), a final .csv replaced by .xlsx, .xlsx added to any
+/// other.
+std::string NomClasseurComparaison(const std::string& nom);
+
+/// What a name is among the forms the program keeps for itself (its last
+/// part read in any case of its ASCII letters): a workbook (".xlsx"), a
+/// recovery file of any run, or a recovery file's ".origine" companion.
+enum class GenreNom { Autre, Classeur, Secours, Origine };
+GenreNom GenreDeNom(const std::string& nom);
 
 #endif  // COMPTAGE_SYSTEM_NAMES_H_
