@@ -8,6 +8,7 @@
 #include "entry/input.h"
 #include "files/export.h"
 #include "files/recovery.h"
+#include "files/take_up.h"
 #include "files/saved.h"
 #include "sheet/comparison.h"
 #include "sheet/list.h"

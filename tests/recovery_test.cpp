@@ -2,6 +2,7 @@
 // a whole run against a disk in memory.
 
 #include "files/recovery.h"
+#include "files/take_up.h"
 
 #include <gtest/gtest.h>
 

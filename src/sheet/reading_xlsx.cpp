@@ -66,7 +66,7 @@ long ZCALLBACK Deplacer(voidpf, voidpf flux, ZPOS64_T decalage, int origine) {
   return 0;
 }
 
-int ZCALLBACK Fermer(voidpf, voidpf) { return 0; }
+int ZCALLBACK FermerZip(voidpf, voidpf) { return 0; }
 int ZCALLBACK Erreur(voidpf, voidpf) { return 0; }
 
 // The ZIP of a workbook, opened from memory.
@@ -79,7 +79,7 @@ class Zip {
     f.zwrite_file = EcrireOctets;
     f.ztell64_file = Position;
     f.zseek64_file = Deplacer;
-    f.zclose_file = Fermer;
+    f.zclose_file = FermerZip;
     f.zerror_file = Erreur;
     f.opaque = &memoire_;
     zip_ = unzOpen2_64("classeur", &f);

@@ -13,3 +13,8 @@ DateHeure MaintenantLocal() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
+
+bool MemeDebut(const DateHeure& a, const DateHeure& b) {
+  return a.annee == b.annee && a.mois == b.mois && a.jour == b.jour &&
+         a.heure == b.heure && a.minute == b.minute && a.seconde == b.seconde;
+}

@@ -17,6 +17,9 @@ struct Commencement {
   bool repris;
 };
 
+/// True when `a` and `b` are the same second.
+bool MemeDebut(const DateHeure& a, const DateHeure& b);
+
 /// The local date and time now.
 DateHeure MaintenantLocal();
 
