@@ -67,67 +67,6 @@ namespace {
 using std::string;
 using Journal = std::vector<string>;
 
-TEST(NomInterditSousWindows, DeviceNamesColonsAndPartEndings) {
-  static const struct {
-    const char* nom;
-    bool interdit;
-  } cas[] = {
-      {"nul", true},
-      {"NUL", true},
-      {"nul.csv", true},
-      {"Nul.tar.gz", true},
-      {"aux", true},
-      {"con.txt", true},
-      {"PRN", true},
-      {"com1.csv", true},
-      {"COM9", true},
-      {"lpt1", true},
-      {"LPT9.csv", true},
-      {"nul.", true},
-      {"nul .csv", true},
-      {"nul  ", true},
-      {"dossier\\aux.csv", true},
-      {"D:\\x\\CON", true},
-      {"a/b/com3.csv", true},
-      {"D:nul", true},
-      // Close to a device name, but a name all the same.
-      {"nulle.csv", false},
-      {"com10.csv", false},
-      {"com0.csv", false},
-      {"lpt", false},
-      {"xaux.csv", false},
-      {"auxiliaire", false},
-      {"comptage.csv", false},
-      {"nul\\x.csv", false},
-      {"conseil-15.csv", false},
-      // A dot or a space ending a part: Windows would write another name.
-      {"a.csv.", true},
-      {"a.csv ", true},
-      {"dossier.\\a.csv", true},
-      {"dossier /a.csv", true},
-      {"D:\\x.\\f.csv", true},
-      {"..\\x.csv", false},
-      {".\\x.csv", false},
-      {"../../x.csv", false},
-      {"a.b.csv", false},
-      {". a.csv", false},
-      // A colon only as the second character, after a letter.
-      {"15:30.csv", true},
-      {"a:b.csv", false},
-      {"D:\\comptages\\15-12.csv", false},
-      {"D:15-12.csv", false},
-      {"z:x", false},
-      {"1:x.csv", true},
-      {":x.csv", true},
-      {"D:\\a:b.csv", true},
-      {"f.csv:cache", true},
-      {"D::x", true},
-      {"", false},
-  };
-  for (const auto& c : cas)
-    EXPECT_EQ(c.interdit, NomInterditSousWindows(c.nom)) << c.nom;
-}
-
 const string kTemporaire = "comptage-temporaire-42-1.tmp";
 
 TEST(EcrireEntier, WritesWholeThenRenames) {

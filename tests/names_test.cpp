@@ -1,0 +1,142 @@
+// The names' text and every name the program makes and reads back.
+
+#include "system/names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using std::string;
+
+const DateHeure kDebut = {2026, 12, 15, 14, 30, 12};
+const string kNom = "comptage-secours-20261215-143012-p42.csv";
+
+TEST(NomSecours, IdentityThenTheRank) {
+  EXPECT_EQ(kNom, NomSecours(kDebut, 42, 1));
+  EXPECT_EQ("comptage-secours-20261215-143012-p42-2.csv",
+            NomSecours(kDebut, 42, 2));
+  EXPECT_EQ("comptage-secours-20270102-030405-p4294967295-13.csv",
+            NomSecours({2027, 1, 2, 3, 4, 5}, 4294967295UL, 13));
+}
+
+TEST(EstNomSecours, OnlyTheNamesOfTheForm) {
+  static const struct {
+    const char* nom;
+    bool secours;
+    unsigned long processus;
+    int rang;
+  } cas[] = {
+      {"comptage-secours-20261215-143012-p42.csv", true, 42, 1},
+      {"comptage-secours-20261215-143012-p42-2.csv", true, 42, 2},
+      {"comptage-secours-20261215-143012-p7-10.csv", true, 7, 10},
+      // The older form, without the process: still read.
+      {"comptage-secours-20261215-143012.csv", true, 0, 1},
+      {"comptage-secours-20261215-143012-2.csv", true, 0, 2},
+      {"comptage-secours-20261215-143012-10.csv", true, 0, 10},
+      {"comptage-secours-20261215-143012-p.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-p0.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-p042.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-p4294967296.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-p4294967295-1000.csv", true,
+       4294967295UL, 1000},
+      {"comptage-secours-20261215-143012-p42-.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-p42-02.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-2-p42.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-02.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012-x.csv", false, 0, 0},
+      {"comptage-secours-2026121-143012.csv", false, 0, 0},
+      {"comptage-secours-20261215_143012.csv", false, 0, 0},
+      {"comptage-secours-20261215-143012.csv.tmp", false, 0, 0},
+      {"comptage-secours-20261215-143012.CSV", false, 0, 0},
+      {"comptage-temporaire-42-1.tmp", false, 0, 0},
+      {"comptage-15-12.csv", false, 0, 0},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(c.secours, EstNomSecours(c.nom)) << c.nom;
+    DateHeure d{};
+    unsigned long processus = 99;
+    int rang = 0;
+    EXPECT_EQ(c.secours, LireNomSecours(c.nom, d, processus, rang)) << c.nom;
+    if (!c.secours) continue;
+    EXPECT_EQ(c.processus, processus) << c.nom;
+    EXPECT_EQ(c.rang, rang) << c.nom;
+    EXPECT_EQ(15, d.jour) << c.nom;
+    EXPECT_EQ(12, d.seconde) << c.nom;
+  }
+  // A rank above 1000 is of the form, and no rank the program takes.
+  DateHeure d{};
+  unsigned long processus = 0;
+  int rang = 0;
+  EXPECT_TRUE(EstNomSecours("comptage-secours-20261215-143012-p4-99999.csv"));
+  EXPECT_FALSE(LireNomSecours("comptage-secours-20261215-143012-p4-99999.csv",
+                              d, processus, rang));
+  EXPECT_TRUE(EstNomOrigine(kNom + ".origine"));
+  EXPECT_TRUE(EstNomOrigine("comptage-secours-20261215-143012.csv.origine"));
+  EXPECT_FALSE(EstNomOrigine("lot.csv.origine"));
+}
+
+TEST(NomInterditSousWindows, DeviceNamesColonsAndPartEndings) {
+  static const struct {
+    const char* nom;
+    bool interdit;
+  } cas[] = {
+      {"nul", true},
+      {"NUL", true},
+      {"nul.csv", true},
+      {"Nul.tar.gz", true},
+      {"aux", true},
+      {"con.txt", true},
+      {"PRN", true},
+      {"com1.csv", true},
+      {"COM9", true},
+      {"lpt1", true},
+      {"LPT9.csv", true},
+      {"nul.", true},
+      {"nul .csv", true},
+      {"nul  ", true},
+      {"dossier\\aux.csv", true},
+      {"D:\\x\\CON", true},
+      {"a/b/com3.csv", true},
+      {"D:nul", true},
+      // Close to a device name, but a name all the same.
+      {"nulle.csv", false},
+      {"com10.csv", false},
+      {"com0.csv", false},
+      {"lpt", false},
+      {"xaux.csv", false},
+      {"auxiliaire", false},
+      {"comptage.csv", false},
+      {"nul\\x.csv", false},
+      {"conseil-15.csv", false},
+      // A dot or a space ending a part: Windows would write another name.
+      {"a.csv.", true},
+      {"a.csv ", true},
+      {"dossier.\\a.csv", true},
+      {"dossier /a.csv", true},
+      {"D:\\x.\\f.csv", true},
+      {"..\\x.csv", false},
+      {".\\x.csv", false},
+      {"../../x.csv", false},
+      {"a.b.csv", false},
+      {". a.csv", false},
+      // A colon only as the second character, after a letter.
+      {"15:30.csv", true},
+      {"a:b.csv", false},
+      {"D:\\comptages\\15-12.csv", false},
+      {"D:15-12.csv", false},
+      {"z:x", false},
+      {"1:x.csv", true},
+      {":x.csv", true},
+      {"D:\\a:b.csv", true},
+      {"f.csv:cache", true},
+      {"D::x", true},
+      {"", false},
+  };
+  for (const auto& c : cas)
+    EXPECT_EQ(c.interdit, NomInterditSousWindows(c.nom)) << c.nom;
+}
+
+}  // namespace
