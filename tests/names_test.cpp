@@ -139,4 +139,104 @@ TEST(NomInterditSousWindows, DeviceNamesColonsAndPartEndings) {
     EXPECT_EQ(c.interdit, NomInterditSousWindows(c.nom)) << c.nom;
 }
 
+// The temporary names: what each maker writes is read back as what it is,
+// and only those forms are.
+TEST(LireNomTemporaire, TheFormsAndNothingElse) {
+  const string p = string(kPrefixeTemporaire) + "42";
+  EXPECT_EQ("comptage-temporaire-42-3.tmp", NomFichierTemporaire(p, 3, ""));
+  EXPECT_EQ("comptage-temporaire-42-1-20261215-143012-p42.tmp",
+            NomFichierTemporaire(p, 1, "20261215-143012-p42"));
+  EXPECT_EQ("comptage-temporaire-42-d2", NomDossierTemporaire(p, 2));
+  EXPECT_EQ("comptage-temporaire-42-d2/classeur.tmp",
+            FichierDuDossierTemporaire(NomDossierTemporaire(p, 2)));
+  static const struct {
+    const char* nom;
+    Temporaire genre;
+    const char* numero;
+    const char* marque;
+  } cas[] = {
+      {"comptage-temporaire-42-3.tmp", Temporaire::Fichier, "42", ""},
+      {"comptage-temporaire-42-1-20261215-143012-p42.tmp", Temporaire::Fichier,
+       "42", "20261215-143012-p42"},
+      {"comptage-temporaire-42-1-a-B-9.tmp", Temporaire::Fichier, "42",
+       "a-B-9"},
+      {"comptage-temporaire-4294967295-12.tmp", Temporaire::Fichier,
+       "4294967295", ""},
+      {"comptage-temporaire-42-d2", Temporaire::Dossier, "42", ""},
+      {"comptage-temporaire-42-d17", Temporaire::Dossier, "42", ""},
+      {"comptage-temporaire-42.verrou", Temporaire::Verrou, "42", ""},
+      // Not of the forms.
+      {"comptage-temporaire-42", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire--1.tmp", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-12345678901-1.tmp", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42-.tmp", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42-x.tmp", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42-1-.tmp", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42-1-a_b.tmp", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42-1.TMP", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42-1.tmp.csv", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42-d", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42-d2x", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42-d2/classeur.tmp", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42.verrou.csv", Temporaire::Aucun, "", ""},
+      {"comptage-temporaire-42x.verrou", Temporaire::Aucun, "", ""},
+      {"Comptage-temporaire-42-1.tmp", Temporaire::Aucun, "", ""},
+      {"lot.csv.tmp", Temporaire::Aucun, "", ""},
+  };
+  for (const auto& c : cas) {
+    string numero, marque = "?";
+    EXPECT_EQ(c.genre, LireNomTemporaire(c.nom, numero, &marque)) << c.nom;
+    if (c.genre == Temporaire::Aucun) {
+      EXPECT_EQ("", MarqueDuTemporaire(c.nom)) << c.nom;
+      continue;
+    }
+    EXPECT_EQ(c.numero, numero) << c.nom;
+    if (c.genre == Temporaire::Fichier) {
+      EXPECT_EQ(c.marque, marque) << c.nom;
+      EXPECT_EQ(c.marque, MarqueDuTemporaire(c.nom)) << c.nom;
+    }
+  }
+}
+
+// A counting's identity, as names and a temporary file's mark spell it.
+TEST(LireIdentite, TheStartAndTheProcess) {
+  EXPECT_EQ("20261215-143012-p42", Identite(kDebut, 42));
+  DateHeure d{};
+  unsigned long processus = 0;
+  ASSERT_TRUE(LireIdentite(Identite(kDebut, 42), d, processus));
+  EXPECT_TRUE(MemeDebut(kDebut, d));
+  EXPECT_EQ(42u, processus);
+  for (const char* texte :
+       {"20261215-143012", "20261215-143012-p0", "20261315-143012-p42",
+        "20261215-143012-p42x", "", "p42"})
+    EXPECT_FALSE(LireIdentite(texte, d, processus)) << texte;
+  EXPECT_EQ(kNom, SecoursDeOrigine(NomOrigine(kNom)));
+}
+
+// Which of the program's own forms a name is, in any case of its letters
+// and in any folder; everything else is the operator's.
+TEST(GenreDeNom, TheProgramsOwnForms) {
+  static const struct {
+    const char* nom;
+    GenreNom genre;
+  } cas[] = {
+      {"lot.xlsx", GenreNom::Classeur},
+      {"d/LOT.XLSX", GenreNom::Classeur},
+      {"comptage-secours-20261215-143012-p42.csv", GenreNom::Secours},
+      {"COMPTAGE-SECOURS-20261215-143012.CSV", GenreNom::Secours},
+      {"sous/dossier/comptage-secours-20261215-143012-p42-2.csv",
+       GenreNom::Secours},
+      {"comptage-secours-20261215-143012-p42.csv.origine", GenreNom::Origine},
+      {"d/Comptage-Secours-20261215-143012.csv.ORIGINE", GenreNom::Origine},
+      {"lot.csv", GenreNom::Autre},
+      {"comptage-secours-20261215-143012-p42.csv.tmp", GenreNom::Autre},
+      {"lot.csv.origine", GenreNom::Autre},
+      {"comptage-secours-/x.csv", GenreNom::Autre},
+  };
+  for (const auto& c : cas) EXPECT_EQ(c.genre, GenreDeNom(c.nom)) << c.nom;
+  EXPECT_EQ("cmp.xlsx", NomClasseurComparaison("cmp"));
+  EXPECT_EQ("cmp.xlsx", NomClasseurComparaison("cmp.csv"));
+  EXPECT_EQ("cmp.XLSX", NomClasseurComparaison("cmp.XLSX"));
+}
+
 }  // namespace
