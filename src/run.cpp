@@ -73,9 +73,6 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     EcrireSecours(disque, secours, t, out);
   });
   AfficherListeGlobale(out, tables);
-  // An empty line names the saved file: what the stop answer's line holds
-  // after the answer is not that line.
-  if (!chemin.empty() && deja < NombreOeufsMax) SauterLigne(lecteur);
   const Enregistrement fait =
       ExporterComptage(lecteur, out, tables, disque, secours.nom, chemin,
                        ouvert != nullptr ? ouvert->remarques : Remarques{});

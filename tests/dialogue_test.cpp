@@ -94,7 +94,7 @@ TEST(SaisirOeufs, RecordsThenStops) {
   EXPECT_EQ(2, r.tables.CellAV[2]);
   EXPECT_EQ(2, r.tables.NombreStade[1]);
   EXPECT_EQ(1, r.tables.NombreStade[3]);
-  EXPECT_EQ("\n", r.reste);
+  EXPECT_EQ("", r.reste);
 }
 
 TEST(SaisirOeufs, RefusedRecordIsAskedAgainAndNeverCounted) {
@@ -139,10 +139,10 @@ TEST(SaisirOeufs, AnAnswerOffTheMarkIsAskedAgain) {
   }
 }
 
-// A whole word answers with its first letter, and the rest of the word goes
-// with it: "non" refuses, "oui" and "ok" confirm, nothing reaches a later
-// read.
-TEST(SaisirOeufs, AWholeWordIsOneAnswer) {
+// An answer is its line: its first letter answers, and the rest of the
+// line goes with it: "non" refuses, "oui" and "ok" confirm, and nothing
+// after them on their line reaches a later read.
+TEST(SaisirOeufs, AnAnswerIsItsLine) {
   static const struct {
     const char* entree;
     string console;
@@ -156,10 +156,11 @@ TEST(SaisirOeufs, AWholeWordIsOneAnswer) {
        Stade(1) + kCellules + Resume(1, 1, 2, 3) + Echo(1, 1, 2, 3, 1) +
            Stade(2) + kCellules + Resume(2, 4, 5, 6) + Stade(2) + kArret + kFin,
        1},
-      {"1 2 3 o 4 5 6 o 0 o",  // answers and numbers on one line
+      // Numbers after an answer on its line are not the next egg's.
+      {"1 2 3 o 4 5 6 o 0 o\n7 8 9 oui 0\n0 n\n0\no 5\n",
        Stade(1) + kCellules + Resume(1, 1, 2, 3) + Echo(1, 1, 2, 3, 1) +
-           Stade(2) + kCellules + Resume(2, 4, 5, 6) + Echo(2, 4, 5, 6, 1) +
-           Stade(3) + kArret + kFin,
+           Stade(2) + kCellules + Resume(2, 7, 8, 9) + Echo(2, 7, 8, 9, 1) +
+           Stade(3) + kArret + Stade(3) + kArret + kFin,
        2},
   };
   for (const auto& c : cas) {
@@ -356,7 +357,7 @@ TEST(SaisirOeufs, StopsRightAfterTheHundredthRecord) {
   EXPECT_EQ(200, r.tables.CellAR[100]);
   for (int s = 1; s <= NombreStades; ++s)
     EXPECT_EQ(par_stade[s], r.tables.NombreStade[s]);
-  EXPECT_EQ("\nf.csv\n", r.reste);
+  EXPECT_EQ("f.csv\n", r.reste);
 }
 
 }  // namespace

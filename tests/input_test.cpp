@@ -79,21 +79,23 @@ TEST(LireEntier, AWholeNumberOrItsLineDropped) {
   }
 }
 
-TEST(LireReponse, TakesTheFirstAnswerLetterWithItsWord) {
+TEST(LireReponse, TakesTheFirstAnswerLetterWithItsLine) {
   static const struct {
     std::string entree;
     int reponse;
     std::string reste;
   } cas[] = {
-      {"o\n", 'o', "\n"},
+      {"o\n", 'o', ""},
       {"O", 'O', ""},
-      {"non\n", 'n', "\n"},
-      {"oui\n", 'o', "\n"},
+      {"non\n", 'n', ""},
+      {"oui\n", 'o', ""},
       {"ok", 'o', ""},
-      {"nOn\r\n", 'n', "\r\n"},
-      {"o 4\n", 'o', " 4\n"},
-      {"o\n4 1 1\n", 'o', "\n4 1 1\n"},
-      {"\n\n \t\r\n\v\fo7x 1", 'o', " 1"},  // the word runs on
+      {"nOn\r\n", 'n', ""},
+      {"non merci\n5\n", 'n', "5\n"},
+      {"o 4\n", 'o', ""},  // an answer is its line: the 4 is never read
+      {"o 4 1 1 o\n7\n", 'o', "7\n"},
+      {"o\n4 1 1\n", 'o', "4 1 1\n"},
+      {"\n\n \t\r\n\v\fo7x 1\nn", 'o', "n"},
       // Any other first character: its line is dropped, nothing answered.
       {"yes\r\nN\r\n", ReponseRefusee, "N\r\n"},
       {"5\no", ReponseRefusee, "o"},
@@ -124,7 +126,7 @@ TEST(LireReponse, EveryByteValueFirst) {
     const int lu = LireReponse(l);
     if (reponse) {
       EXPECT_EQ(octet, lu) << octet;
-      EXPECT_EQ("\nO", Reste(l)) << octet;
+      EXPECT_EQ("O", Reste(l)) << octet;
     } else {
       // A blank is skipped, then "z" takes the line.
       EXPECT_EQ(ReponseRefusee, lu) << octet;

@@ -4,6 +4,7 @@
 
 namespace {
 
+using std::string;
 using std::to_string;
 
 const char kCorrect[] = " -> Est-ce correct (n pour non, o pour oui) ?  ";
@@ -48,8 +49,14 @@ void DemanderEntier(Lecteur& in, std::ostream& out, const char* question,
 
 }  // namespace
 
-Reponse LireOuiNon(Lecteur& in, std::ostream& out, const char* question) {
+Reponse LireOuiNon(Lecteur& in, std::ostream& out, const string& question,
+                   NombreTape nombre) {
   for (;;) {
+    if (nombre == NombreTape::Accepte) {
+      const int c = ProchainCaractere(in);
+      if (c == '+' || c == '-' || (c >= '0' && c <= '9'))
+        return Reponse::Nombre;
+    }
     switch (LireReponse(in)) {
       case -1:
         return Reponse::Fin;

@@ -20,15 +20,28 @@ struct SaisieCourante {
   bool SaisieValidee = false;  ///< false whenever a new egg begins
 };
 
-enum class Reponse { Oui, Non, Fin };
+enum class Reponse {
+  Oui,
+  Non,
+  Fin,     ///< the input ended first
+  Nombre,  ///< a number begins the line (asked for with `nombre` only)
+};
 
-/// Reads the answer to a yes-or-no question already printed, `question`
-/// being its text from its " -> " on: the first o/O/n/N after blanks and
-/// line breaks, its word with it (see LireReponse). A line that begins with
-/// anything else is dropped whole, and "Repondre o pour oui ou n pour
-/// non.\n" then `question` are printed before the next line is read.
+/// Whether a number typed at a question is an answer of its own.
+enum class NombreTape { Refuse, Accepte };
+
+/// The one reader of every yes-or-no question of the program (an egg's
+/// confirmation, the stop's, taking a counting up, replacing a file), the
+/// question, `question`, already printed: the first o/O/n/N after blanks
+/// and line breaks answers, and an answer is its line: the rest of it is
+/// dropped, through its line break (see LireReponse). A line that begins
+/// with anything else is dropped whole, and "Repondre o pour oui ou n pour
+/// non.\n" then `question` are printed before the next line is read. With
+/// NombreTape::Accepte, a line that begins with a number (a sign or a
+/// digit) answers Nombre, nothing of it consumed: it is the next read's.
 /// Fin when the input ends first.
-Reponse LireOuiNon(Lecteur& in, std::ostream& out, const char* question);
+Reponse LireOuiNon(Lecteur& in, std::ostream& out, const std::string& question,
+                   NombreTape nombre = NombreTape::Refuse);
 
 /// Leads the dialogue for egg `n` (1..NombreOeufsMax, the next free number)
 /// until the operator confirms, printing every prompt before reading.

@@ -99,11 +99,9 @@ int LireReponse(Lecteur& l) {
     SauterLigne(l);
     return ReponseRefusee;
   }
-  // The rest of the word goes with its first letter: "oui" is one answer,
-  // and its "ui" is never read as the next one.
-  Avancer(l);
-  int suite;
-  while ((suite = Regarder(l)) != kFin && !EstBlanc(suite)) Avancer(l);
+  // An answer is its line: "oui" or "non merci" answers once, and nothing
+  // after its first letter is read as the next answer or value.
+  SauterLigne(l);
   return c;
 }
 

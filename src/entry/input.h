@@ -55,10 +55,11 @@ constexpr int ReponseRefusee = 0;
 
 /// The answer step: skips and consumes white space, line breaks included.
 /// When the next character is "o", "O", "n" or "N", takes it with the rest
-/// of its word (up to the next white space, which stays unread: "non"
-/// answers no whole) and returns it. When it is any other character, drops
-/// its line, through the line break, and returns ReponseRefusee: "yes",
-/// "5" or "x o" answer nothing. Returns -1 when the input ends first.
+/// of its line, through the line break ("non merci" answers no; "o 5"
+/// answers yes, its 5 never read), and returns it. When it is any other
+/// character, drops its line, through the line break, and returns
+/// ReponseRefusee: "yes", "5" or "x o" answer nothing. Returns -1 when the
+/// input ends first.
 int LireReponse(Lecteur& lecteur);
 
 /// Skips and consumes white space, line breaks included, and returns the

@@ -58,7 +58,6 @@ Reponse DemanderRemplacer(Lecteur& in, std::ostream& out, Disque& disque,
   out << question;
   out.flush();
   const Reponse reponse = LireOuiNon(in, out, question);
-  if (reponse != Reponse::Fin) SauterLigne(in);
   out << "\n";
   return reponse;
 }

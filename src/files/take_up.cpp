@@ -5,6 +5,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "entry/dialogue.h"
 #include "sheet/csv.h"
 #include "system/names.h"
 
@@ -257,29 +258,18 @@ std::vector<std::vector<size_t>> Comptages(std::vector<Copie>& copies) {
   return comptages;
 }
 
-// Asks whether to take up the counting of `tete`, named `nom`, until the
-// answer: 'o' or 'n' (its line dropped), or the first character of a
-// number or -1 (the end of the input), nothing consumed; any other line
-// asks again.
-int DemanderReprise(Lecteur& in, std::ostream& out, const Copie& tete,
-                    const string& nom) {
+// Asks whether to take up the counting of `tete`, named `nom`: Oui, Non,
+// or Nombre and Fin (a number typed, or the end of the input: a new
+// counting begins, nothing consumed).
+Reponse DemanderReprise(Lecteur& in, std::ostream& out, const Copie& tete,
+                        const string& nom) {
   const int32_t n = tete.oeufs.NombreOeufs;
   const string question = "Reprendre le comptage de " + nom + " (" +
                           std::to_string(n) + Oeufs(n) +
                           ")\n(n pour non, o pour oui) ?  ";
   out << "\n" << question;
   out.flush();
-  int c;
-  for (;;) {
-    c = ProchainCaractere(in);
-    const bool nombre = c == '+' || c == '-' || (c >= '0' && c <= '9');
-    if (c == -1 || nombre) break;
-    SauterLigne(in);
-    if (c == 'o' || c == 'O') return 'o';
-    if (c == 'n' || c == 'N') return 'n';
-    out << "Repondre o pour oui ou n pour non.\n" << question;
-  }
-  return c;
+  return LireOuiNon(in, out, question, NombreTape::Accepte);
 }
 
 // Takes up the counting whose copies are `k` (its newest first), which
@@ -401,27 +391,28 @@ bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
     string origine;
     for (size_t i : comptages[q])
       if (!copies[i].origine.empty()) origine = copies[i].origine;
-    const int c =
+    const Reponse c =
         DemanderReprise(in, out, tete, origine.empty() ? tete.nom : origine);
     out << "\n";
-    if (c == 'n') {
+    if (c == Reponse::Non) {
       out << "Le fichier de secours " << tete.nom << " est garde.\n";
       lacher(comptages[q]);
       continue;
     }
-    if (c == 'o') Prendre(disque, out, copies, comptages[q], tables, secours);
+    if (c == Reponse::Oui)
+      Prendre(disque, out, copies, comptages[q], tables, secours);
     // Taken up, or a new counting (a number typed, or the input ended):
     // the countings left are not offered.
-    for (size_t r = q + (c == 'o' ? 1 : 0); r < comptages.size(); ++r)
+    for (size_t r = q + (c == Reponse::Oui ? 1 : 0); r < comptages.size(); ++r)
       lacher(comptages[r]);
     // Another counting that names the same saved file held its lock for
     // both while they were offered: taken now, once that one let it go.
-    if (c == 'o' && ouvert == nullptr && !secours.origine.empty() &&
+    if (c == Reponse::Oui && ouvert == nullptr && !secours.origine.empty() &&
         secours.verrou_origine == Disque::kAucune) {
       bool tenu = false;
       secours.verrou_origine = disque.VerrouillerFichier(secours.origine, tenu);
     }
-    return c == 'o';
+    return c == Reponse::Oui;
   }
   return false;
 }

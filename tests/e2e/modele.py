@@ -66,19 +66,15 @@ class Entree:
         return self.i >= len(self.b)
 
     def reponse(self):
-        """After blanks, o/O/n/N with its word (True for yes); REFUS, its
-        line dropped, for any other character; None at the end."""
+        """After blanks, o/O/n/N with the rest of its line (True for yes);
+        REFUS, its line dropped, for any other character; None at the
+        end."""
         self.sauter_blancs()
         if self.regarder() is None:
             return None  # end of input
         c = chr(self.b[self.i])
-        if c not in "oOnN":
-            self.sauter_ligne()
-            return REFUS
-        self.i += 1
-        while self.regarder() is not None and self.regarder() not in BLANCS:
-            self.i += 1
-        return c in "oO"
+        self.sauter_ligne()
+        return REFUS if c not in "oOnN" else c in "oO"
 
     def sauter_ligne(self):
         """Drops through the next line break; False when the input ends."""
@@ -504,8 +500,6 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
     gardes = []
     oeufs = saisie(entree, console, disque, repris, gardes)
     console.append(liste(oeufs))
-    if ouvert and len(repris) < OEUFS_MAX:
-        entree.sauter_ligne()  # the rest of the last answer's line
 
     def rien_d_enregistre():
         if ouvert and len(oeufs) == len(repris):
@@ -549,8 +543,6 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
                     for n in existants))
                 console.append(question)
                 oui = oui_non(entree, console, question)
-                if oui is not None:
-                    entree.sauter_ligne()
                 console.append("\n")
                 if oui is None:
                     return rien_d_enregistre()

@@ -242,17 +242,14 @@ class Reference {
     while ((c = Lire()) >= 0 && c != '\n') {
     }
   }
-  // After blanks, 'o' or 'n' with its word; 0, the line dropped, for any
-  // other character; -1 at the end.
+  // After blanks, 'o' or 'n' with the rest of its line; 0, the line
+  // dropped, for any other character; -1 at the end.
   int Reponse() {
     while (Blanc(Voir())) Lire();
     const int c = Lire();
     if (c < 0) return -1;
-    if (c != 'o' && c != 'O' && c != 'n' && c != 'N') {
-      SauterLigne();
-      return 0;
-    }
-    while (Voir() >= 0 && !Blanc(Voir())) Lire();
+    SauterLigne();
+    if (c != 'o' && c != 'O' && c != 'n' && c != 'N') return 0;
     return c == 'o' || c == 'O' ? 'o' : 'n';
   }
 
