@@ -8,8 +8,8 @@
 #include "entry/input.h"
 #include "files/export.h"
 #include "files/recovery.h"
-#include "files/take_up.h"
 #include "files/saved.h"
+#include "files/take_up.h"
 #include "sheet/comparison.h"
 #include "sheet/list.h"
 #include "sheet/sheet.h"
@@ -245,9 +245,9 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
       // A workbook's start stays; a .csv keeps none: from now, "Repris le".
       ouvert.commencement = {debut, true};
       DateHeure quand;
-      if ((lu.libelle == "Début du comptage" || lu.libelle == "Repris le") &&
+      if ((lu.libelle == kDebutDuComptage || lu.libelle == kReprisLe) &&
           DateDeSerie(lu.date, quand))
-        ouvert.commencement = {quand, lu.libelle == "Repris le"};
+        ouvert.commencement = {quand, lu.libelle == kReprisLe};
       Presenter(disque, lu, ouvert);
     }
   }

@@ -4,19 +4,15 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "sheet/sheet.h"
 #include "system/names.h"
 
 using std::string;
 
 namespace {
 
-// The headers of the table of eggs: the .csv's, then the workbook's.
-const char* const kEntetes[2][4] = {
-    {"Oeuf", "Stade Oeuf", "Cellules AV", "Cellules AR"},
-    {"Œuf", "Stade œuf", "Cellules AV", "Cellules AR"}};
-
 // Cell `k` of `r`, spaces around it left out; "" past its end.
-string Cellule(const Rangee& r, size_t k) {
+string CelluleDe(const Rangee& r, size_t k) {
   if (k >= r.cellules.size()) return string();
   const string& c = r.cellules[k];
   size_t debut = 0, fin = c.size();
@@ -26,10 +22,10 @@ string Cellule(const Rangee& r, size_t k) {
 }
 
 bool EstEntete(const Rangee& r) {
-  for (const auto& entetes : kEntetes) {
+  for (const auto& entetes : kEntetesOeufs) {
     bool pareil = true;
     for (size_t k = 0; k < 4 && pareil; ++k)
-      pareil = Cellule(r, k) == entetes[k];
+      pareil = CelluleDe(r, k) == entetes[k];
     if (pareil) return true;
   }
   return false;
@@ -58,16 +54,22 @@ bool LireEntier(const string& t, int32_t& valeur) {
   return true;
 }
 
-// "Moyennes pour les N Oeufs" (or "œufs"): true, N in `n`.
+// The row after the eggs, the .csv's or the workbook's (kLigneMoyennes,
+// N for its "%d"): true, N in `n`.
 bool LireMoyennes(const string& t, int32_t& n) {
-  static const char kDebut[] = "Moyennes pour les ";
-  const size_t debut = sizeof kDebut - 1;
-  if (t.compare(0, debut, kDebut) != 0) return false;
-  const size_t espace = t.find(' ', debut);
-  if (espace == string::npos) return false;
-  const string fin = t.substr(espace + 1);
-  if (fin != "Oeufs" && fin != "œufs") return false;
-  return LireEntier(t.substr(debut, espace - debut), n) && n >= 0;
+  for (const char* forme : kLigneMoyennes) {
+    const string f = forme;
+    const size_t d = f.find("%d");
+    const string debut = f.substr(0, d), fin = f.substr(d + 2);
+    if (t.size() > debut.size() + fin.size() &&
+        t.compare(0, debut.size(), debut) == 0 &&
+        t.compare(t.size() - fin.size(), fin.size(), fin) == 0 &&
+        LireEntier(t.substr(debut.size(), t.size() - debut.size() - fin.size()),
+                   n) &&
+        n >= 0)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -108,7 +110,7 @@ Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
   for (int32_t n = 0;; ++n) {
     if (++i == rangees.size()) return {Arret::PasDeMoyennes, fin, 0};
     const Rangee& r = rangees[i];
-    const string premiere = Cellule(r, 0);
+    const string premiere = CelluleDe(r, 0);
     int32_t numero, moyennes;
     if (LireMoyennes(premiere, moyennes)) {
       if (moyennes == n) break;
@@ -125,7 +127,7 @@ Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
     if (numero > NombreOeufsMax) return {Arret::TropDOeufs, r.ligne, 0};
     int32_t valeurs[3];
     for (size_t k = 0; k < 3; ++k)
-      if (!LireEntier(Cellule(r, 1 + k), valeurs[k]))
+      if (!LireEntier(CelluleDe(r, 1 + k), valeurs[k]))
         return {Arret::NombreEntier, r.ligne, 0};
     if (valeurs[0] < 1) return {Arret::Stade, r.ligne, 0};
     StockerOeuf(lu, numero, valeurs[0], valeurs[1], valeurs[2]);

@@ -6,6 +6,14 @@
 
 #include "sheet/layout.h"
 
+const char* const kEntetesOeufs[2][4] = {
+    {"Oeuf", "Stade Oeuf", "Cellules AV", "Cellules AR"},
+    {"Œuf", "Stade œuf", "Cellules AV", "Cellules AR"}};
+const char* const kLigneMoyennes[2] = {"Moyennes pour les %d Oeufs",
+                                       "Moyennes pour les %d œufs"};
+const char kDebutDuComptage[] = "Début du comptage";
+const char kReprisLe[] = "Repris le";
+
 namespace {
 
 const char kTildes15[] = "~~~~~~~~~~~~~~~";
@@ -193,8 +201,8 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
   e.Texte('A', "SELECTIONNER", nullptr, Style::Normal, Rendu::CsvSeul);
   e.Texte('A',
           fichier  ? "Fichier du comptage"
-          : repris ? "Repris le"
-                   : "Début du comptage",
+          : repris ? kReprisLe
+                   : kDebutDuComptage,
           nullptr, Style::Normal, Rendu::ClasseurSeul);
   e.Texte('B', "COL A", nullptr, Style::Normal, Rendu::CsvSeul);
   if (fichier)
@@ -210,10 +218,11 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
   e.Texte('C', "*************");
   e.Texte('D', "*******************************");
   e.Ligne();
-  e.Gras('A', "Oeuf", "Œuf");
-  e.Gras('B', "Stade Oeuf", "Stade œuf");
-  e.Gras('C', "Cellules AV");
-  e.Gras('D', "Cellules AR");
+  for (int c = 0; c < 4; ++c)
+    e.Gras(static_cast<char>('A' + c), kEntetesOeufs[0][c],
+           std::strcmp(kEntetesOeufs[0][c], kEntetesOeufs[1][c]) != 0
+               ? kEntetesOeufs[1][c]
+               : nullptr);
 
   int64_t sommes[3] = {};  // stages, AV, AR
   for (int32_t oeuf = 1; oeuf <= n; ++oeuf) {
@@ -230,8 +239,8 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
   // The averages over every egg. With no eggs, no formula: its range would
   // be empty and hold the formula's own cell.
   e.Ligne();
-  Cellule& intitule = e.Texte('A', "Moyennes pour les %d Oeufs",
-                              "Moyennes pour les %d œufs", Style::Gras);
+  Cellule& intitule =
+      e.Texte('A', kLigneMoyennes[0], kLigneMoyennes[1], Style::Gras);
   intitule.avec_nombre = true;
   intitule.nombre = n;
   for (int c = 0; c < 3; ++c) {

@@ -147,4 +147,20 @@ void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
 /// accented one, "%d" replaced by its number; returns the end.
 char* EcrireTexte(char* p, const Cellule& c, bool accentue);
 
+// The texts of sheet « Comptage » that a reader of a saved counting looks
+// for: this module writes them, and the reading asks for them here.
+
+/// The headers of the table of eggs, columns A to D: [0] the .csv's, [1]
+/// the workbook's.
+extern const char* const kEntetesOeufs[2][4];
+
+/// The row after the last egg, "%d" standing for the number of eggs: [0]
+/// the .csv's, [1] the workbook's.
+extern const char* const kLigneMoyennes[2];
+
+/// Row 2's label in a counting's workbook: a new counting's start, or when
+/// one gone on with from a .csv was taken up again.
+extern const char kDebutDuComptage[];
+extern const char kReprisLe[];
+
 #endif  // COMPTAGE_SHEET_SHEET_H_
