@@ -6,6 +6,7 @@
 #include "entry/count_tables.h"
 #include "entry/entry.h"
 #include "entry/input.h"
+#include "files/continued.h"
 #include "files/export.h"
 #include "files/recovery.h"
 #include "files/saved.h"
@@ -44,29 +45,28 @@ void AttendreEntree(Lecteur& lecteur, std::ostream& out, bool fenetre_a_soi) {
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,
                      const EcrivainClasseur& ecrire_classeur,
-                     bool fenetre_a_soi, ComptageOuvert* ouvert) {
+                     bool fenetre_a_soi, FichierSuivi* ouvert) {
   Lecteur lecteur{&in};
   TablesComptage tables{};
   Secours secours{debut, disque.Processus()};
+  // The saved file this counting goes on with, the run's from here to its
+  // end: the one named, or the one of the counting taken up.
+  FichierSuivi suivi;
+  if (ouvert != nullptr) {
+    suivi = std::move(*ouvert);
+    *ouvert = FichierSuivi{};
+  }
+  secours.suivi = &suivi;
+  const bool nomme = suivi.Present();
 
   Accueillir(out, tables);
-  ComptageContinue suite;
-  if (ouvert != nullptr)
-    suite = {ouvert->fichier, disque.CheminAbsolu(ouvert->fichier),
-             ouvert->tables};
-  const bool repris = ReprendreSecours(lecteur, out, disque, tables, secours,
-                                       ouvert != nullptr ? &suite : nullptr);
-  // The saved file this counting goes on with, its absolute path: the one
-  // named, or the one of the counting taken up; "" for none.
-  string chemin = secours.origine;
-  if (ouvert != nullptr) {
-    chemin = secours.origine = suite.chemin;
-    if (!repris) {
-      tables = ouvert->tables;
-      secours.commencement = ouvert->commencement;
-      out << ouvert->avant
-          << MessageReprise(NomAffiche(ouvert->nom), tables.NombreOeufs);
-    }
+  const bool repris =
+      ReprendreSecours(lecteur, out, disque, tables, secours, suivi);
+  if (nomme && !repris) {
+    tables = suivi.oeufs;
+    secours.commencement = suivi.commencement;
+    out << suivi.avant
+        << MessageReprise(NomAffiche(suivi.nom), tables.NombreOeufs);
   }
   const int32_t deja = tables.NombreOeufs;
   SaisirOeufs(lecteur, out, tables, [&](const TablesComptage& t) {
@@ -74,8 +74,8 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
   });
   AfficherListeGlobale(out, tables);
   const Enregistrement fait =
-      ExporterComptage(lecteur, out, tables, disque, secours.nom, chemin,
-                       ouvert != nullptr ? ouvert->remarques : Remarques{});
+      ExporterComptage(lecteur, out, tables, disque, secours.nom, suivi.chemin,
+                       suivi.remarques, secours.identite);
   if (fait.statut == 0) {
     out << "Fichier enregistre : " << NomAffiche(disque.CheminAbsolu(fait.nom))
         << "\n";
@@ -104,65 +104,19 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     }
   }
   // Nothing saved: the last line says where the eggs are.
-  if (fait.statut != 0 && ouvert != nullptr && !repris &&
-      tables.NombreOeufs == deja)
+  if (fait.statut != 0 && nomme && !repris && tables.NombreOeufs == deja)
     out << "Le comptage est inchange dans "
-        << NomAffiche(disque.CheminAbsolu(ouvert->nom)) << ".\n";
+        << NomAffiche(disque.CheminAbsolu(suivi.nom)) << ".\n";
   else if (fait.statut != 0 && tables.NombreOeufs >= 1)
     out << MessageOeufsGardes(disque, secours, tables.NombreOeufs);
   LibererSecours(disque, secours);
   LacherTemporaires(disque);
-  if (ouvert != nullptr)
-    for (Poignee* v : {&ouvert->verrou, &ouvert->verrou_voisin})
-      if (*v != Disque::kAucune) {
-        disque.DeverrouillerFichier(*v);
-        *v = Disque::kAucune;
-      }
+  LacherSuivi(disque, suivi);
   AttendreEntree(lecteur, out, fenetre_a_soi);
   return fait.statut;
 }
 
 namespace {
-
-// "oeufs 3, 17": at most ten numbers, then "...".
-string ListeOeufs(const std::vector<int32_t>& oeufs) {
-  string liste = oeufs.size() == 1 ? "oeuf " : "oeufs ";
-  for (size_t i = 0; i < oeufs.size() && i <= 10; ++i)
-    liste += (i > 0 ? ", " : "") +
-             (i == 10 ? string("...") : std::to_string(oeufs[i]));
-  return liste;
-}
-
-// What is said of the counting `ouvert`, read as `lu`, before its Reprise
-// line and in the replace question: a spreadsheet saved it again; the other
-// file beside it holds other eggs, or cannot be read.
-void Presenter(Disque& disque, const Lu& lu, ComptageOuvert& ouvert) {
-  const bool classeur = lu.classeur;
-  if (lu.tableur)
-    ouvert.avant += NomAffiche(ouvert.nom) +
-                    " a ete enregistre par un tableur : ses " +
-                    std::to_string(ouvert.tables.NombreOeufs) +
-                    " oeufs sont repris, le reste sera ecrit a nouveau.\n";
-  const Voisin& v = lu.voisin;
-  if (v.nom.empty()) return;
-  const string voisin = NomAffiche(v.nom);
-  const string& csv = classeur ? v.nom : ouvert.nom;
-  const string& xlsx = classeur ? ouvert.nom : v.nom;
-  if (v.illisible) {
-    ouvert.avant += string(classeur ? "Le fichier " : "Le classeur ") + voisin +
-                    " ne peut pas etre lu : il sera remplace si ce comptage "
-                    "est enregistre sous " +
-                    NomAffiche(ouvert.fichier) + ".\n";
-    ouvert.remarques[disque.CheminAbsolu(v.nom)] = " et ne peut pas etre lu";
-  } else if (!v.differents.empty()) {
-    const string liste = ListeOeufs(v.differents);
-    ouvert.avant += "Le classeur " + NomAffiche(xlsx) +
-                    " porte d'autres valeurs que " + NomAffiche(csv) + " (" +
-                    liste + ") : reprendre celui des deux qui est juste.\n";
-    ouvert.remarques[disque.CheminAbsolu(v.nom)] =
-        " et porte d'autres valeurs (" + liste + ")";
-  }
-}
 
 // The comparison of the countings `comptages`, read from their files.
 int Comparer(Lecteur& lecteur, std::ostream& out, Disque& disque,
@@ -216,18 +170,29 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
     return ExecuterComptage(in, out, disque, debut, EcrireClasseur,
                             fenetre_a_soi);
 
-  // One file is gone on with, under its lock; several are only read.
-  ComptageOuvert ouvert;
+  if (fichiers.size() == 1) {
+    // One file is gone on with, under its lock.
+    FichierSuivi suivi;
+    Lu lu;
+    const Refus refus = OuvrirSuivi(disque, fichiers[0], debut, suivi, lu);
+    if (refus == Refus::NonIntact) {
+      out << TexteRefus(fichiers[0], refus, lu, false);
+      return fin(1);
+    }
+    if (refus != Refus::Aucun) return refuser(TexteRefus(fichiers[0], refus));
+    // The run's reader takes the input from here: nothing was read yet.
+    return ExecuterComptage(in, out, disque, debut, EcrireClasseur,
+                            fenetre_a_soi, &suivi);
+  }
+  // Several are only read.
   std::vector<ComptageCompare> comptages(fichiers.size());
-  const bool comparer = fichiers.size() > 1;
   for (size_t i = 0; i < fichiers.size(); ++i) {
     comptages[i].fichier = fichiers[i];
     Lu lu;
     const Refus refus =
-        OuvrirComptage(disque, fichiers[i], comptages[i].tables,
-                       comparer ? nullptr : &ouvert.verrou, &lu);
+        OuvrirComptage(disque, fichiers[i], comptages[i].tables, nullptr, &lu);
     if (refus == Refus::NonIntact) {
-      out << TexteRefus(fichiers[i], refus, lu, comparer);
+      out << TexteRefus(fichiers[i], refus, lu, true);
       return fin(1);
     }
     if (refus != Refus::Aucun) return refuser(TexteRefus(fichiers[i], refus));
@@ -237,24 +202,6 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
         return refuser("comptage : " + NomAffiche(fichiers[i]) +
                        " : donne deux fois.\n");
     comptages[i].chemin = disque.CheminAbsolu(fichiers[i]);
-    if (!comparer) {
-      ouvert.nom = fichiers[0];
-      ouvert.fichier = lu.classeur ? NomCsv(ouvert.nom) : ouvert.nom;
-      ouvert.tables = comptages[0].tables;
-      ouvert.verrou_voisin = lu.voisin.verrou;
-      // A workbook's start stays; a .csv keeps none: from now, "Repris le".
-      ouvert.commencement = {debut, true};
-      DateHeure quand;
-      if ((lu.libelle == kDebutDuComptage || lu.libelle == kReprisLe) &&
-          DateDeSerie(lu.date, quand))
-        ouvert.commencement = {quand, lu.libelle == kReprisLe};
-      Presenter(disque, lu, ouvert);
-    }
-  }
-  if (!comparer) {
-    // The run's reader takes the input from here: nothing was read yet.
-    return ExecuterComptage(in, out, disque, debut, EcrireClasseur,
-                            fenetre_a_soi, &ouvert);
   }
   return fin(Comparer(lecteur, out, disque, comptages));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entry/count_tables.h"
+#include "files/continued.h"
 #include "files/export.h"
 #include "sheet/workbook.h"
 #include "system/date.h"
@@ -36,29 +37,15 @@ using EcrivainClasseur = std::function<bool(
 /// Entree and reads one line, so that the last lines can be read. All output
 /// has been flushed on return.
 ///
-/// With `ouvert`, the run goes on with that saved counting instead: the
-/// recovery files are named and not offered, the eggs go on after its
-/// last, and the file is offered as the name (see ExporterComptage); its
-/// lock, if held, is let go at the end.
-struct ComptageOuvert {
-  std::string nom;  ///< as named on the command line
-  /// The .csv the counting is saved to: `nom`, or the one beside the
-  /// workbook `nom`.
-  std::string fichier;
-  TablesComptage tables;
-  Poignee verrou = Disque::kAucune;
-  Poignee verrou_voisin = Disque::kAucune;  ///< the other file's
-  std::string avant;  ///< the lines said before the Reprise line
-  /// What its workbook's row 2 says: the workbook's own, or "Repris le"
-  /// and this run's start.
-  Commencement commencement{};
-  Remarques remarques;  ///< what the replace question says of a file
-};
+/// With `ouvert` (OuvrirSuivi), the run goes on with that saved counting
+/// instead, which it takes over: only the recovery files that continue it
+/// are offered, the eggs go on after its last, and the file is offered as
+/// the name (see ExporterComptage); its locks are let go at the end.
 int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
                      const DateHeure& debut,
                      const EcrivainClasseur& ecrire_classeur = EcrireClasseur,
                      bool fenetre_a_soi = false,
-                     ComptageOuvert* ouvert = nullptr);
+                     FichierSuivi* ouvert = nullptr);
 
 /// The usage line of the program.
 extern const char kUtilisation[];

@@ -32,7 +32,11 @@ string Reprendre(FauxDisque& d, const string& entree, TablesComptage& t,
   std::istringstream in(entree);
   Lecteur lecteur{&in};
   std::ostringstream out;
-  ReprendreSecours(lecteur, out, d, t, s);
+  FichierSuivi suivi;
+  s.suivi = &suivi;
+  ReprendreSecours(lecteur, out, d, t, s, suivi);
+  LacherSuivi(d, suivi);
+  s.suivi = nullptr;
   if (reste != nullptr) {
     std::ostringstream suite;
     suite << in.rdbuf();
@@ -642,7 +646,8 @@ TEST(ExecuterComptage, RecoveryAfterEveryEggRemovedAfterTheExport) {
   EXPECT_LT(Ligne(j, "Synchroniser " + tmp), renomme);
   EXPECT_LT(Ligne(j, "Synchroniser " + tmp, renomme), remplace);
   // Removed only once the export is in place.
-  size_t exporte = Ligne(j, "Remplacer comptage-temporaire-42-1.tmp f.csv");
+  // The export's too: one a crash leaves is a copy of its counting.
+  size_t exporte = Ligne(j, "Remplacer " + tmp + " f.csv");
   ASSERT_LT(exporte, j.size());
   EXPECT_LT(exporte, Ligne(j, "Supprimer " + kNom));
   EXPECT_EQ((std::vector<string>{"f.xlsx", "f.csv"}), r.disque.Lister());

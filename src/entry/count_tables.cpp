@@ -23,3 +23,12 @@ int32_t EffectifStade(const TablesComptage& tables, int32_t s) {
     if (tables.StadeOeuf[n] == s) ++effectif;
   return effectif;
 }
+
+bool CommencePar(const TablesComptage& a, const TablesComptage& b) {
+  if (a.NombreOeufs > b.NombreOeufs) return false;
+  for (int32_t n = 1; n <= a.NombreOeufs; ++n)
+    if (a.StadeOeuf[n] != b.StadeOeuf[n] || a.CellAV[n] != b.CellAV[n] ||
+        a.CellAR[n] != b.CellAR[n])
+      return false;
+  return true;
+}

@@ -37,4 +37,8 @@ void StockerOeuf(TablesComptage& tables, int32_t n, int32_t s, int32_t av,
 /// NombreStades, counted from StadeOeuf for a stage above them.
 int32_t EffectifStade(const TablesComptage& tables, int32_t s);
 
+/// True when the eggs of `a` are the first eggs of `b` (all of them, when
+/// both have as many).
+bool CommencePar(const TablesComptage& a, const TablesComptage& b);
+
 #endif  // COMPTAGE_ENTRY_COUNT_TABLES_H_

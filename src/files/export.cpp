@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "entry/dialogue.h"
+#include "files/continued.h"
 #include "files/recovery.h"
+#include "files/saved.h"
 #include "sheet/csv.h"
 #include "sheet/workbook.h"
 #include "system/names.h"
@@ -60,6 +62,29 @@ Reponse DemanderRemplacer(Lecteur& in, std::ostream& out, Disque& disque,
   const Reponse reponse = LireOuiNon(in, out, question);
   out << "\n";
   return reponse;
+}
+
+// `remarques`, and for each file of `existants` it says nothing of that
+// holds a counting whose eggs are not the first of `tables`, which ones
+// differ (an egg it has that `tables` has not among them).
+Remarques Differences(Disque& disque, const std::vector<string>& existants,
+                      const TablesComptage& tables, Remarques remarques) {
+  for (const string& nom : existants) {
+    const string chemin = disque.CheminAbsolu(nom);
+    if (remarques.count(chemin) != 0) continue;
+    TablesComptage siens{};
+    if (OuvrirComptage(disque, nom, siens, nullptr) != Refus::Aucun) continue;
+    std::vector<int32_t> differents;
+    for (int32_t i = 1; i <= siens.NombreOeufs; ++i)
+      if (i > tables.NombreOeufs || siens.StadeOeuf[i] != tables.StadeOeuf[i] ||
+          siens.CellAV[i] != tables.CellAV[i] ||
+          siens.CellAR[i] != tables.CellAR[i])
+        differents.push_back(i);
+    if (!differents.empty())
+      remarques[chemin] =
+          " et porte d'autres valeurs (" + ListeOeufs(differents) + ")";
+  }
+  return remarques;
 }
 
 // Prints `invite` and reads the line typed into `nom`, then prints "\n\n".
@@ -155,7 +180,8 @@ Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
 Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
                                 const TablesComptage& tables, Disque& disque,
                                 const string& secours, const string& defaut,
-                                const Remarques& remarques) {
+                                const Remarques& remarques,
+                                const string& marque) {
   const string texte = TexteExport(tables);
   const string invite = InviteFichier(defaut);
   Enregistrement r;
@@ -178,11 +204,13 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
       if (disque.Nature(classeur) == NatureNom::Fichier)
         existants.push_back(classeur);
       const Reponse remplacer =
-          DemanderRemplacer(in, out, disque, existants, remarques);
+          DemanderRemplacer(in, out, disque, existants,
+                            Differences(disque, existants, tables, remarques));
       if (remplacer == Reponse::Fin) return r;
       if (remplacer == Reponse::Non) continue;
       Echec echec = Echec::Aucun;
-      if (EcrireEntier(disque, nom, texte, SiPresent::Remplacer, &echec)) {
+      if (EcrireEntier(disque, nom, texte, SiPresent::Remplacer, &echec,
+                       marque)) {
         r.statut = 0;
         r.nom = nom;
         r.sur_place = nature == NatureNom::Autre;

@@ -90,7 +90,8 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
                                 const TablesComptage& tables, Disque& disque,
                                 const std::string& secours,
                                 const std::string& defaut = "",
-                                const Remarques& remarques = {});
+                                const Remarques& remarques = {},
+                                const std::string& marque = "");
 
 /// The name step of a comparison: asks the workbook's name (see
 /// NomClasseurComparaison) until one gives a file, as ExporterComptage asks

@@ -1,6 +1,8 @@
 #include "files/recovery.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "sheet/csv.h"
@@ -13,12 +15,6 @@ namespace {
 // New names tried after a failed write, each egg: a second one in case the
 // first fails for a reason of its own.
 constexpr int kEssaisParOeuf = 2;
-
-// The second line of ".origine": "debut" or "repris", then the date as a
-// recovery file's name gives it.
-string LigneCommencement(const Commencement& m) {
-  return string(m.repris ? "repris " : "debut ") + Horodatage(m.quand) + "\n";
-}
 
 // The highest rank of the counting's identity that bears a name in the
 // folder.
@@ -53,10 +49,10 @@ bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
     const Poignee verrou = disque.Verrouiller(nom);
     if (verrou == Disque::kAucune) continue;
     // Without it the eggs are kept all the same, as a counting of its own.
-    if (!secours.origine.empty())
+    if (secours.suivi != nullptr && secours.suivi->Present())
       EcrireEntier(disque, NomOrigine(nom),
-                   disque.NomEnTexte(secours.origine) + "\n" +
-                       LigneCommencement(secours.commencement),
+                   TexteOrigine(disque.NomEnTexte(secours.suivi->chemin),
+                                secours.commencement),
                    SiPresent::Remplacer);
     const bool ecrit = EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser,
                                     nullptr, secours.identite);
@@ -83,6 +79,45 @@ void LacherNom(Disque& disque, Secours& secours, const string& nom) {
 }
 
 }  // namespace
+
+string TexteOrigine(const string& chemin, const Commencement& m) {
+  return chemin + "\n" + (m.repris ? "repris " : "debut ") +
+         Horodatage(m.quand) + "\n";
+}
+
+bool LireTexteOrigine(string octets, string& chemin, Commencement& m,
+                      bool& lu) {
+  lu = false;
+  if (octets.empty() || octets.back() != '\n') return false;
+  octets.pop_back();
+  // The row 2 line is the last: the path before it is whole, line feeds
+  // and all.
+  const size_t fin = octets.rfind('\n');
+  if (fin != string::npos) {
+    const string ligne = octets.substr(fin + 1);
+    char genre[8] = {};
+    int lus = 0;
+    Commencement c{};
+    lu =
+        std::sscanf(ligne.c_str(), "%7s %4d%2d%2d-%2d%2d%2d%n", genre,
+                    &c.quand.annee, &c.quand.mois, &c.quand.jour,
+                    &c.quand.heure, &c.quand.minute, &c.quand.seconde,
+                    &lus) == 7 &&
+        static_cast<size_t>(lus) == ligne.size() &&
+        (std::strcmp(genre, "debut") == 0 || std::strcmp(genre, "repris") == 0);
+    if (lu) {
+      c.repris = std::strcmp(genre, "repris") == 0;
+      m = c;
+      chemin = octets.substr(0, fin);
+      return !chemin.empty();
+    }
+  }
+  // One line: an older companion, its path alone.
+  if (fin != string::npos) return false;
+  chemin = octets;
+  if (!chemin.empty() && chemin.back() == '\r') chemin.pop_back();
+  return !chemin.empty();
+}
 
 void RetirerAnciens(Disque& disque, Secours& secours, const string& NomExport) {
   std::vector<string> restent;
@@ -135,9 +170,6 @@ std::vector<string> RetirerSecours(Disque& disque, Secours& secours,
 void LibererSecours(Disque& disque, Secours& secours) {
   for (const auto& v : secours.verrous) disque.Deverrouiller(v.second, v.first);
   secours.verrous.clear();
-  if (secours.verrou_origine != Disque::kAucune)
-    disque.DeverrouillerFichier(secours.verrou_origine);
-  secours.verrou_origine = Disque::kAucune;
 }
 
 string MessageOeufsGardes(Disque& disque, const Secours& secours,

@@ -19,6 +19,7 @@
 
 #include "entry/count_tables.h"
 #include "entry/input.h"
+#include "files/continued.h"
 #include "system/date.h"
 #include "system/disk.h"
 
@@ -36,13 +37,11 @@ struct Secours {
   /// gone on with keeps its saved file's, carried by ".origine".
   Commencement commencement{debut, false};
 
-  /// The absolute path of the saved file this counting goes on with, in
-  /// the bytes names are read in; "" for a new counting. Written in the
-  /// companion "<nom>.origine" of each recovery file before its first
-  /// write, with `commencement` on a second line.
-  std::string origine;
-  /// The lock of that file, when a counting taken up goes on with it.
-  Poignee verrou_origine = Disque::kAucune;
+  /// The saved file this counting goes on with, the run's; none for a new
+  /// counting (nullptr, or none Present). Its absolute path is written in
+  /// the companion "<nom>.origine" of each recovery file before its first
+  /// write, with `commencement` (see TexteOrigine).
+  const FichierSuivi* suivi = nullptr;
   std::string nom;    ///< the file holding the counting, once there is one
   int32_t oeufs = 0;  ///< the eggs `nom` holds: all, unless writes failed
   /// Earlier files of this run, left for a later rank when they could not
@@ -62,6 +61,20 @@ struct Secours {
 /// line says so; each once per change.
 void EcrireSecours(Disque& disque, Secours& secours,
                    const TablesComptage& tables, std::ostream& out);
+
+/// The text of a recovery file's ".origine": the saved file's absolute path
+/// `chemin` (in the file's text, see Disque::NomEnTexte), whole, whatever
+/// bytes it holds (a line feed among them), then a line feed and the line
+/// of `m`: "debut" or "repris", a space, and the date as a recovery file's
+/// name writes it, then a line feed.
+std::string TexteOrigine(const std::string& chemin, const Commencement& m);
+
+/// Reads a ".origine"'s text into the path it names and, where its last
+/// line is one, the counting's row 2 (`lu` then true); a text of one line
+/// (an older companion) is its path alone, a CR before its line feed left
+/// out. False when it holds no path: empty, or not ended by a line feed.
+bool LireTexteOrigine(std::string octets, std::string& chemin, Commencement& m,
+                      bool& lu);
 
 /// Removes the earlier files of `secours` (its `anciens`; one that is the
 /// export `NomExport` stays), each with its ".origine" after it, and lets

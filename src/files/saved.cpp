@@ -82,6 +82,7 @@ Refus LireVoisin(Disque& disque, const string& nom, bool classeur,
   voisin.illisible =
       LireOeufs(disque, autre, !classeur, siens, vu) != Refus::Aucun;
   if (voisin.illisible) return Refus::Aucun;
+  voisin.oeufs = siens;
   const int32_t n = std::max(oeufs.NombreOeufs, siens.NombreOeufs);
   for (int32_t i = 1; i <= n; ++i)
     if (i > oeufs.NombreOeufs || i > siens.NombreOeufs ||

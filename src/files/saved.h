@@ -29,6 +29,7 @@ enum class Refus {
 struct Voisin {
   std::string nom;                   ///< "" when there is none
   bool illisible = false;            ///< its table of eggs cannot be read
+  TablesComptage oeufs;              ///< its eggs, where they read
   std::vector<int32_t> differents;   ///< the eggs it holds other values of
   Poignee verrou = Disque::kAucune;  ///< its lock, held with the file's
 };

@@ -30,8 +30,10 @@ struct Copie {
   bool temporaire;
   TablesComptage oeufs;
   Poignee verrou;
-  string origine;  // the saved file it goes on with, "" for none
-  Poignee verrou_origine = Disque::kAucune;  // that file's, once taken
+  string origine;  // the saved file its ".origine" names, "" for none
+  // Which of the saved files opened it is (see Annoncer); -1 for none, and
+  // for one that holds no counting now.
+  int suivi = -1;
   // What its workbook's row 2 says, when its ".origine" tells it.
   bool commencement_lu = false;
   Commencement commencement{};
@@ -56,16 +58,6 @@ bool PlusRecent(const Copie& a, const Copie& b) {
                            d.seconde, c.processus, c.rang);
   };
   return cle(a) > cle(b);
-}
-
-// True when the eggs of `a` are the first ones of `b`.
-bool CommencePar(const TablesComptage& a, const TablesComptage& b) {
-  if (a.NombreOeufs > b.NombreOeufs) return false;
-  for (int32_t n = 1; n <= a.NombreOeufs; ++n)
-    if (a.StadeOeuf[n] != b.StadeOeuf[n] || a.CellAV[n] != b.CellAV[n] ||
-        a.CellAR[n] != b.CellAR[n])
-      return false;
-  return true;
 }
 
 // Companions whose lock is free are what a killed run left: a lock's goes,
@@ -112,31 +104,12 @@ bool LireComptage(Disque& disque, const string& nom, TablesComptage& oeufs) {
 // Its second line, when there is one, is the counting's row 2 (see
 // LigneCommencement), read into `c`.
 string LireOrigine(Disque& disque, const string& nom, Copie& c) {
-  string octets;
+  string octets, chemin;
   if (!disque.Existe(NomOrigine(nom)) ||
-      !disque.Lire(NomOrigine(nom), octets, kOrigineMax) || octets.empty() ||
-      octets.back() != '\n')
+      !disque.Lire(NomOrigine(nom), octets, kOrigineMax) ||
+      !LireTexteOrigine(octets, chemin, c.commencement, c.commencement_lu))
     return string();
-  octets.pop_back();
-  const size_t fin = octets.find('\n');
-  string chemin = octets.substr(0, fin);
-  if (!chemin.empty() && chemin.back() == '\r') chemin.pop_back();
-  if (fin != string::npos) {
-    const string ligne = octets.substr(fin + 1);
-    Commencement& m = c.commencement;
-    char genre[8] = {};
-    int lus = 0;
-    c.commencement_lu =
-        std::sscanf(ligne.c_str(), "%7s %4d%2d%2d-%2d%2d%2d%n", genre,
-                    &m.quand.annee, &m.quand.mois, &m.quand.jour,
-                    &m.quand.heure, &m.quand.minute, &m.quand.seconde,
-                    &lus) == 7 &&
-        static_cast<size_t>(lus) == ligne.size() &&
-        (std::strcmp(genre, "debut") == 0 || std::strcmp(genre, "repris") == 0);
-    m.repris = std::strcmp(genre, "repris") == 0;
-  }
-  return chemin.find('\n') == string::npos ? disque.TexteEnNom(chemin)
-                                           : string();
+  return disque.TexteEnNom(chemin);
 }
 
 // Reads the recovery file `nom`, whose lock this run holds, into `c`; false
@@ -161,24 +134,24 @@ bool Relire(Disque& disque, const string& nom, Copie& c) {
   return true;
 }
 
-// True when the copy `c` goes on with the saved file the run goes on with:
-// its companion names it, and the file's eggs are its first ones.
-bool Continue(Disque& disque, const Copie& c, const string& fichier,
-              const string& chemin, const TablesComptage& oeufs) {
-  return !c.origine.empty() &&
-         (c.origine == chemin || disque.MemeFichier(c.origine, fichier)) &&
-         CommencePar(oeufs, c.oeufs);
+// True when the copy `c` names in its companion the saved file `suivi`.
+bool Nomme(Disque& disque, const Copie& c, const FichierSuivi& suivi) {
+  return !c.origine.empty() && (c.origine == suivi.chemin ||
+                                disque.MemeFichier(c.origine, suivi.fichier));
 }
 
 // Names every file of `noms` (in name order) and locks and reads those no
 // running program holds; returns the intact ones, each held, and says the
-// others cannot be taken up. One that goes on with a saved file that a
-// running program holds goes on there: said so, and not returned. With
-// `fichier` (a run going on with that file), the saved file's lock is not
-// asked: this run holds it.
+// others cannot be taken up. Without `ouvert`, the saved file each intact
+// copy's companion names is opened as it is now, once for all the copies
+// that name it, into `suivis` (its lock and its neighbour's taken): one that
+// a running program holds goes on there, said so, and its copies are not
+// returned. With `ouvert` (a run going on with that file, whose lock it
+// holds), no saved file is opened.
 std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
                             const std::vector<string>& noms,
-                            const string* fichier) {
+                            const FichierSuivi* ouvert,
+                            std::vector<FichierSuivi>& suivis) {
   std::vector<Copie> copies;
   const string ailleurs = "Comptage en cours dans une autre fenetre : ";
   const string interrompu = "Comptage interrompu garde dans le fichier ";
@@ -197,19 +170,22 @@ std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
       continue;
     }
     const bool intact = Relire(disque, nom, c);
-    // The saved file's lock, once for all the copies that name it.
-    const bool deja_tenu =
-        std::any_of(copies.begin(), copies.end(), [&c](const Copie& autre) {
-          return autre.origine == c.origine &&
-                 autre.verrou_origine != Disque::kAucune;
-        });
-    if (intact && !c.origine.empty() && fichier == nullptr && !deja_tenu) {
-      bool tenu = false;
-      c.verrou_origine = disque.VerrouillerFichier(c.origine, tenu);
-      if (tenu) {
-        disque.Deverrouiller(c.verrou, nom);
-        out << ailleurs << nom << "\n";
-        continue;
+    if (intact && !c.origine.empty() && ouvert == nullptr) {
+      for (size_t j = 0; j < suivis.size() && c.suivi < 0; ++j)
+        if (Nomme(disque, c, suivis[j])) c.suivi = static_cast<int>(j);
+      if (c.suivi < 0) {
+        FichierSuivi f;
+        Lu lu;
+        const Refus refus = OuvrirSuivi(disque, c.origine, c.debut, f, lu);
+        if (refus == Refus::Ouvert) {
+          disque.Deverrouiller(c.verrou, nom);
+          out << ailleurs << nom << "\n";
+          continue;
+        }
+        if (refus == Refus::Aucun) {
+          suivis.push_back(std::move(f));
+          c.suivi = static_cast<int>(suivis.size() - 1);
+        }
       }
     }
     out << interrompu << nom << "\n";
@@ -226,9 +202,47 @@ std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
 // Lets go of what this run holds of the copy `c`.
 void LacherCopie(Disque& disque, Copie& c) {
   disque.Deverrouiller(c.verrou, c.nom);
-  if (c.verrou_origine != Disque::kAucune)
-    disque.DeverrouillerFichier(c.verrou_origine);
-  c.verrou_origine = Disque::kAucune;
+}
+
+// What the counting whose copies are `k` (its newest first) continues: the
+// saved file one of its companions names (`origine`, "" for none), when it
+// still begins the counting; `change`, the file that no longer does, when
+// it does not (the counting is then one of its own).
+struct Suite {
+  string origine;
+  int suivi = -1;  // in the `suivis` of Annoncer; -1 with `ouvert`
+  string change;
+};
+
+Suite SuiteDe(Disque& disque, const std::vector<Copie>& copies,
+              const std::vector<size_t>& k, const FichierSuivi* ouvert,
+              const std::vector<FichierSuivi>& suivis) {
+  Suite s;
+  for (size_t i : k)
+    if (!copies[i].origine.empty()) {
+      s.origine = copies[i].origine;
+      s.suivi = copies[i].suivi;
+    }
+  if (s.origine.empty()) return s;
+  const TablesComptage& oeufs = copies[k[0]].oeufs;
+  const FichierSuivi* f = ouvert;
+  if (f == nullptr && s.suivi >= 0) f = &suivis[static_cast<size_t>(s.suivi)];
+  if (f == nullptr) {
+    // The file it names holds no counting now (gone, changed to another
+    // content).
+    s.change = s.origine;
+  } else if (ouvert != nullptr && !Nomme(disque, copies[k[0]], *ouvert) &&
+             std::none_of(k.begin(), k.end(), [&](size_t i) {
+               return Nomme(disque, copies[i], *ouvert);
+             })) {
+    s.change = s.origine;  // another file: not this run's to offer
+  } else if (!Continue(disque, *f, oeufs, s.change)) {
+  } else {
+    return s;
+  }
+  s.origine.clear();
+  s.suivi = -1;
+  return s;
 }
 
 // The countings `copies` hold, newest first (a temporary file of no
@@ -273,11 +287,15 @@ Reponse DemanderReprise(Lecteur& in, std::ostream& out, const Copie& tete,
 }
 
 // Takes up the counting whose copies are `k` (its newest first), which
-// this run holds: its eggs into `tables`, its file, identity and saved
-// file into `secours`; its other copies go once they can.
+// this run holds: its eggs into `tables`, its file and identity into
+// `secours`, and the saved file it continues (`suite`) into the run's
+// `suivi` (already there when the run goes on with it); its other copies
+// go once they can. A counting that no longer continues the file its
+// companion names is one of its own: that companion goes.
 void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
-             const std::vector<size_t>& k, TablesComptage& tables,
-             Secours& secours) {
+             const std::vector<size_t>& k, const Suite& suite,
+             std::vector<FichierSuivi>& suivis, TablesComptage& tables,
+             Secours& secours, FichierSuivi& suivi) {
   Copie& tete = copies[k[0]];
   const int32_t n = tete.oeufs.NombreOeufs;
   out << MessageReprise(tete.nom, n);
@@ -292,18 +310,17 @@ void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
   }
   secours.identite = Identite(secours.debut, secours.processus);
   secours.commencement = {secours.debut, false};
-  // The saved file it goes on with, and that file's lock, whichever copy
-  // took it (one held twice, under two spellings of its path, once).
-  for (size_t i : k) {
-    Copie& c = copies[i];
-    if (!c.origine.empty()) secours.origine = c.origine;
-    if (c.commencement_lu) secours.commencement = c.commencement;
-    if (c.verrou_origine == Disque::kAucune) continue;
-    if (secours.verrou_origine == Disque::kAucune)
-      secours.verrou_origine = c.verrou_origine;
-    else
-      disque.DeverrouillerFichier(c.verrou_origine);
-    c.verrou_origine = Disque::kAucune;
+  if (suite.suivi >= 0) {
+    FichierSuivi& f = suivis[static_cast<size_t>(suite.suivi)];
+    suivi = std::move(f);
+    f = FichierSuivi{};  // its locks are the run's now
+  }
+  if (!suite.origine.empty()) {
+    for (size_t i : k)
+      if (copies[i].commencement_lu)
+        secours.commencement = copies[i].commencement;
+  } else if (disque.Existe(NomOrigine(tete.nom))) {
+    disque.Supprimer(NomOrigine(tete.nom));
   }
   if (tete.temporaire) {
     // Into a recovery file of this run at once; the temporary file goes
@@ -341,7 +358,7 @@ string MessageNonRepris(const string& nom) {
 
 bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
                       TablesComptage& tables, Secours& secours,
-                      const ComptageContinue* ouvert) {
+                      FichierSuivi& suivi) {
   std::vector<string> noms = disque.Lister();
   RetirerCompagnonsSeuls(disque, noms);
   // A killed run's temporary file that holds an intact counting is kept
@@ -358,61 +375,53 @@ bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
   noms.insert(noms.end(), restes.begin(), restes.end());
   if (noms.empty()) return false;
   std::sort(noms.begin(), noms.end());
+  const FichierSuivi* ouvert = suivi.Present() ? &suivi : nullptr;
   // Each file is locked before it is read, and stays locked while it may
-  // be offered: a run starting now sees it going on here.
-  std::vector<Copie> copies =
-      Annoncer(disque, out, noms, ouvert ? &ouvert->fichier : nullptr);
+  // be offered: a run starting now sees it going on here. So do the saved
+  // files they continue.
+  std::vector<FichierSuivi> suivis;
+  std::vector<Copie> copies = Annoncer(disque, out, noms, ouvert, suivis);
   std::vector<std::vector<size_t>> comptages = Comptages(copies);
-  // Going on with a saved file, only the countings that go on with it are
-  // offered; the others are named above.
-  const auto offert = [&](const std::vector<size_t>& k) {
-    if (ouvert == nullptr) return true;
-    for (size_t i : k)
-      if (Continue(disque, copies[i], ouvert->fichier, ouvert->chemin,
-                   ouvert->oeufs))
-        return true;
-    return false;
-  };
+  std::vector<Suite> suites;
+  for (const auto& k : comptages)
+    suites.push_back(SuiteDe(disque, copies, k, ouvert, suivis));
   const auto lacher = [&](const std::vector<size_t>& k) {
     for (size_t i : k) LacherCopie(disque, copies[i]);
   };
-  for (const auto& k : comptages)
-    if (!offert(k)) lacher(k);
-  comptages.erase(
-      std::remove_if(comptages.begin(), comptages.end(),
-                     [&](const std::vector<size_t>& k) { return !offert(k); }),
-      comptages.end());
-  if (comptages.empty()) {
-    out << "\n";
-    return false;
-  }
+  // Going on with a saved file, only the countings that continue it are
+  // offered; the others are named above.
+  std::vector<size_t> offerts;
   for (size_t q = 0; q < comptages.size(); ++q) {
-    const Copie& tete = copies[comptages[q][0]];
-    string origine;
-    for (size_t i : comptages[q])
-      if (!copies[i].origine.empty()) origine = copies[i].origine;
-    const Reponse c =
-        DemanderReprise(in, out, tete, origine.empty() ? tete.nom : origine);
+    if (ouvert == nullptr || !suites[q].origine.empty())
+      offerts.push_back(q);
+    else
+      lacher(comptages[q]);
+  }
+  bool pris = false;
+  if (offerts.empty()) out << "\n";
+  for (size_t o = 0; o < offerts.size(); ++o) {
+    const std::vector<size_t>& k = comptages[offerts[o]];
+    const Suite& suite = suites[offerts[o]];
+    const Copie& tete = copies[k[0]];
+    if (!suite.change.empty()) out << MessageChange(suite.change);
+    const Reponse c = DemanderReprise(
+        in, out, tete, suite.origine.empty() ? tete.nom : suite.origine);
     out << "\n";
     if (c == Reponse::Non) {
       out << "Le fichier de secours " << tete.nom << " est garde.\n";
-      lacher(comptages[q]);
+      lacher(k);
       continue;
     }
     if (c == Reponse::Oui)
-      Prendre(disque, out, copies, comptages[q], tables, secours);
+      Prendre(disque, out, copies, k, suite, suivis, tables, secours, suivi);
     // Taken up, or a new counting (a number typed, or the input ended):
     // the countings left are not offered.
-    for (size_t r = q + (c == Reponse::Oui ? 1 : 0); r < comptages.size(); ++r)
-      lacher(comptages[r]);
-    // Another counting that names the same saved file held its lock for
-    // both while they were offered: taken now, once that one let it go.
-    if (c == Reponse::Oui && ouvert == nullptr && !secours.origine.empty() &&
-        secours.verrou_origine == Disque::kAucune) {
-      bool tenu = false;
-      secours.verrou_origine = disque.VerrouillerFichier(secours.origine, tenu);
-    }
-    return c == Reponse::Oui;
+    for (size_t r = o + (c == Reponse::Oui ? 1 : 0); r < offerts.size(); ++r)
+      lacher(comptages[offerts[r]]);
+    pris = c == Reponse::Oui;
+    break;
   }
-  return false;
+  // The saved files of the countings not taken are let go.
+  for (FichierSuivi& f : suivis) LacherSuivi(disque, f);
+  return pris;
 }

@@ -23,13 +23,6 @@ std::string MessageReprise(const std::string& nom, int32_t n);
 /// program wrote, as it wrote it.
 std::string MessageNonRepris(const std::string& nom);
 
-/// A saved counting a run goes on with (`comptage F.csv`).
-struct ComptageContinue {
-  std::string fichier;   ///< its name, as named on the command line
-  std::string chemin;    ///< its absolute path (Disque::CheminAbsolu)
-  TablesComptage oeufs;  ///< its eggs
-};
-
 /// At the start of a run: first removes what killed runs left in the
 /// current folder (lock companions no run holds, but those of recovery
 /// files there; ".origine" companions whose recovery file is gone;
@@ -44,18 +37,26 @@ struct ComptageContinue {
 /// counting once, as the copy with the most eggs; a file of the older form
 /// is a counting alone) are then offered one after the other, newest
 /// first, as "Reprendre le comptage de NAME (N oeufs)", NAME the saved
-/// file it goes on with, if any. Answered o or O, its eggs go into
-/// `tables` and `secours` takes the file over (its name, its identity, its
-/// lock, the saved file it goes on with and that file's lock), its other
-/// copies to be removed, and true is returned; n or N keeps it ("Le
-/// fichier de secours NAME est garde.") and offers the next; a number or
-/// the end of the input starts a new counting, nothing consumed; any other
-/// line asks again. With nothing offered, an empty line ends the notice.
-/// With `ouvert` (a run going on with a saved file, whose lock it holds),
-/// only the countings that go on with that file, its eggs their first
-/// ones, are offered; the others are named and left.
+/// file it goes on with, if any.
+///
+/// A counting goes on with the saved file F its ".origine" names only if
+/// F, read as it is now, and the workbook or .csv beside it where it reads,
+/// begin it (Continue): otherwise, and when F holds no counting now, it is
+/// offered as a counting of its own, named by its recovery file, after
+/// MessageChange's line naming the file that changed.
+///
+/// Answered o or O (the one yes-or-no reader, LireOuiNon), its eggs go into
+/// `tables`, `secours` takes its recovery file over (its name, identity,
+/// lock), the saved file it goes on with goes into `suivi` with its locks,
+/// its other copies are to be removed, and true is returned; n or N keeps
+/// it ("Le fichier de secours NAME est garde.") and offers the next; a
+/// number or the end of the input starts a new counting, nothing consumed;
+/// any other line asks again. With nothing offered, an empty line ends the
+/// notice. With `suivi` Present (a run going on with that saved file,
+/// whose locks it holds), only the countings that continue it are offered;
+/// the others are named and left.
 bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
                       TablesComptage& tables, Secours& secours,
-                      const ComptageContinue* ouvert = nullptr);
+                      FichierSuivi& suivi);
 
 #endif  // COMPTAGE_FILES_TAKE_UP_H_

@@ -194,3 +194,22 @@ def ecarts(chemin, oeufs, debut=None, fin=None, repris=False):
     if etiquettes(chemin) != (labels if oeufs else []):
         dits.append("labels %r, expected %r" % (etiquettes(chemin), labels))
     return dits + formes(chemin, oeufs)
+
+
+def oeufs(chemin):
+    """The eggs of the table of sheet « Comptage » of the workbook
+    `chemin`, or None (no openpyxl, no such table)."""
+    if openpyxl is None:
+        return None
+    try:
+        feuille = openpyxl.load_workbook(os.fsdecode(chemin),
+                                         data_only=True)["Comptage"]
+    except Exception:  # not a workbook of a counting
+        return None
+    lus = []
+    for ligne in feuille.iter_rows(min_row=5, max_col=4, values_only=True):
+        if ligne[0] != len(lus) + 1 or not all(isinstance(v, int)
+                                               for v in ligne):
+            break
+        lus.append(tuple(ligne[1:]))
+    return lus or None

@@ -172,6 +172,17 @@ class Dossier(modele.Disque):
     def lire(self, nom):
         return self.secours[nom]
 
+    def oeufs(self, nom):
+        """The eggs of the program's own .csv or workbook that bears `nom`
+        when the run starts, as the program reads them."""
+        chemin = self.unix(nom)
+        if not isinstance(chemin, bytes) or chemin not in self.fichiers:
+            return None
+        if chemin.lower().endswith(b".xlsx"):
+            return classeur.oeufs(chemin)
+        with open(chemin, "rb") as f:
+            return modele.relire(f.read())
+
     def en_cours(self, nom):
         return nom in self.en_cours_noms
 

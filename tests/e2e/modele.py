@@ -341,6 +341,10 @@ class Disque:
         """The bytes of the recovery file `nom` found at start."""
         return b""
 
+    def oeufs(self, nom):
+        """The eggs of the counting the file `nom` holds, or None."""
+        return None
+
     def en_cours(self, nom):
         """Whether a running program holds the recovery file `nom`."""
         return False
@@ -380,6 +384,20 @@ def relire(octets):
     if not oeufs or octets_fichier(oeufs) != octets:
         return None
     return oeufs
+
+
+def liste_oeufs(numeros):
+    """"oeufs 3, 17", "oeuf 4": at most ten numbers, then "..."."""
+    return ("oeuf " if len(numeros) == 1 else "oeufs ") + ", ".join(
+        [str(n) for n in numeros[:10]] + (["..."] if len(numeros) > 10
+                                          else []))
+
+
+def differences(siens, oeufs):
+    """The eggs of a file's counting `siens` that are not those of `oeufs`
+    (one `oeufs` lacks among them)."""
+    return [i + 1 for i, o in enumerate(siens)
+            if i >= len(oeufs) or tuple(oeufs[i]) != tuple(o)]
 
 
 def recent(nom):
@@ -537,9 +555,17 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
                 question = (" -> Le remplacer (n pour non, o pour oui) ?  "
                             if len(existants) == 1 else
                             " -> Les remplacer (n pour non, o pour oui) ?  ")
+                dits = dict(remarques)
+                for n in existants:
+                    siens = disque.oeufs(n)
+                    if disque.chemin(n) not in dits and siens and \
+                            differences(siens, oeufs):
+                        dits[disque.chemin(n)] = (
+                            " et porte d'autres valeurs (%s)"
+                            % liste_oeufs(differences(siens, oeufs)))
                 console.append("".join(
                     "Le fichier %s existe deja%s.\n"
-                    % (affiche(n), remarques.get(disque.chemin(n), ""))
+                    % (affiche(n), dits.get(disque.chemin(n), ""))
                     for n in existants))
                 console.append(question)
                 oui = oui_non(entree, console, question)
