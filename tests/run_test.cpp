@@ -248,6 +248,123 @@ TEST(ExecuterProgramme, ACountingGoneOnWithKeepsItsFileThroughACrash) {
   EXPECT_EQ(kOrigine, d.fichiers.at(kSecours + ".origine"));
 }
 
+// Taken up without argument, a counting continues the file its companion
+// names only if that file, read as it is now, still begins it: one that
+// changed since (eggs saved after the crash, a correction), or that holds
+// no counting (a text, nothing), is never replaced by the usual answers;
+// the counting is offered as one of its own, said so, and its name prompt
+// offers no file.
+TEST(ExecuterProgramme, ATakeUpNeverUndoesWhatWasSavedSince) {
+  FauxDisque tue;
+  tue.fichiers[kBon] = TexteExport(Premiers(10));
+  Lancer(tue, {kBon}, Saisie(11, 11));
+  tue.verrous.clear();
+  ASSERT_EQ(TexteExport(Premiers(11)), tue.fichiers.at(kSecours));
+  TablesComptage corrige = Premiers(10);
+  corrige.CellAV[1] = 9;
+  const string notes = "/l/notes.csv";
+  static const struct {
+    const char* cas;
+    string fichier;  // what the companion names, "" as it is
+    string contenu;  // that file's bytes, "" for none
+  } cas[] = {
+      {"eggs 11 and 12 saved since", "", TexteExport(Premiers(12))},
+      {"egg 1 corrected", "", TexteExport(corrige)},
+      {"a text that is no counting", notes, "des notes\n"},
+      {"the file gone", "/l/parti.csv", ""},
+  };
+  for (const auto& c : cas) {
+    FauxDisque d = tue;
+    const string vise = c.fichier.empty() ? kBon : c.fichier;
+    if (!c.fichier.empty())
+      d.fichiers[kSecours + ".origine"] = vise + "\nrepris 20261216-090000\n";
+    d.fichiers.erase(vise);
+    if (!c.contenu.empty()) d.fichiers[vise] = c.contenu;
+    // o, stop, Entree, o: the usual answers. The empty line names nothing
+    // (no file is offered), and the next is the name.
+    const Fin f = Lancer(d, {}, "o\n0\no\n\no\n");
+    EXPECT_NE(string::npos,
+              f.sortie.find("Comptage interrompu garde dans le fichier " +
+                            kSecours + "\n\nLe fichier " + vise +
+                            " a change depuis : ce comptage ne le continue "
+                            "plus.\nReprendre le comptage de " +
+                            kSecours + " (11 oeufs)\n"))
+        << c.cas << "\n"
+        << f.sortie;
+    EXPECT_EQ(string::npos, f.sortie.find("(Entree :")) << c.cas;
+    EXPECT_EQ(0, f.statut) << c.cas;
+    EXPECT_EQ(TexteExport(Premiers(11)), d.fichiers.at("o")) << c.cas;
+    EXPECT_EQ(c.contenu.empty() ? 0u : 1u, d.fichiers.count(vise)) << c.cas;
+    if (!c.contenu.empty()) {
+      EXPECT_EQ(c.contenu, d.fichiers.at(vise)) << c.cas;
+    }
+    EXPECT_EQ(0u, d.fichiers.count(kSecours)) << c.cas;
+    EXPECT_EQ(0u, d.fichiers.count(kSecours + ".origine")) << c.cas;
+    EXPECT_TRUE(d.verrous.empty()) << c.cas;
+  }
+}
+
+// A saved file's path is kept whole in the companion, line feeds and all,
+// and an older companion of one line is still read.
+TEST(TexteOrigine, APathWhateverItsBytes) {
+  const Commencement m = {{2026, 12, 16, 9, 0, 0}, true};
+  for (const string& chemin :
+       {string("/l/bon.csv"), string("/l/b\nc.csv"),
+        string("/l/x\ndebut 20261216-090000.csv"), string("C:\\l\\bon.csv")}) {
+    string lu;
+    Commencement c{};
+    bool date = false;
+    ASSERT_TRUE(LireTexteOrigine(TexteOrigine(chemin, m), lu, c, date))
+        << chemin;
+    EXPECT_EQ(chemin, lu);
+    EXPECT_TRUE(date);
+    EXPECT_TRUE(c.repris);
+    EXPECT_TRUE(MemeDebut(m.quand, c.quand));
+  }
+  static const struct {
+    const char* texte;
+    bool lu;
+    const char* chemin;
+    bool date;
+  } cas[] = {
+      {"/l/bon.csv\n", true, "/l/bon.csv", false},
+      {"/l/bon.csv\r\n", true, "/l/bon.csv", false},
+      {"/l/bon.csv\ndebut 20261216-090000\n", true, "/l/bon.csv", true},
+      {"/l/bon.csv", false, "", false},
+      {"", false, "", false},
+      {"\n", false, "", false},
+      {"\ndebut 20261216-090000\n", false, "", false},
+      {"/l/bon.csv\nquelque chose\n", false, "", false},
+  };
+  for (const auto& k : cas) {
+    string lu;
+    Commencement c{};
+    bool date = false;
+    EXPECT_EQ(k.lu, LireTexteOrigine(k.texte, lu, c, date)) << k.texte;
+    if (!k.lu) continue;
+    EXPECT_EQ(k.chemin, lu) << k.texte;
+    EXPECT_EQ(k.date, date) << k.texte;
+  }
+}
+
+// A saved file whose name holds a line feed is gone on with after a crash
+// as itself, never as the file its first line would name.
+TEST(ExecuterProgramme, ANameWithALineFeedKeepsItsFile) {
+  FauxDisque d;
+  const string nom = "/l/b\nc.csv";
+  d.fichiers[nom] = TexteExport(Premiers(10));
+  d.fichiers["/l/b"] = "autre chose\n";
+  Lancer(d, {nom}, Saisie(11, 11));
+  d.verrous.clear();
+  const Fin f = Lancer(d, {}, "o\n0\no\n\no\n");
+  EXPECT_EQ(0, f.statut) << f.sortie;
+  EXPECT_NE(string::npos,
+            f.sortie.find("Reprendre le comptage de " + nom + " (11 oeufs)"))
+      << f.sortie;
+  EXPECT_EQ(TexteExport(Premiers(11)), d.fichiers.at(nom));
+  EXPECT_EQ("autre chose\n", d.fichiers.at("/l/b"));
+}
+
 // A recovery file that does not go on with the file named (another
 // counting, or the file changed since) is named, and left as it is.
 TEST(ExecuterProgramme, ARecoveryFileOfAnotherCountingIsLeftAlone) {

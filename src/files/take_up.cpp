@@ -272,16 +272,17 @@ std::vector<std::vector<size_t>> Comptages(std::vector<Copie>& copies) {
   return comptages;
 }
 
-// Asks whether to take up the counting of `tete`, named `nom`: Oui, Non,
+// Asks whether to take up the counting of `tete`, named `nom`, `avant`
+// said first: Oui, Non,
 // or Nombre and Fin (a number typed, or the end of the input: a new
 // counting begins, nothing consumed).
 Reponse DemanderReprise(Lecteur& in, std::ostream& out, const Copie& tete,
-                        const string& nom) {
+                        const string& nom, const string& avant) {
   const int32_t n = tete.oeufs.NombreOeufs;
   const string question = "Reprendre le comptage de " + nom + " (" +
                           std::to_string(n) + Oeufs(n) +
                           ")\n(n pour non, o pour oui) ?  ";
-  out << "\n" << question;
+  out << "\n" << avant << question;
   out.flush();
   return LireOuiNon(in, out, question, NombreTape::Accepte);
 }
@@ -403,9 +404,9 @@ bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
     const std::vector<size_t>& k = comptages[offerts[o]];
     const Suite& suite = suites[offerts[o]];
     const Copie& tete = copies[k[0]];
-    if (!suite.change.empty()) out << MessageChange(suite.change);
     const Reponse c = DemanderReprise(
-        in, out, tete, suite.origine.empty() ? tete.nom : suite.origine);
+        in, out, tete, suite.origine.empty() ? tete.nom : suite.origine,
+        suite.change.empty() ? string() : MessageChange(suite.change));
     out << "\n";
     if (c == Reponse::Non) {
       out << "Le fichier de secours " << tete.nom << " est garde.\n";
