@@ -58,6 +58,15 @@ class Cas(e2e.Cas):
         with open(os.path.join(self.dossier, nom), "wb") as f:
             f.write(modele.octets_fichier(oeufs))
 
+    def creer(self, oeufs, nom="lot"):
+        """Saves `oeufs` by a run of the program as nom.csv and nom.xlsx;
+        returns the bounds of the run's start."""
+        debut = e2e.datetime.datetime.fromtimestamp(int(time.time()))
+        statut, sortie, _ = self.executer(
+            [], modele.session(oeufs, nom + ".csv"))
+        self.assertEqual(0, statut, sortie)
+        return debut, e2e.datetime.datetime.now()
+
     def contenu(self):
         """Every file of the folder and its bytes."""
         vus = {}
@@ -583,15 +592,6 @@ class Classeur(Cas):
     """A workbook gone on with, the program's or one a spreadsheet saved;
     the workbook and the .csv of a counting that differ."""
 
-    def creer(self, oeufs, nom="lot"):
-        """Saves `oeufs` by a run of the program as nom.csv and nom.xlsx;
-        returns the bounds of the run's start."""
-        debut = e2e.datetime.datetime.fromtimestamp(int(time.time()))
-        statut, sortie, _ = self.executer(
-            [], modele.session(oeufs, nom + ".csv"))
-        self.assertEqual(0, statut, sortie)
-        return debut, e2e.datetime.datetime.now()
-
     def test_gone_on_with_from_its_workbook(self):
         """comptage lot.xlsx, alone or beside its .csv: its eggs, then one
         more; Entree saves lot.csv and lot.xlsx again, which keeps the
@@ -985,6 +985,66 @@ class Identite(Cas):
                 tue = e2e.datetime.datetime.strptime(quand, "%Y%m%d-%H%M%S")
                 self.verifier_classeur(os.path.join(self.dossier, "bon.xlsx"),
                                        oeufs[:11], (tue, tue), repris=True)
+
+    def test_a_take_up_never_undoes_what_was_saved_since(self):
+        """lot.csv (2 eggs) gone on with, egg 3 typed, the window killed;
+        then eggs 3 and 4 saved in lot.csv, or egg 1 corrected in lot.xlsx,
+        or the recovery file's .origine naming notes.csv, a text: a run
+        without argument, answered as usual (o, stop, Entree, o), says the
+        file changed, takes the eggs up as a counting of their own, and
+        leaves lot.csv, lot.xlsx and notes.csv as they were."""
+        if not classeur.disponible():
+            self.skipTest("openpyxl is missing")
+        oeufs = oeufs_de(4, 4)
+        disque = e2e.Dossier(self.dossier)
+        for cas in ["oeufs enregistres", "correction", "origine posee"]:
+            with self.subTest(cas=cas):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.creer(oeufs[:2])
+                self.tuer(["lot.csv"],
+                          modele.session(oeufs[2:3], "", arret=False),
+                          b"Oeuf: 4, Stade = ")
+                self.attendre_dossier(self.laisse_par_un_mort)
+                secours = self.secours()
+                self.assertEqual(1, len(secours))
+                change = disque.chemin(b"lot.csv")
+                if cas == "oeufs enregistres":
+                    statut, sortie, _ = self.executer(
+                        ["lot.csv"], b"n\n" +
+                        modele.session(oeufs[2:4], "") + b"o\n")
+                    self.assertEqual(0, statut, sortie)
+                elif cas == "correction":
+                    wb = classeur.openpyxl.load_workbook(
+                        os.path.join(self.dossier, "lot.xlsx"))
+                    wb["Comptage"]["C5"] = 99
+                    wb.save(os.path.join(self.dossier, "lot.xlsx"))
+                    change = disque.chemin(b"lot.xlsx")
+                else:
+                    notes = os.path.join(self.dossier, "notes.csv")
+                    with open(notes, "wb") as f:
+                        f.write(b"des notes\n")
+                    change = disque.chemin(b"notes.csv")
+                    with open(os.path.join(self.dossier,
+                                           secours[0] + ".origine"),
+                              "wb") as f:
+                        f.write(change + b"\nrepris 20261216-090000\n")
+                avant = self.contenu()
+                statut, sortie, _ = self.executer([], b"o\n0\no\n\no\n")
+                self.assertEqual(0, statut, sortie)
+                self.assertIn(
+                    "Comptage interrompu garde dans le fichier %s\n\nLe "
+                    "fichier %s a change depuis : ce comptage ne le continue "
+                    "plus.\nReprendre le comptage de %s (3 oeufs)\n"
+                    % (secours[0], change.decode("latin-1"), secours[0]),
+                    sortie)
+                self.assertNotIn("(Entree :", sortie)
+                apres = self.contenu()
+                for nom in ("lot.csv", "lot.xlsx", "notes.csv"):
+                    self.assertEqual(avant.get(nom), apres.get(nom), nom)
+                # The taken-up eggs, under the name typed.
+                self.assertEqual(modele.octets_fichier(oeufs[:3]), apres["o"])
+                self.assertEqual([], self.secours())
 
     def test_one_file_one_run_whatever_its_name(self):
         """While one run goes on with lot.csv, a second naming the same
