@@ -75,12 +75,21 @@ TEST(LireCsv, WhatSpreadsheetsSave) {
       {"spaces, empty and further fields",
        entete + " 1 \t 7\t0\t1\t\t\tnote\r\nMoyennes pour les 1 Oeufs\t\t\r\n",
        {{7, 0, 1}}},
+      // Decimal zeros are a whole number's, but for three (below).
+      {"decimal zeros",
+       entete + "1\t5.0\t4,00\t5,\r\n2\t5,0000\t0.00000\t-5,00\r\n"
+                "Moyennes pour les 2 Oeufs\r\n",
+       {{5, 4, 5}, {5, 0, -5}}},
+      // A byte order mark before a header on line 1.
+      {"byte order mark, line 1",
+       "\xEF\xBB\xBF" + entete + "1\t2\t3\t4\r\nMoyennes pour les 1 Oeufs\r\n",
+       {{2, 3, 4}}},
       {"no eggs", entete + "Moyennes pour les 0 Oeufs\r\n", {}},
       {"the table alone, cut after it",
        entete + "1\t2\t3\t4\r\nMoyennes pour les 1 Oeufs",
        {{2, 3, 4}}},
       {"the extremes",
-       entete + "1\t2147483647\t-2147483648\t0.000\r\n"
+       entete + "1\t2147483647\t-2147483648\t0.00\r\n"
                 "Moyennes pour les 1 Oeufs\r\n",
        {{2147483647, -2147483647 - 1, 0}}},
   };
@@ -101,10 +110,22 @@ TEST(LireCsv, WhereAndWhyATableIsRefused) {
   string cent_un = entete;
   for (int n = 1; n <= NombreOeufsMax + 1; ++n)
     cent_un += std::to_string(n) + "\t1\t1\t1\n";
+  // Past its first MiB a .csv is not read: a table that ends beyond it is
+  // cut there, in a number of its last egg, in its row of averages, or
+  // before its header.
+  const string un = "1\t2\t3\t1234\nMoyennes pour les 1 Oeufs\n";
+  const auto coupe = [&](size_t avant) {
+    return string(kTailleCsvMax - avant - 1, 'x') + "\n" + entete + un;
+  };
   const struct {
     string octets;
     const char* attendu;
   } cas[] = {
+      {coupe(entete.size() + 8),
+       "ligne 4 : pas de ligne Moyennes apres les oeufs"},
+      {coupe(entete.size() + 21),
+       "ligne 4 : pas de ligne Moyennes apres les oeufs"},
+      {coupe(0), "ligne 2 : pas de tableau des oeufs"},
       {"", "ligne 1 : pas de tableau des oeufs"},
       {"Oeuf\tStade\tCellules AV\tCellules AR\n1\t2\t3\t4\n",
        "ligne 3 : pas de tableau des oeufs"},
@@ -119,6 +140,15 @@ TEST(LireCsv, WhereAndWhyATableIsRefused) {
       {entete + "1\t2\t3\n", "ligne 2 : un nombre entier attendu"},
       {entete + "1\t2\t2,5\t4\n", "ligne 2 : un nombre entier attendu"},
       {entete + "1\t2\t3\t2147483648\n", "ligne 2 : un nombre entier attendu"},
+      // 2^64 + 5: no wrap around to 5.
+      {entete + "1\t2\t3\t18446744073709551621\n",
+       "ligne 2 : un nombre entier attendu"},
+      // Three zeros after a separator may be a thousand's: 1,000 is no 1.
+      {entete + "1\t2\t1,000\t4\n", "ligne 2 : un nombre entier attendu"},
+      {entete + "1\t2.000\t3\t4\n", "ligne 2 : un nombre entier attendu"},
+      {entete + "1\t2\t3\t4\n2\t2\t3\t12,000\n",
+       "ligne 3 : un nombre entier attendu"},
+      {entete + "1\t2\t3\t-1,000\n", "ligne 2 : un nombre entier attendu"},
       {entete + "1\tdeux\t3\t4\n", "ligne 2 : un nombre entier attendu"},
       {entete + "1\t0\t3\t4\n", "ligne 2 : un stade de 1 ou plus attendu"},
       {entete + "1\t-2\t3\t4\n", "ligne 2 : un stade de 1 ou plus attendu"},
@@ -130,7 +160,8 @@ TEST(LireCsv, WhereAndWhyATableIsRefused) {
   for (const auto& c : cas) {
     TablesComptage t{};
     StockerOeuf(t, 1, 9, 9, 9);
-    EXPECT_EQ(c.attendu, TexteLecture(LireCsv(c.octets, t))) << c.octets;
+    EXPECT_EQ(c.attendu, TexteLecture(LireCsv(c.octets, t)))
+        << c.octets.substr(0, 100);
     EXPECT_EQ(1, t.NombreOeufs) << "left as it was";
   }
 }

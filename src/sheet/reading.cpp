@@ -36,7 +36,9 @@ bool EstEntete(const Rangee& r) {
 }
 
 // A whole number of 32 bits: digits, a "-" before them, and a decimal
-// part of zeros alone after "," or "." (a spreadsheet may show 5 as 5,00).
+// part of zeros alone after "," or "." (a spreadsheet may show 5 as 5,00),
+// but for three zeros: "1,000" and "2.000" are as often a thousand and two
+// thousand, their separator written, and neither is taken.
 bool LireEntier(const string& t, int32_t& valeur) {
   size_t i = 0;
   const bool negatif = i < t.size() && t[i] == '-';
@@ -49,7 +51,9 @@ bool LireEntier(const string& t, int32_t& valeur) {
   }
   if (i == chiffres) return false;
   if (i < t.size() && (t[i] == ',' || t[i] == '.')) {
+    const size_t separateur = i;
     for (++i; i < t.size() && t[i] == '0';) ++i;
+    if (i - separateur - 1 == 3) return false;
   }
   if (i != t.size()) return false;
   if (negatif) v = -v;

@@ -46,10 +46,10 @@ struct Rangee {
 /// is read. Its header is the first row that begins "Oeuf", "Stade Oeuf",
 /// "Cellules AV", "Cellules AR" (or the workbook's "Œuf", "Stade œuf");
 /// each egg row holds its number, a stage of 1 or more and two whole
-/// numbers ("5", "5,0" and "5.0" are 5; further cells are not read); the
-/// row after the last egg begins "Moyennes pour les N Oeufs" (or "œufs"),
-/// N the eggs read. `fin` is the line after the last one, where a table
-/// that runs out stops.
+/// numbers ("5", "5,0" and "5.0" are 5, "5,000" none; further cells are not
+/// read); the row after the last egg begins "Moyennes pour les N Oeufs" (or
+/// "œufs"), N the eggs read. `fin` is the line after the last one, where a
+/// table that runs out stops.
 Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
                     TablesComptage& tables);
 

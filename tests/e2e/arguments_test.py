@@ -196,6 +196,14 @@ class Reprise(Cas):
              "ligne 5 : un stade de 1 ou plus attendu"),
             (cent_un, "ligne 105 : plus de 100 oeufs"),
             (b"", "ligne 1 : pas de tableau des oeufs"),
+            (bon.replace(b"\r\n2\t11\t1\t", b"\r\n2\t11\t1,000\t"),
+             "ligne 6 : un nombre entier attendu"),
+            # Its first MiB alone is read: cut after egg 3, or before the
+            # header, behind a line of junk.
+            (b"x" * ((1 << 20) - bon.index(b"\r\n4\t") - 4) + b"\r\n" + bon,
+             "ligne 9 : pas de ligne Moyennes apres les oeufs"),
+            (b"x" * (1 << 20) + b"\r\n" + bon,
+             "ligne 2 : pas de tableau des oeufs"),
         ]
         self.ecrire("autre.csv", oeufs_de(5, 3))
         for octets, cause in cas:
