@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "classeurs.h"
 #include "oeufs.h"
+#include "parties.h"
 #include "sheet/csv.h"
 
 namespace {
@@ -219,6 +221,202 @@ TEST(LireClasseur, WhatIsNoWorkbook) {
     EXPECT_EQ(EtatClasseur::Illisible, LireClasseur(octets, t).etat)
         << octets.size();
     EXPECT_EQ(0, t.NombreOeufs);
+  }
+}
+
+// The bytes of part `nom` of `parties`; a failure when it is not there.
+string& Texte(std::vector<Partie>& parties, const string& nom) {
+  for (Partie& p : parties)
+    if (p.nom == nom) return p.octets;
+  ADD_FAILURE() << "no part " << nom;
+  static string aucune;
+  return aucune;
+}
+
+// `texte` with its first `de` made `en`; a failure when there is none.
+void Remplacer(string& texte, const string& de, const string& en) {
+  const size_t i = texte.find(de);
+  if (i == string::npos) {
+    ADD_FAILURE() << de << " is not in " << texte.substr(0, 200);
+    return;
+  }
+  texte.replace(i, de.size(), en);
+}
+
+const char kFeuille[] = "xl/worksheets/sheet1.xml";
+const char kPartages[] = "xl/sharedStrings.xml";
+
+// The shared strings of `parties` made 64, the last "5": their count. A
+// vector grown one string at a time holds 64 in 64, so that under the
+// sanitizer a reading of string 64 falls outside.
+size_t Completer(std::vector<Partie>& parties) {
+  string& x = Texte(parties, kPartages);
+  size_t n = 0;
+  for (size_t i = x.find("<si>"); i != string::npos; i = x.find("<si>", i + 1))
+    ++n;
+  EXPECT_LT(n, 64u);
+  string ajout;
+  for (; n < 63; ++n) ajout += "<si><t>x</t></si>";
+  Remplacer(x, "</sst>", ajout + "<si><t>5</t></si></sst>");
+  return 64;
+}
+
+// The program's workbook of kTrois, a part changed or its ZIP, as a
+// spreadsheet or a hostile file may leave it: read to its eggs, refused at
+// a line of its table, or refused as no workbook. Its eggs are on rows 5 to
+// 7 of « Comptage », A5 to D5 1, 1, 0, 4; A6 to D6 2, 13, 2, -3; A7 to D7
+// 3, 2, 5, 0.
+TEST(LireClasseur, WhatASpreadsheetOrAHostileFileMakesOfIt) {
+  const string bon = OctetsClasseur(Tables(kTrois), {2026, 1, 2, 3, 4, 5});
+  ASSERT_FALSE(bon.empty());
+  const std::vector<Partie> siennes = Parties(bon);
+  ASSERT_FALSE(siennes.empty());
+  using Change = std::function<string(std::vector<Partie>)>;
+  // A cell of sheet « Comptage » made `en`.
+  const auto cellule = [](const string& de, const string& en) -> Change {
+    return [=](std::vector<Partie> p) {
+      Remplacer(Texte(p, kFeuille), de, en);
+      return Zipper(p);
+    };
+  };
+  // An entry added after the others.
+  const auto ajout = [](const string& nom, const string& octets) -> Change {
+    return [=](std::vector<Partie> p) {
+      p.push_back({nom, octets, false});
+      return Zipper(p);
+    };
+  };
+  // The local header of the sheet's entry at `decalage` from the end.
+  const auto decale = [](int64_t decalage) -> Change {
+    return [=](const std::vector<Partie>& p) {
+      const string octets = Zipper(p);
+      return Decaler(octets, kFeuille,
+                     static_cast<uint32_t>(static_cast<int64_t>(octets.size()) +
+                                           decalage));
+    };
+  };
+  const auto lisible = EtatClasseur::Lisible;
+  const auto illisible = EtatClasseur::Illisible;
+  const struct {
+    const char* nom;
+    Change change;
+    EtatClasseur etat;
+    const char* lecture;  // "" for the eggs of kTrois read
+  } cas[] = {
+      {"its parts zipped again", Zipper, lisible, ""},
+      {"« Résumé par stade » first",
+       [](std::vector<Partie> p) {
+         string& x = Texte(p, "xl/workbook.xml");
+         const size_t debut = x.find("<sheet name=\"Comptage\"");
+         const size_t fin = x.find("/>", debut) + 2;
+         const string comptage = x.substr(debut, fin - debut);
+         x.erase(debut, fin - debut);
+         Remplacer(x, "</sheets>", comptage + "</sheets>");
+         return Zipper(p);
+       },
+       lisible, ""},
+      {"shared strings indented",
+       [](std::vector<Partie> p) {
+         string& x = Texte(p, kPartages);
+         string indente;
+         for (const char c : x) {
+           if (c == '<' && !indente.empty() && indente.back() == '>')
+             indente += "\r\n\t  ";
+           indente.push_back(c);
+         }
+         x = indente;
+         return Zipper(p);
+       },
+       lisible, ""},
+      {"phonetic readings and runs in shared strings",
+       [](std::vector<Partie> p) {
+         string& x = Texte(p, kPartages);
+         Remplacer(x, "<si><t>Œuf</t></si>",
+                   "<si><t>Œuf</t><rPh sb=\"0\" eb=\"1\"><t>ウフ</t></rPh>"
+                   "<phoneticPr fontId=\"1\"/></si>");
+         Remplacer(x, "<si><t>Stade œuf</t></si>",
+                   "<si><r><t xml:space=\"preserve\">Stade </t></r><rPh "
+                   "sb=\"0\" eb=\"5\"><t>s</t></rPh><r><rPr><b/></rPr>"
+                   "<t>œuf</t></r></si>");
+         return Zipper(p);
+       },
+       lisible, ""},
+      {"a shared string added, read by its index",
+       [](std::vector<Partie> p) {
+         const size_t dernier = Completer(p) - 1;
+         Remplacer(
+             Texte(p, kFeuille), "<c r=\"C7\"><v>5</v>",
+             "<c r=\"C7\" t=\"s\"><v>" + std::to_string(dernier) + "</v>");
+         return Zipper(p);
+       },
+       lisible, ""},
+      {"a shared string's index the count of strings",
+       [](std::vector<Partie> p) {
+         const size_t n = Completer(p);
+         Remplacer(Texte(p, kFeuille), "<c r=\"C7\"><v>5</v>",
+                   "<c r=\"C7\" t=\"s\"><v>" + std::to_string(n) + "</v>");
+         return Zipper(p);
+       },
+       lisible, "ligne 7 : un nombre entier attendu"},
+      {"a formula's text",
+       cellule("<c r=\"C6\"><v>2</v>",
+               "<c r=\"C6\" t=\"str\"><f>1+1</f><v>2</v>"),
+       lisible, ""},
+      {"a number said so",
+       cellule("<c r=\"C6\"><v>2</v>", "<c r=\"C6\" t=\"n\"><v>2.0</v>"),
+       lisible, ""},
+      {"1,000 as an inline string",
+       cellule("<c r=\"C5\"><v>0</v></c>",
+               "<c r=\"C5\" t=\"inlineStr\"><is><t>1,000</t></is></c>"),
+       lisible, "ligne 5 : un nombre entier attendu"},
+      {"2.000 as a number",
+       cellule("<c r=\"D5\"><v>4</v>", "<c r=\"D5\"><v>2.000</v>"), lisible,
+       "ligne 5 : un nombre entier attendu"},
+      {"2^64 + 5",
+       cellule("<c r=\"D6\"><v>-3</v>",
+               "<c r=\"D6\"><v>18446744073709551621</v>"),
+       lisible, "ligne 6 : un nombre entier attendu"},
+      {"a part's CRC changed",
+       [](std::vector<Partie> p) {
+         for (Partie& partie : p) partie.crc_faux = partie.nom == kFeuille;
+         return Zipper(p);
+       },
+       illisible, ""},
+      {"every CRC right, stored",
+       [](std::vector<Partie> p) {
+         for (Partie& partie : p) partie.crc_faux = false;
+         return Zipper(p);
+       },
+       lisible, ""},
+      {"a name beginning as its sheet's",
+       ajout(string(kFeuille) + ".bak", "<worksheet/>"), lisible, ""},
+      // Local headers at and past the end, or cut by it.
+      {"a local header at the end", decale(0), illisible, ""},
+      {"a local header past the end", decale(1), illisible, ""},
+      {"a local header cut by the end", decale(-10), illisible, ""},
+      {"a local header at 4 GiB",
+       [](const std::vector<Partie>& p) {
+         return Decaler(Zipper(p), kFeuille, 0xFFFFFFFE);
+       },
+       illisible, ""},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const string octets = c.change(siennes);
+    ASSERT_FALSE(octets.empty());
+    TablesComptage t{};
+    StockerOeuf(t, 1, 9, 9, 9);
+    const ClasseurLu lu = LireClasseur(octets, t);
+    EXPECT_EQ(c.etat, lu.etat);
+    if (c.etat != lisible) {
+      EXPECT_EQ(1, t.NombreOeufs) << "left as it was";
+    } else if (*c.lecture == '\0') {
+      EXPECT_EQ(Arret::Aucun, lu.lecture.arret) << TexteLecture(lu.lecture);
+      EXPECT_EQ(TexteExport(Tables(kTrois)), TexteExport(t));
+    } else {
+      EXPECT_EQ(c.lecture, TexteLecture(lu.lecture));
+      EXPECT_EQ(1, t.NombreOeufs) << "left as it was";
+    }
   }
 }
 
