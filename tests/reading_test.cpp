@@ -376,6 +376,21 @@ TEST(LireClasseur, WhatASpreadsheetOrAHostileFileMakesOfIt) {
        cellule("<c r=\"D6\"><v>-3</v>",
                "<c r=\"D6\"><v>18446744073709551621</v>"),
        lisible, "ligne 6 : un nombre entier attendu"},
+      {"a boolean stage",
+       cellule("<c r=\"B6\"><v>13</v>", "<c r=\"B6\" t=\"b\"><v>1</v>"),
+       lisible, "ligne 6 : un nombre entier attendu"},
+      {"a boolean egg",
+       cellule("<c r=\"A7\"><v>3</v>", "<c r=\"A7\" t=\"b\"><v>3</v>"), lisible,
+       "ligne 7 : un nombre entier attendu"},
+      {"an error",
+       cellule("<c r=\"D5\"><v>4</v>", "<c r=\"D5\" t=\"e\"><v>4</v>"), lisible,
+       "ligne 5 : un nombre entier attendu"},
+      {"a date",
+       cellule("<c r=\"C6\"><v>2</v>", "<c r=\"C6\" t=\"d\"><v>2</v>"), lisible,
+       "ligne 6 : un nombre entier attendu"},
+      {"a type of no name",
+       cellule("<c r=\"C6\"><v>2</v>", "<c r=\"C6\" t=\"\"><v>2</v>"), lisible,
+       "ligne 6 : un nombre entier attendu"},
       {"a part's CRC changed",
        [](std::vector<Partie> p) {
          for (Partie& partie : p) partie.crc_faux = partie.nom == kFeuille;
@@ -417,6 +432,40 @@ TEST(LireClasseur, WhatASpreadsheetOrAHostileFileMakesOfIt) {
       EXPECT_EQ(c.lecture, TexteLecture(lu.lecture));
       EXPECT_EQ(1, t.NombreOeufs) << "left as it was";
     }
+  }
+}
+
+// Row 2 of the program's workbook, begun on 15 December 2026 at 14:30:12,
+// changed: the label and the start it gives.
+TEST(LireClasseur, ItsStart) {
+  const string bon = OctetsClasseur(Tables(kTrois), {2026, 12, 15, 14, 30, 12});
+  const std::vector<Partie> siennes = Parties(bon);
+  ASSERT_FALSE(siennes.empty());
+  const string b2 = "<c r=\"B2\" s=\"2\"><v>";
+  const struct {
+    const char* nom;
+    const char* partie;
+    string de, en;
+    std::vector<int> debut;  // none: no start
+  } cas[] = {
+      {"the program's", kFeuille, b2, b2, {2026, 12, 15, 14, 30, 12}},
+      {"an error", kFeuille, b2, "<c r=\"B2\" s=\"2\" t=\"e\"><v>", {}},
+      {"a boolean", kFeuille, b2, "<c r=\"B2\" s=\"2\" t=\"b\"><v>", {}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::vector<Partie> p = siennes;
+    Remplacer(Texte(p, c.partie), c.de, c.en);
+    TablesComptage t{};
+    const ClasseurLu lu = LireClasseur(Zipper(p), t);
+    ASSERT_EQ(EtatClasseur::Lisible, lu.etat);
+    EXPECT_EQ("Début du comptage", lu.libelle);
+    DateHeure d{};
+    const bool lue = DateDeSerie(lu.date, d);
+    EXPECT_EQ(c.debut, lue ? (std::vector<int>{d.annee, d.mois, d.jour, d.heure,
+                                               d.minute, d.seconde})
+                           : std::vector<int>{})
+        << lu.date;
   }
 }
 

@@ -25,6 +25,11 @@ string Cellule(const Rangee& r, size_t k) {
   return c.substr(debut, fin - debut);
 }
 
+// Whether cell `k` of `r` is neither a number nor a text.
+bool Autre(const Rangee& r, size_t k) {
+  return k < r.autres.size() && r.autres[k];
+}
+
 bool EstEntete(const Rangee& r) {
   for (const auto& entetes : kEntetes) {
     bool pareil = true;
@@ -112,6 +117,8 @@ Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
   for (int32_t n = 0;; ++n) {
     if (++i == rangees.size()) return {Arret::PasDeMoyennes, fin, 0};
     const Rangee& r = rangees[i];
+    // A boolean or an error where an egg's number or the averages stand.
+    if (Autre(r, 0)) return {Arret::NombreEntier, r.ligne, 0};
     const string premiere = Cellule(r, 0);
     int32_t numero, moyennes;
     if (LireMoyennes(premiere, moyennes)) {
@@ -129,7 +136,7 @@ Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
     if (numero > NombreOeufsMax) return {Arret::TropDOeufs, r.ligne, 0};
     int32_t valeurs[3];
     for (size_t k = 0; k < 3; ++k)
-      if (!LireEntier(Cellule(r, 1 + k), valeurs[k]))
+      if (Autre(r, 1 + k) || !LireEntier(Cellule(r, 1 + k), valeurs[k]))
         return {Arret::NombreEntier, r.ligne, 0};
     if (valeurs[0] < 1) return {Arret::Stade, r.ligne, 0};
     StockerOeuf(lu, numero, valeurs[0], valeurs[1], valeurs[2]);

@@ -39,6 +39,9 @@ std::string TexteLecture(const Lecture& lecture);
 struct Rangee {
   int32_t ligne;
   std::vector<std::string> cellules;
+  /// The cells of a workbook that are neither a number nor a text (a
+  /// boolean, an error, a date): never a number, whatever they hold.
+  std::vector<bool> autres = {};
 };
 
 /// Reads the table of eggs of `rangees` (UTF-8 texts) into `tables`, its
@@ -47,9 +50,9 @@ struct Rangee {
 /// "Cellules AV", "Cellules AR" (or the workbook's "Œuf", "Stade œuf");
 /// each egg row holds its number, a stage of 1 or more and two whole
 /// numbers ("5", "5,0" and "5.0" are 5, "5,000" none; further cells are not
-/// read); the row after the last egg begins "Moyennes pour les N Oeufs" (or
-/// "œufs"), N the eggs read. `fin` is the line after the last one, where a
-/// table that runs out stops.
+/// read; nor is a cell of `autres`); the row after the last egg begins
+/// "Moyennes pour les N Oeufs" (or "œufs"), N the eggs read. `fin` is the line
+/// after the last one, where a table that runs out stops.
 Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
                     TablesComptage& tables);
 

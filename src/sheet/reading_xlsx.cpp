@@ -233,7 +233,10 @@ int32_t ColonneDe(const char* reference) {
 }
 
 // A worksheet: its rows, the texts of columns A to D as the spreadsheet
-// shows them (a shared string's text, a number as stored).
+// shows them (a shared string's text, a number as stored); a cell of any
+// other type than a number ("n", the type when none is given), a shared
+// string ("s"), a formula's text ("str") or an inline string is marked as
+// no number: a boolean ("b") or an error ("e") holds a figure in its value.
 struct Cellules {
   const std::vector<string>* partages;
   std::vector<Rangee> rangees;
@@ -276,10 +279,15 @@ struct Cellules {
                   ? (*partages)[i]
                   : string();
     }
-    std::vector<string>& c = rangees.back().cellules;
-    if (c.size() <= static_cast<size_t>(colonne))
-      c.resize(static_cast<size_t>(colonne) + 1);
-    c[static_cast<size_t>(colonne)] = texte;
+    Rangee& r = rangees.back();
+    const size_t k = static_cast<size_t>(colonne);
+    if (r.cellules.size() <= k) r.cellules.resize(k + 1);
+    r.cellules[k] = texte;
+    if (genre != "n" && genre != "s" && genre != "str" &&
+        genre != "inlineStr") {
+      if (r.autres.size() <= k) r.autres.resize(k + 1);
+      r.autres[k] = true;
+    }
   }
   void Texte(const char* s, size_t n) {
     if (dans_valeur || (dans_texte && genre == "inlineStr"))
@@ -333,7 +341,8 @@ ClasseurLu LireClasseur(const string& octets, TablesComptage& tables) {
   for (const Rangee& r : cellules.rangees)
     if (r.ligne == 2 && r.cellules.size() >= 2) {
       lu.libelle = r.cellules[0];
-      lu.date = r.cellules[1];
+      // A boolean or an error is no date, whatever it holds.
+      if (!(r.autres.size() >= 2 && r.autres[1])) lu.date = r.cellules[1];
     }
   return lu;
 }
