@@ -403,6 +403,12 @@ TEST(LireClasseur, WhatASpreadsheetOrAHostileFileMakesOfIt) {
          return Zipper(p);
        },
        lisible, ""},
+      // Two entries of one name: Calc reads the second, minizip the first.
+      {"its sheet twice", ajout(kFeuille, "<worksheet/>"), illisible, ""},
+      {"its sheet twice, in capitals",
+       ajout("XL/Worksheets/Sheet1.XML", "<worksheet/>"), illisible, ""},
+      {"its workbook part twice", ajout("xl/workbook.xml", "<workbook/>"),
+       illisible, ""},
       {"a name beginning as its sheet's",
        ajout(string(kFeuille) + ".bak", "<worksheet/>"), lisible, ""},
       // Local headers at and past the end, or cut by it.

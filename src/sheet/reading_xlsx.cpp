@@ -92,6 +92,32 @@ class Zip {
 
   bool Ouvert() const { return zip_ != nullptr; }
 
+  // Whether every entry of the ZIP bears a name of its own, by minizip's
+  // listing of its central directory: of two entries of one name minizip
+  // reads the first and Calc the second, so that the program and the
+  // spreadsheet would not read the same workbook. ZIP names are
+  // case-sensitive, Excel takes part names whatever their case: names are
+  // compared with ASCII letters folded, where the two readers would
+  // disagree too.
+  bool NomsDistincts() {
+    std::vector<string> noms;
+    string nom(1 << 16, '\0');  // more than a ZIP name's 16 bits of length
+    int r = unzGoToFirstFile(zip_);
+    for (; r == UNZ_OK; r = unzGoToNextFile(zip_)) {
+      unz_file_info64 info;
+      if (unzGetCurrentFileInfo64(zip_, &info, &nom[0], nom.size(), nullptr, 0,
+                                  nullptr, 0) != UNZ_OK)
+        return false;
+      noms.emplace_back(nom.data(),
+                        std::min<size_t>(info.size_filename, nom.size()));
+      for (char& c : noms.back())
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (r != UNZ_END_OF_LIST_OF_FILE) return false;
+    std::sort(noms.begin(), noms.end());
+    return std::adjacent_find(noms.begin(), noms.end()) == noms.end();
+  }
+
   // Part `nom` inflated into `contenu`: false when it is not there, cannot
   // be inflated, or is over the cap.
   bool Partie(const string& nom, string& contenu) {
@@ -307,7 +333,7 @@ ClasseurLu LireClasseur(const string& octets, TablesComptage& tables) {
   ClasseurLu lu;
   lu.etat = EtatClasseur::Illisible;
   Zip zip(octets);
-  if (!zip.Ouvert()) return lu;
+  if (!zip.Ouvert() || !zip.NomsDistincts()) return lu;
   string xml;
   Feuilles feuilles;
   Liens liens;

@@ -12,17 +12,22 @@ import os
 import re
 import shutil
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import warnings
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classeur  # noqa: E402
 import e2e_test as e2e  # noqa: E402
 import modele  # noqa: E402
+
+# Workbooks of two entries of one name are made on purpose.
+warnings.filterwarnings("ignore", "Duplicate name", UserWarning)
 
 UTILISATION = ("Utilisation : comptage [FICHIER.csv|FICHIER.xlsx] (le "
                "reprendre) ou comptage FICHIER FICHIER ... (les comparer)\n")
@@ -668,7 +673,8 @@ class Classeur(Cas):
 
     def test_what_is_refused(self):
         """A comparison's workbook, a ZIP that is no workbook, a sheet of
-        bad XML, a part over the cap: refused, status 2 and the usage line;
+        bad XML, a part over the cap, a sheet twice in the ZIP, a local
+        header past its end: refused, status 2 and the usage line;
         a table that cannot be read: its line, status 1. Nothing written."""
         oeufs = oeufs_de(9, 5)
         self.creer(oeufs, "a")
@@ -693,6 +699,28 @@ class Classeur(Cas):
         refait("enorme.xlsx", lambda n, o: o.replace(
             b"<sheetData>", b"<sheetData>" + b" " * (17 << 20))
             if n == "xl/worksheets/sheet1.xml" else o)
+        # Its sheet twice, the second of other eggs: Calc reads that one.
+        refait("double.xlsx", lambda n, o: o)
+        with open(os.path.join(self.dossier, "b.xlsx"), "rb") as f:
+            autre = zipfile.ZipFile(io.BytesIO(f.read())).read(
+                "xl/worksheets/sheet1.xml")
+        with zipfile.ZipFile(os.path.join(self.dossier, "double.xlsx"),
+                             "a") as w:
+            w.writestr("xl/worksheets/sheet1.xml", autre)
+        # The sheet's local header past the end of the file.
+        refait("decale.xlsx", lambda n, o: o)
+        with open(os.path.join(self.dossier, "decale.xlsx"), "r+b") as f:
+            octets = bytearray(f.read())
+            with zipfile.ZipFile(io.BytesIO(bytes(octets))) as z:
+                fiche = z.start_dir
+                for info in z.infolist():
+                    if info.filename == "xl/worksheets/sheet1.xml":
+                        struct.pack_into("<I", octets, fiche + 42,
+                                         len(octets) + 100)
+                    fiche += 46 + sum(struct.unpack(
+                        "<HHH", octets[fiche + 28:fiche + 34]))
+            f.seek(0)
+            f.write(octets)
         refait("trou.xlsx", lambda n, o: re.sub(
             rb'<row r="7".*?</row>', b"", o)
             if n == "xl/worksheets/sheet1.xml" else o)
@@ -703,6 +731,8 @@ class Classeur(Cas):
             ("sans-classeur.xlsx", 2, "", illisible),
             ("xml.xlsx", 2, "", illisible),
             ("enorme.xlsx", 2, "", illisible),
+            ("double.xlsx", 2, "", illisible),
+            ("decale.xlsx", 2, "", illisible),
             ("trou.xlsx", 1, "Le fichier trou.xlsx ne peut pas etre repris : "
              "ligne 8 : oeuf 3 attendu.\n", None),
         ]
@@ -822,8 +852,8 @@ class Classeur(Cas):
                         autre: " et porte d'autres valeurs (oeufs 3, 17)"}})
                 self.assertEqual(modele.octets_fichier(deja),
                                  r.lire("lot.csv"))
-        # Bytes that are no workbook, and a workbook whose sheet declares a
-        # document type.
+        # Bytes that are no workbook, a workbook whose sheet declares a
+        # document type, one whose sheet is twice in the ZIP.
         with zipfile.ZipFile(os.path.join(self.dossier, "lot.xlsx")) as z:
             parties = [(i.filename, z.read(i)) for i in z.infolist()]
         doctype = io.BytesIO()
@@ -835,7 +865,14 @@ class Classeur(Cas):
                               b' x SYSTEM "file:///etc/passwd">]>' +
                               octets[fin:])
                 w.writestr(nom, octets)
-        for abime in (b"abime", doctype.getvalue()):
+        # Its sheet twice, the second of other eggs.
+        double = io.BytesIO()
+        with zipfile.ZipFile(double, "w", zipfile.ZIP_DEFLATED) as w:
+            for nom, octets in parties:
+                w.writestr(nom, octets)
+            w.writestr("xl/worksheets/sheet1.xml", dict(parties)[
+                "xl/worksheets/sheet1.xml"].replace(b"<v>99</v>", b"<v>9</v>"))
+        for abime in (b"abime", doctype.getvalue(), double.getvalue()):
             with open(os.path.join(self.dossier, "lot.xlsx"), "wb") as f:
                 f.write(abime)
             self.reprendre("lot.csv", corrige, b"0\no\n\no\n", plus={
