@@ -248,7 +248,7 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
       ouvert.commencement = {debut, true};
       DateHeure quand;
       if ((lu.libelle == "Début du comptage" || lu.libelle == "Repris le") &&
-          DateDeSerie(lu.date, quand))
+          DateDeSerie(lu.date, quand, lu.date1904))
         ouvert.commencement = {quand, lu.libelle == "Repris le"};
       Presenter(disque, lu, ouvert);
     }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -442,32 +444,80 @@ TEST(LireClasseur, WhatASpreadsheetOrAHostileFileMakesOfIt) {
 }
 
 // Row 2 of the program's workbook, begun on 15 December 2026 at 14:30:12,
-// changed: the label and the start it gives.
+// and its workbook part's date system, changed: the start they give.
 TEST(LireClasseur, ItsStart) {
   const string bon = OctetsClasseur(Tables(kTrois), {2026, 12, 15, 14, 30, 12});
   const std::vector<Partie> siennes = Parties(bon);
   ASSERT_FALSE(siennes.empty());
-  const string b2 = "<c r=\"B2\" s=\"2\"><v>";
+  using Change = std::function<void(std::vector<Partie>&)>;
+  // B2's type made `type` (none: as it is), its value `jours` more.
+  const auto b2 = [](const string& type, double jours) -> Change {
+    return [=](std::vector<Partie>& p) {
+      string& x = Texte(p, kFeuille);
+      const string debut = "<c r=\"B2\" s=\"2\"";
+      const size_t i = x.find(debut) + debut.size();
+      const size_t v = x.find("<v>", i) + 3, fin = x.find("</v>", v);
+      ASSERT_LT(fin, x.size());
+      char valeur[64];
+      std::snprintf(valeur, sizeof valeur, "%.17g",
+                    std::stod(x.substr(v, fin - v)) + jours);
+      x.replace(v, fin - v, valeur);
+      if (!type.empty()) x.insert(i, " t=\"" + type + "\"");
+    };
+  };
+  // Its date system the 1904 one when `valeur` is "1" or "true".
+  const auto systeme = [](const string& valeur) -> Change {
+    return [=](std::vector<Partie>& p) {
+      Remplacer(Texte(p, "xl/workbook.xml"), "<workbookPr ",
+                "<workbookPr date1904=\"" + valeur + "\" ");
+    };
+  };
+  const auto et = [](Change a, Change b) -> Change {
+    return [=](std::vector<Partie>& p) {
+      a(p);
+      b(p);
+    };
+  };
+  const std::vector<int> debut = {2026, 12, 15, 14, 30, 12};
+  const double jour = 46371.604305555555;  // the start as stored
   const struct {
     const char* nom;
-    const char* partie;
-    string de, en;
+    Change change;
     std::vector<int> debut;  // none: no start
   } cas[] = {
-      {"the program's", kFeuille, b2, b2, {2026, 12, 15, 14, 30, 12}},
-      {"an error", kFeuille, b2, "<c r=\"B2\" s=\"2\" t=\"e\"><v>", {}},
-      {"a boolean", kFeuille, b2, "<c r=\"B2\" s=\"2\" t=\"b\"><v>", {}},
+      {"the program's", b2("", 0), debut},
+      {"an error", b2("e", 0), {}},
+      {"a boolean", b2("b", 0), {}},
+      // The 1904 system's day 0 is the 1900 one's day 1462.
+      {"the 1904 system", et(systeme("1"), b2("", -1462)), debut},
+      {"the 1904 system, true", et(systeme("true"), b2("", -1462)), debut},
+      {"the 1904 system, its dates not moved",
+       systeme("1"),
+       {2030, 12, 16, 14, 30, 12}},
+      {"the 1900 system said so", systeme("0"), debut},
+      {"the 1900 system said false", systeme("false"), debut},
+      // Rounded to the second, the end of 9999 is year 10000's: no start.
+      {"year 10000", b2("", 2958465.99999999 - jour), {}},
+      {"the last day of 9999",
+       b2("", 2958465.5 - jour),
+       {9999, 12, 31, 12, 0, 0}},
+      {"year 10000 in the 1904 system",
+       et(systeme("1"), b2("", 2958465.5 - jour)),
+       {}},
+      {"the last day of 9999 in the 1904 system",
+       et(systeme("1"), b2("", 2958465.5 - 1462 - jour)),
+       {9999, 12, 31, 12, 0, 0}},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     std::vector<Partie> p = siennes;
-    Remplacer(Texte(p, c.partie), c.de, c.en);
+    c.change(p);
     TablesComptage t{};
     const ClasseurLu lu = LireClasseur(Zipper(p), t);
     ASSERT_EQ(EtatClasseur::Lisible, lu.etat);
     EXPECT_EQ("Début du comptage", lu.libelle);
     DateHeure d{};
-    const bool lue = DateDeSerie(lu.date, d);
+    const bool lue = DateDeSerie(lu.date, d, lu.date1904);
     EXPECT_EQ(c.debut, lue ? (std::vector<int>{d.annee, d.mois, d.jour, d.heure,
                                                d.minute, d.seconde})
                            : std::vector<int>{})
@@ -490,6 +540,11 @@ TEST(DateDeSerie, AWorkbooksDates) {
       {"46371,5", false, 0, 0, 0, 0, 0, 0},
       {"Début", false, 0, 0, 0, 0, 0, 0},
       {"1e308", false, 0, 0, 0, 0, 0, 0},
+      {"2958465.5", true, 9999, 12, 31, 12, 0, 0},
+      {"2958465.99998", true, 9999, 12, 31, 23, 59, 58},
+      // Rounded to the second, year 10000.
+      {"2958465.99999999", false, 0, 0, 0, 0, 0, 0},
+      {"2958466", false, 0, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cas) {
     DateHeure d{};
@@ -500,6 +555,29 @@ TEST(DateDeSerie, AWorkbooksDates) {
               (std::vector<int>{d.annee, d.mois, d.jour, d.heure, d.minute,
                                 d.seconde}))
         << c.texte;
+  }
+}
+
+// Days from 1970 to 9999, each at a time of its own, are the C library's
+// dates, where it gives them (Windows' to 3000).
+TEST(DateDeSerie, TheCLibrarysCalendar) {
+  for (int64_t jour = 25569; jour < 2958466; jour += 97) {
+    const int64_t seconde = (jour * 7919) % 86400;
+    const std::time_t t =
+        static_cast<std::time_t>((jour - 25569) * 86400 + seconde);
+    const std::tm* tm = std::gmtime(&t);
+    if (tm == nullptr) continue;
+    const std::vector<int> attendu = {tm->tm_year + 1900, tm->tm_mon + 1,
+                                      tm->tm_mday,        tm->tm_hour,
+                                      tm->tm_min,         tm->tm_sec};
+    char texte[64];
+    std::snprintf(texte, sizeof texte, "%.10f",
+                  static_cast<double>(jour) + seconde / 86400.0);
+    DateHeure d{};
+    ASSERT_TRUE(DateDeSerie(texte, d)) << texte;
+    ASSERT_EQ(attendu, (std::vector<int>{d.annee, d.mois, d.jour, d.heure,
+                                         d.minute, d.seconde}))
+        << texte;
   }
 }
 

@@ -80,6 +80,8 @@ struct ClasseurLu {
   /// Row 2 of its sheet: the label in A ("Début du comptage", "Repris
   /// le") and the value of B as stored (a date is a number of days).
   std::string libelle, date;
+  /// Its dates count from 1904, not 1900 (its workbook part's date1904).
+  bool date1904 = false;
 };
 
 /// Reads the table of eggs of the workbook `octets` (an .xlsx, the
@@ -89,9 +91,11 @@ struct ClasseurLu {
 ClasseurLu LireClasseur(const std::string& octets, TablesComptage& tables);
 
 /// The date and time of `valeur`, a workbook's date as stored (days since
-/// 30 December 1899, the time of day as their fraction), to the second;
-/// false for a text that is no such date (from 1900 to 9999).
-bool DateDeSerie(const std::string& valeur, DateHeure& date);
+/// 30 December 1899, or since 1 January 1904 when `date1904`, the time of
+/// day as their fraction), to the second; false for a text that is no such
+/// date (from 1970 to 9999, rounded to the second).
+bool DateDeSerie(const std::string& valeur, DateHeure& date,
+                 bool date1904 = false);
 
 /// Most bytes of a workbook read back.
 constexpr size_t kTailleClasseurMax = 16 * 1024 * 1024;

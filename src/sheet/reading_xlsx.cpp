@@ -202,10 +202,18 @@ bool LireXml(const string& xml, T& lecteur) {
   return fait;
 }
 
-// xl/workbook.xml: its sheets' names and relationships, in order.
+// xl/workbook.xml: its sheets' names and relationships, in order, and its
+// date system.
 struct Feuilles {
   std::vector<std::pair<string, string>> noms;  // name, relationship id
+  bool date1904 = false;
   void Debut(const char* nom, const char** attributs) {
+    if (std::strcmp(nom, "workbookPr") == 0) {
+      // An XML boolean: "1" or "true", "0" or "false".
+      const char* d = Attribut(attributs, "date1904");
+      date1904 = d != nullptr &&
+                 (std::strcmp(d, "1") == 0 || std::strcmp(d, "true") == 0);
+    }
     if (std::strcmp(nom, "sheet") != 0) return;
     const char* n = Attribut(attributs, "name");
     const char* id = Attribut(attributs, "id");
@@ -361,6 +369,7 @@ ClasseurLu LireClasseur(const string& octets, TablesComptage& tables) {
   if (cible.empty() || !zip.Partie(cible, xml) || !LireXml(xml, cellules))
     return lu;
   lu.etat = EtatClasseur::Lisible;
+  lu.date1904 = feuilles.date1904;
   const int32_t fin =
       cellules.rangees.empty() ? 1 : cellules.rangees.back().ligne + 1;
   lu.lecture = LireTableau(cellules.rangees, fin, tables);

@@ -632,7 +632,8 @@ class Classeur(Cas):
     def test_a_workbook_a_spreadsheet_wrote(self):
         """Saved again as Excel would (openpyxl: shared strings, no stored
         values), a count corrected: its eggs as corrected, and row 2 keeps
-        "Repris le" with its date. A workbook of its own with the table on
+        "Repris le" with its date, in the 1904 date system too, and one past
+        9999 none (this run's). A workbook of its own with the table on
         its first sheet and no date: "Repris le" with this run's start."""
         if not classeur.disponible():
             self.skipTest("openpyxl is missing")
@@ -653,6 +654,25 @@ class Classeur(Cas):
         quand = e2e.datetime.datetime(2026, 11, 3, 8, 15, 0)
         self.verifier_classeur(r.chemin("lot.xlsx"), corrige, (quand, quand),
                                repris=True)
+
+        # Saved in the 1904 date system, its start is the same day; one
+        # past the end of 9999 is no start: this run's, "Repris le".
+        for epoque, date in [
+                (openpyxl.utils.datetime.CALENDAR_MAC_1904, quand),
+                (openpyxl.utils.datetime.CALENDAR_WINDOWS_1900,
+                 2958465.99999999)]:
+            with self.subTest(epoque=epoque):
+                wb = openpyxl.load_workbook(chemin)
+                wb.epoch = epoque
+                wb["Comptage"]["B2"] = date
+                wb.save(chemin)
+                debut = e2e.datetime.datetime.fromtimestamp(int(time.time()))
+                r, lus, _ = self.reprendre("lot.xlsx", corrige,
+                                           b"0\no\n\no\n")
+                self.verifier_classeur(
+                    r.chemin("lot.xlsx"), corrige, (quand, quand)
+                    if date == quand else (debut, e2e.datetime.datetime.now()),
+                    repris=True)
 
         shutil.rmtree(self.dossier)
         os.mkdir(self.dossier)
