@@ -67,7 +67,7 @@ Refus OuvrirSuivi(Disque& disque, const string& nom, const DateHeure& debut,
   suivi.commencement = {debut, true};
   DateHeure quand;
   if ((lu.libelle == kDebutDuComptage || lu.libelle == kReprisLe) &&
-      DateDeSerie(lu.date, quand))
+      DateDeSerie(lu.date, quand, lu.date1904))
     suivi.commencement = {quand, lu.libelle == kReprisLe};
   Presenter(disque, lu, suivi);
   return Refus::Aucun;

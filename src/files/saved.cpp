@@ -60,6 +60,7 @@ Refus LireOeufs(Disque& disque, const string& nom, bool classeur,
     vu.lecture = c.lecture;
     vu.libelle = c.libelle;
     vu.date = c.date;
+    vu.date1904 = c.date1904;
   } else if (!RelireExport(octets, oeufs)) {
     vu.lecture = LireCsv(octets, oeufs);
     vu.tableur = true;

@@ -42,7 +42,8 @@ struct Lu {
   bool classeur = false;  ///< the file is a workbook, read as one
   /// A workbook's row 2: its label and the value of its date, as stored.
   std::string libelle, date;
-  Voisin voisin;  ///< when the file is gone on with (`verrou` given)
+  bool date1904 = false;  ///< its dates count from 1904
+  Voisin voisin;          ///< when the file is gone on with (`verrou` given)
 };
 
 /// The line that says why `nom` is not taken: for NonIntact the line of the

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 #include "sheet/sheet.h"
 #include "system/names.h"
@@ -21,6 +20,11 @@ string CelluleDe(const Rangee& r, size_t k) {
   return c.substr(debut, fin - debut);
 }
 
+// Whether cell `k` of `r` is neither a number nor a text.
+bool Autre(const Rangee& r, size_t k) {
+  return k < r.autres.size() && r.autres[k];
+}
+
 bool EstEntete(const Rangee& r) {
   for (const auto& entetes : kEntetesOeufs) {
     bool pareil = true;
@@ -32,7 +36,9 @@ bool EstEntete(const Rangee& r) {
 }
 
 // A whole number of 32 bits: digits, a "-" before them, and a decimal
-// part of zeros alone after "," or "." (a spreadsheet may show 5 as 5,00).
+// part of zeros alone after "," or "." (a spreadsheet may show 5 as 5,00),
+// but for three zeros: "1,000" and "2.000" are as often a thousand and two
+// thousand, their separator written, and neither is taken.
 bool LireEntier(const string& t, int32_t& valeur) {
   size_t i = 0;
   const bool negatif = i < t.size() && t[i] == '-';
@@ -45,7 +51,9 @@ bool LireEntier(const string& t, int32_t& valeur) {
   }
   if (i == chiffres) return false;
   if (i < t.size() && (t[i] == ',' || t[i] == '.')) {
+    const size_t separateur = i;
     for (++i; i < t.size() && t[i] == '0';) ++i;
+    if (i - separateur - 1 == 3) return false;
   }
   if (i != t.size()) return false;
   if (negatif) v = -v;
@@ -110,6 +118,8 @@ Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
   for (int32_t n = 0;; ++n) {
     if (++i == rangees.size()) return {Arret::PasDeMoyennes, fin, 0};
     const Rangee& r = rangees[i];
+    // A boolean or an error where an egg's number or the averages stand.
+    if (Autre(r, 0)) return {Arret::NombreEntier, r.ligne, 0};
     const string premiere = CelluleDe(r, 0);
     int32_t numero, moyennes;
     if (LireMoyennes(premiere, moyennes)) {
@@ -127,7 +137,7 @@ Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
     if (numero > NombreOeufsMax) return {Arret::TropDOeufs, r.ligne, 0};
     int32_t valeurs[3];
     for (size_t k = 0; k < 3; ++k)
-      if (!LireEntier(CelluleDe(r, 1 + k), valeurs[k]))
+      if (Autre(r, 1 + k) || !LireEntier(CelluleDe(r, 1 + k), valeurs[k]))
         return {Arret::NombreEntier, r.ligne, 0};
     if (valeurs[0] < 1) return {Arret::Stade, r.ligne, 0};
     StockerOeuf(lu, numero, valeurs[0], valeurs[1], valeurs[2]);
@@ -136,19 +146,35 @@ Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
   return {};
 }
 
-bool DateDeSerie(const string& valeur, DateHeure& date) {
+bool DateDeSerie(const string& valeur, DateHeure& date, bool date1904) {
   char* fin = nullptr;
-  const double v = std::strtod(valeur.c_str(), &fin);
-  // From 1 January 1970 (day 25569), where the C library's time begins
-  // everywhere, to the end of 9999.
-  if (valeur.empty() || *fin != '\0' || !(v >= 25569 && v < 2958466))
-    return false;
-  const std::time_t t =
-      static_cast<std::time_t>(std::llround((v - 25569) * 86400));
-  const std::tm* tm = std::gmtime(&t);
-  if (tm == nullptr) return false;
-  date = {tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday,
-          tm->tm_hour,        tm->tm_min,     tm->tm_sec};
+  double v = std::strtod(valeur.c_str(), &fin);
+  if (valeur.empty() || *fin != '\0') return false;
+  // The 1904 system's day 0, 1 January 1904, is the 1900 one's day 1462.
+  if (date1904) v += 1462;
+  // From 1 January 1970 (day 25569) to the end of 9999.
+  if (!(v >= 25569 && v < 2958466)) return false;
+  const int64_t secondes = std::llround((v - 25569) * 86400);
+  // The day's date from the days since 1970 by the Gregorian calendar's
+  // cycles of 400 years (146097 days) from 1 March 0000, as the C library's
+  // gmtime would, which Windows' stops at 3000.
+  const int64_t jour = secondes / 86400 + 719468;
+  const int64_t cycle = jour / 146097, dans_cycle = jour % 146097;
+  const int64_t an = (dans_cycle - dans_cycle / 1460 + dans_cycle / 36524 -
+                      dans_cycle / 146096) /
+                     365;
+  const int64_t dans_an = dans_cycle - (365 * an + an / 4 - an / 100);
+  const int64_t mois = (5 * dans_an + 2) / 153;  // 0 for March
+  const int64_t annee = cycle * 400 + an + (mois >= 10 ? 1 : 0);
+  // The last second of 9999 rounded up is year 10000's.
+  if (annee > 9999) return false;
+  const int64_t s = secondes % 86400;
+  date = {static_cast<int>(annee),
+          static_cast<int>(mois < 10 ? mois + 3 : mois - 9),
+          static_cast<int>(dans_an - (153 * mois + 2) / 5 + 1),
+          static_cast<int>(s / 3600),
+          static_cast<int>(s / 60 % 60),
+          static_cast<int>(s % 60)};
   return true;
 }
 

@@ -39,6 +39,9 @@ std::string TexteLecture(const Lecture& lecture);
 struct Rangee {
   int32_t ligne;
   std::vector<std::string> cellules;
+  /// The cells of a workbook that are neither a number nor a text (a
+  /// boolean, an error, a date): never a number, whatever they hold.
+  std::vector<bool> autres = {};
 };
 
 /// Reads the table of eggs of `rangees` (UTF-8 texts) into `tables`, its
@@ -46,10 +49,10 @@ struct Rangee {
 /// is read. Its header is the first row that begins "Oeuf", "Stade Oeuf",
 /// "Cellules AV", "Cellules AR" (or the workbook's "Œuf", "Stade œuf");
 /// each egg row holds its number, a stage of 1 or more and two whole
-/// numbers ("5", "5,0" and "5.0" are 5; further cells are not read); the
-/// row after the last egg begins "Moyennes pour les N Oeufs" (or "œufs"),
-/// N the eggs read. `fin` is the line after the last one, where a table
-/// that runs out stops.
+/// numbers ("5", "5,0" and "5.0" are 5, "5,000" none; further cells are not
+/// read; nor is a cell of `autres`); the row after the last egg begins
+/// "Moyennes pour les N Oeufs" (or "œufs"), N the eggs read. `fin` is the line
+/// after the last one, where a table that runs out stops.
 Lecture LireTableau(const std::vector<Rangee>& rangees, int32_t fin,
                     TablesComptage& tables);
 
@@ -77,6 +80,8 @@ struct ClasseurLu {
   /// Row 2 of its sheet: the label in A ("Début du comptage", "Repris
   /// le") and the value of B as stored (a date is a number of days).
   std::string libelle, date;
+  /// Its dates count from 1904, not 1900 (its workbook part's date1904).
+  bool date1904 = false;
 };
 
 /// Reads the table of eggs of the workbook `octets` (an .xlsx, the
@@ -86,9 +91,11 @@ struct ClasseurLu {
 ClasseurLu LireClasseur(const std::string& octets, TablesComptage& tables);
 
 /// The date and time of `valeur`, a workbook's date as stored (days since
-/// 30 December 1899, the time of day as their fraction), to the second;
-/// false for a text that is no such date (from 1900 to 9999).
-bool DateDeSerie(const std::string& valeur, DateHeure& date);
+/// 30 December 1899, or since 1 January 1904 when `date1904`, the time of
+/// day as their fraction), to the second; false for a text that is no such
+/// date (from 1970 to 9999, rounded to the second).
+bool DateDeSerie(const std::string& valeur, DateHeure& date,
+                 bool date1904 = false);
 
 /// Most bytes of a workbook read back.
 constexpr size_t kTailleClasseurMax = 16 * 1024 * 1024;

@@ -92,6 +92,32 @@ class Zip {
 
   bool Ouvert() const { return zip_ != nullptr; }
 
+  // Whether every entry of the ZIP bears a name of its own, by minizip's
+  // listing of its central directory: of two entries of one name minizip
+  // reads the first and Calc the second, so that the program and the
+  // spreadsheet would not read the same workbook. ZIP names are
+  // case-sensitive, Excel takes part names whatever their case: names are
+  // compared with ASCII letters folded, where the two readers would
+  // disagree too.
+  bool NomsDistincts() {
+    std::vector<string> noms;
+    string nom(1 << 16, '\0');  // more than a ZIP name's 16 bits of length
+    int r = unzGoToFirstFile(zip_);
+    for (; r == UNZ_OK; r = unzGoToNextFile(zip_)) {
+      unz_file_info64 info;
+      if (unzGetCurrentFileInfo64(zip_, &info, &nom[0], nom.size(), nullptr, 0,
+                                  nullptr, 0) != UNZ_OK)
+        return false;
+      noms.emplace_back(nom.data(),
+                        std::min<size_t>(info.size_filename, nom.size()));
+      for (char& c : noms.back())
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (r != UNZ_END_OF_LIST_OF_FILE) return false;
+    std::sort(noms.begin(), noms.end());
+    return std::adjacent_find(noms.begin(), noms.end()) == noms.end();
+  }
+
   // Part `nom` inflated into `contenu`: false when it is not there, cannot
   // be inflated, or is over the cap.
   bool Partie(const string& nom, string& contenu) {
@@ -176,10 +202,18 @@ bool LireXml(const string& xml, T& lecteur) {
   return fait;
 }
 
-// xl/workbook.xml: its sheets' names and relationships, in order.
+// xl/workbook.xml: its sheets' names and relationships, in order, and its
+// date system.
 struct Feuilles {
   std::vector<std::pair<string, string>> noms;  // name, relationship id
+  bool date1904 = false;
   void Debut(const char* nom, const char** attributs) {
+    if (std::strcmp(nom, "workbookPr") == 0) {
+      // An XML boolean: "1" or "true", "0" or "false".
+      const char* d = Attribut(attributs, "date1904");
+      date1904 = d != nullptr &&
+                 (std::strcmp(d, "1") == 0 || std::strcmp(d, "true") == 0);
+    }
     if (std::strcmp(nom, "sheet") != 0) return;
     const char* n = Attribut(attributs, "name");
     const char* id = Attribut(attributs, "id");
@@ -233,7 +267,10 @@ int32_t ColonneDe(const char* reference) {
 }
 
 // A worksheet: its rows, the texts of columns A to D as the spreadsheet
-// shows them (a shared string's text, a number as stored).
+// shows them (a shared string's text, a number as stored); a cell of any
+// other type than a number ("n", the type when none is given), a shared
+// string ("s"), a formula's text ("str") or an inline string is marked as
+// no number: a boolean ("b") or an error ("e") holds a figure in its value.
 struct Cellules {
   const std::vector<string>* partages;
   std::vector<Rangee> rangees;
@@ -276,10 +313,15 @@ struct Cellules {
                   ? (*partages)[i]
                   : string();
     }
-    std::vector<string>& c = rangees.back().cellules;
-    if (c.size() <= static_cast<size_t>(colonne))
-      c.resize(static_cast<size_t>(colonne) + 1);
-    c[static_cast<size_t>(colonne)] = texte;
+    Rangee& r = rangees.back();
+    const size_t k = static_cast<size_t>(colonne);
+    if (r.cellules.size() <= k) r.cellules.resize(k + 1);
+    r.cellules[k] = texte;
+    if (genre != "n" && genre != "s" && genre != "str" &&
+        genre != "inlineStr") {
+      if (r.autres.size() <= k) r.autres.resize(k + 1);
+      r.autres[k] = true;
+    }
   }
   void Texte(const char* s, size_t n) {
     if (dans_valeur || (dans_texte && genre == "inlineStr"))
@@ -299,7 +341,7 @@ ClasseurLu LireClasseur(const string& octets, TablesComptage& tables) {
   ClasseurLu lu;
   lu.etat = EtatClasseur::Illisible;
   Zip zip(octets);
-  if (!zip.Ouvert()) return lu;
+  if (!zip.Ouvert() || !zip.NomsDistincts()) return lu;
   string xml;
   Feuilles feuilles;
   Liens liens;
@@ -327,13 +369,15 @@ ClasseurLu LireClasseur(const string& octets, TablesComptage& tables) {
   if (cible.empty() || !zip.Partie(cible, xml) || !LireXml(xml, cellules))
     return lu;
   lu.etat = EtatClasseur::Lisible;
+  lu.date1904 = feuilles.date1904;
   const int32_t fin =
       cellules.rangees.empty() ? 1 : cellules.rangees.back().ligne + 1;
   lu.lecture = LireTableau(cellules.rangees, fin, tables);
   for (const Rangee& r : cellules.rangees)
     if (r.ligne == 2 && r.cellules.size() >= 2) {
       lu.libelle = r.cellules[0];
-      lu.date = r.cellules[1];
+      // A boolean or an error is no date, whatever it holds.
+      if (!(r.autres.size() >= 2 && r.autres[1])) lu.date = r.cellules[1];
     }
   return lu;
 }

@@ -12,17 +12,22 @@ import os
 import re
 import shutil
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import warnings
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classeur  # noqa: E402
 import e2e_test as e2e  # noqa: E402
 import modele  # noqa: E402
+
+# Workbooks of two entries of one name are made on purpose.
+warnings.filterwarnings("ignore", "Duplicate name", UserWarning)
 
 UTILISATION = ("Utilisation : comptage [FICHIER.csv|FICHIER.xlsx] (le "
                "reprendre) ou comptage FICHIER FICHIER ... (les comparer)\n")
@@ -205,6 +210,14 @@ class Reprise(Cas):
              "ligne 5 : un stade de 1 ou plus attendu"),
             (cent_un, "ligne 105 : plus de 100 oeufs"),
             (b"", "ligne 1 : pas de tableau des oeufs"),
+            (bon.replace(b"\r\n2\t11\t1\t", b"\r\n2\t11\t1,000\t"),
+             "ligne 6 : un nombre entier attendu"),
+            # Its first MiB alone is read: cut after egg 3, or before the
+            # header, behind a line of junk.
+            (b"x" * ((1 << 20) - bon.index(b"\r\n4\t") - 4) + b"\r\n" + bon,
+             "ligne 9 : pas de ligne Moyennes apres les oeufs"),
+            (b"x" * (1 << 20) + b"\r\n" + bon,
+             "ligne 2 : pas de tableau des oeufs"),
         ]
         self.ecrire("autre.csv", oeufs_de(5, 3))
         for octets, cause in cas:
@@ -619,7 +632,8 @@ class Classeur(Cas):
     def test_a_workbook_a_spreadsheet_wrote(self):
         """Saved again as Excel would (openpyxl: shared strings, no stored
         values), a count corrected: its eggs as corrected, and row 2 keeps
-        "Repris le" with its date. A workbook of its own with the table on
+        "Repris le" with its date, in the 1904 date system too, and one past
+        9999 none (this run's). A workbook of its own with the table on
         its first sheet and no date: "Repris le" with this run's start."""
         if not classeur.disponible():
             self.skipTest("openpyxl is missing")
@@ -641,6 +655,25 @@ class Classeur(Cas):
         self.verifier_classeur(r.chemin("lot.xlsx"), corrige, (quand, quand),
                                repris=True)
 
+        # Saved in the 1904 date system, its start is the same day; one
+        # past the end of 9999 is no start: this run's, "Repris le".
+        for epoque, date in [
+                (openpyxl.utils.datetime.CALENDAR_MAC_1904, quand),
+                (openpyxl.utils.datetime.CALENDAR_WINDOWS_1900,
+                 2958465.99999999)]:
+            with self.subTest(epoque=epoque):
+                wb = openpyxl.load_workbook(chemin)
+                wb.epoch = epoque
+                wb["Comptage"]["B2"] = date
+                wb.save(chemin)
+                debut = e2e.datetime.datetime.fromtimestamp(int(time.time()))
+                r, lus, _ = self.reprendre("lot.xlsx", corrige,
+                                           b"0\no\n\no\n")
+                self.verifier_classeur(
+                    r.chemin("lot.xlsx"), corrige, (quand, quand)
+                    if date == quand else (debut, e2e.datetime.datetime.now()),
+                    repris=True)
+
         shutil.rmtree(self.dossier)
         os.mkdir(self.dossier)
         wb = openpyxl.Workbook()
@@ -660,7 +693,8 @@ class Classeur(Cas):
 
     def test_what_is_refused(self):
         """A comparison's workbook, a ZIP that is no workbook, a sheet of
-        bad XML, a part over the cap: refused, status 2 and the usage line;
+        bad XML, a part over the cap, a sheet twice in the ZIP, a local
+        header past its end: refused, status 2 and the usage line;
         a table that cannot be read: its line, status 1. Nothing written."""
         oeufs = oeufs_de(9, 5)
         self.creer(oeufs, "a")
@@ -685,6 +719,28 @@ class Classeur(Cas):
         refait("enorme.xlsx", lambda n, o: o.replace(
             b"<sheetData>", b"<sheetData>" + b" " * (17 << 20))
             if n == "xl/worksheets/sheet1.xml" else o)
+        # Its sheet twice, the second of other eggs: Calc reads that one.
+        refait("double.xlsx", lambda n, o: o)
+        with open(os.path.join(self.dossier, "b.xlsx"), "rb") as f:
+            autre = zipfile.ZipFile(io.BytesIO(f.read())).read(
+                "xl/worksheets/sheet1.xml")
+        with zipfile.ZipFile(os.path.join(self.dossier, "double.xlsx"),
+                             "a") as w:
+            w.writestr("xl/worksheets/sheet1.xml", autre)
+        # The sheet's local header past the end of the file.
+        refait("decale.xlsx", lambda n, o: o)
+        with open(os.path.join(self.dossier, "decale.xlsx"), "r+b") as f:
+            octets = bytearray(f.read())
+            with zipfile.ZipFile(io.BytesIO(bytes(octets))) as z:
+                fiche = z.start_dir
+                for info in z.infolist():
+                    if info.filename == "xl/worksheets/sheet1.xml":
+                        struct.pack_into("<I", octets, fiche + 42,
+                                         len(octets) + 100)
+                    fiche += 46 + sum(struct.unpack(
+                        "<HHH", octets[fiche + 28:fiche + 34]))
+            f.seek(0)
+            f.write(octets)
         refait("trou.xlsx", lambda n, o: re.sub(
             rb'<row r="7".*?</row>', b"", o)
             if n == "xl/worksheets/sheet1.xml" else o)
@@ -695,6 +751,8 @@ class Classeur(Cas):
             ("sans-classeur.xlsx", 2, "", illisible),
             ("xml.xlsx", 2, "", illisible),
             ("enorme.xlsx", 2, "", illisible),
+            ("double.xlsx", 2, "", illisible),
+            ("decale.xlsx", 2, "", illisible),
             ("trou.xlsx", 1, "Le fichier trou.xlsx ne peut pas etre repris : "
              "ligne 8 : oeuf 3 attendu.\n", None),
         ]
@@ -814,8 +872,8 @@ class Classeur(Cas):
                         autre: " et porte d'autres valeurs (oeufs 3, 17)"}})
                 self.assertEqual(modele.octets_fichier(deja),
                                  r.lire("lot.csv"))
-        # Bytes that are no workbook, and a workbook whose sheet declares a
-        # document type.
+        # Bytes that are no workbook, a workbook whose sheet declares a
+        # document type, one whose sheet is twice in the ZIP.
         with zipfile.ZipFile(os.path.join(self.dossier, "lot.xlsx")) as z:
             parties = [(i.filename, z.read(i)) for i in z.infolist()]
         doctype = io.BytesIO()
@@ -827,7 +885,14 @@ class Classeur(Cas):
                               b' x SYSTEM "file:///etc/passwd">]>' +
                               octets[fin:])
                 w.writestr(nom, octets)
-        for abime in (b"abime", doctype.getvalue()):
+        # Its sheet twice, the second of other eggs.
+        double = io.BytesIO()
+        with zipfile.ZipFile(double, "w", zipfile.ZIP_DEFLATED) as w:
+            for nom, octets in parties:
+                w.writestr(nom, octets)
+            w.writestr("xl/worksheets/sheet1.xml", dict(parties)[
+                "xl/worksheets/sheet1.xml"].replace(b"<v>99</v>", b"<v>9</v>"))
+        for abime in (b"abime", doctype.getvalue(), double.getvalue()):
             with open(os.path.join(self.dossier, "lot.xlsx"), "wb") as f:
                 f.write(abime)
             self.reprendre("lot.csv", corrige, b"0\no\n\no\n", plus={
