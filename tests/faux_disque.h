@@ -220,6 +220,17 @@ class FauxDisque : public Disque {
     std::reverse(noms.begin(), noms.end());  // no order is promised
     return noms;
   }
+  /// Every name for the current folder, as Lister; in another, the names
+  /// that follow `dossier` there.
+  std::vector<std::string> ListerDans(const std::string& dossier) override {
+    if (dossier.empty()) return Lister();
+    std::vector<std::string> noms;
+    for (const auto& f : fichiers)
+      if (f.first.compare(0, dossier.size(), dossier) == 0 &&
+          f.first.find('/', dossier.size()) == std::string::npos)
+        noms.push_back(f.first.substr(dossier.size()));
+    return noms;
+  }
   unsigned long Processus() override { return 42; }
   Echec DernierEchec() override { return echec; }
   std::string CheminAbsolu(const std::string& nom) override {

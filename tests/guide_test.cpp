@@ -203,8 +203,9 @@ std::vector<Scenario> Scenarios() {
        Oeufs(Lot(1)) + "0\no\nf.csv\n",
        [](Labo& d) {
          d.echoue = [](const string& l) {
+           // The recovery file's temporary files, of every rank.
            return l.rfind("Creer comptage-temporaire-4120-", 0) == 0 &&
-                  l.find("-p4120.tmp") != string::npos;
+                  l.find("-p4120") != string::npos;
          };
        }},
       {"a saved counting gone on with",

@@ -304,6 +304,51 @@ TEST(ExecuterProgramme, ATakeUpNeverUndoesWhatWasSavedSince) {
   }
 }
 
+// A power cut at any call to the disk of a counting gone on with (three
+// eggs typed, then saved with Entree), then the next run's take-up and
+// save: the folder holds the saved files alone, and what they hold is the
+// file's eggs and some of the eggs typed after them.
+TEST(ExecuterProgramme, APowerCutAnywhereLeavesOnlyTheSavedFiles) {
+  struct Coupure {};
+  FauxDisque sain;
+  sain.fichiers[kBon] = TexteExport(Premiers(10));
+  const string entree = Saisie(11, 13) + "0\no\n\no\n";
+  for (int coupe = 1;; ++coupe) {
+    FauxDisque d = sain;
+    int appels = 0;
+    d.echoue = [&](const string&) -> bool {
+      if (++appels == coupe) throw Coupure{};
+      return false;
+    };
+    bool coupee = false;
+    try {
+      Lancer(d, {kBon}, entree);
+    } catch (const Coupure&) {
+      coupee = true;
+    }
+    if (!coupee) break;  // every call of a whole run cut once
+    ASSERT_LT(coupe, 2000);
+    // The power back: no lock is held, every run's files are as they are.
+    d.echoue = nullptr;
+    d.verrous.clear();
+    d.verrous_temporaires.clear();
+    // o takes up what is offered (else it is asked again as a stage), stop,
+    // Entree saves to the file, o replaces it.
+    const Fin f = Lancer(d, {kBon}, "o\n0\no\n\no\n");
+    EXPECT_EQ(0, f.statut) << coupe << f.sortie;
+    std::vector<string> noms = d.Lister();
+    std::sort(noms.begin(), noms.end());
+    EXPECT_EQ((std::vector<string>{kBon, "/l/bon.xlsx"}), noms)
+        << "cut at call " << coupe << "\n"
+        << f.sortie;
+    TablesComptage lu{};
+    ASSERT_TRUE(RelireExport(d.fichiers.at(kBon), lu)) << coupe;
+    EXPECT_GE(lu.NombreOeufs, 10) << coupe;
+    EXPECT_TRUE(CommencePar(lu, Premiers(13))) << coupe;
+    EXPECT_TRUE(d.verrous.empty()) << coupe;
+  }
+}
+
 // A saved file's path is kept whole in the companion, line feeds and all,
 // and an older companion of one line is still read.
 TEST(TexteOrigine, APathWhateverItsBytes) {

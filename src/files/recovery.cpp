@@ -54,8 +54,9 @@ bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
                    TexteOrigine(disque.NomEnTexte(secours.suivi->chemin),
                                 secours.commencement),
                    SiPresent::Remplacer);
-    const bool ecrit = EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser,
-                                    nullptr, secours.identite);
+    const bool ecrit =
+        EcrireEntier(disque, nom, texte, SiPresent::NePasEcraser, nullptr,
+                     MarqueSecours(secours.debut, secours.processus, rang));
     // Nobody else writes a name whose lock this run holds.
     if (ecrit || disque.Existe(nom)) {
       if (!secours.nom.empty()) secours.anciens.push_back(secours.nom);

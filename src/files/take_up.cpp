@@ -64,13 +64,27 @@ bool PlusRecent(const Copie& a, const Copie& b) {
 // and so does a ".origine" whose recovery file is gone. Those of recovery
 // files still there are taken when the files are read, and those of
 // temporary names go with the names they cover.
-void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms) {
+void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms,
+                            const std::vector<string>& restes) {
   const string suffixe = kSuffixeVerrou;
   const string temporaire = kPrefixeTemporaire;
+  // The names the temporary files kept there were to bear: their
+  // companions stay with them (a crash after the companion, before the
+  // first write's rename).
+  std::vector<string> vises;
+  for (const string& nom : restes) {
+    DateHeure d;
+    unsigned long p;
+    int rang;
+    if (LireIdentite(MarqueDuTemporaire(nom), d, p, &rang))
+      vises.push_back(NomSecours(d, p, rang));
+  }
   for (const string& nom : noms) {
     if (EstNomOrigine(nom)) {
       const string base = SecoursDeOrigine(nom);
-      if (disque.Existe(base)) continue;
+      if (disque.Existe(base) ||
+          std::find(vises.begin(), vises.end(), base) != vises.end())
+        continue;
       // The lock first: a run writes the companion before its file.
       const Poignee v = disque.Verrouiller(base);
       if (v == Disque::kAucune) continue;
@@ -121,8 +135,9 @@ bool Relire(Disque& disque, const string& nom, Copie& c) {
   c.rang = 0;
   c.processus = 0;
   const string marque = MarqueDuTemporaire(nom);
+  int vise = 0;  // the rank of the name a temporary file was to bear
   if (c.temporaire && !marque.empty()) {
-    if (LireIdentite(marque, c.debut, c.processus))
+    if (LireIdentite(marque, c.debut, c.processus, &vise))
       c.rang = 1;  // a copy of its counting, offered in its place
     else
       c.processus = 0;
@@ -130,7 +145,12 @@ bool Relire(Disque& disque, const string& nom, Copie& c) {
   if (!(c.temporaire || LireNomSecours(nom, c.debut, c.processus, c.rang)) ||
       !LireComptage(disque, nom, c.oeufs))
     return false;
-  c.origine = c.temporaire ? string() : LireOrigine(disque, nom, c);
+  // A temporary file's counting goes on with what the companion of the
+  // name it was to bear says.
+  if (!c.temporaire)
+    c.origine = LireOrigine(disque, nom, c);
+  else if (c.processus != 0)
+    c.origine = LireOrigine(disque, NomSecours(c.debut, c.processus, vise), c);
   return true;
 }
 
@@ -325,9 +345,19 @@ void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
   }
   if (tete.temporaire) {
     // Into a recovery file of this run at once; the temporary file goes
-    // once that is written.
+    // once that is written, and the companion of the name it was to bear,
+    // unless that is the name written.
     secours.anciens.push_back(tete.nom);
     EcrireSecours(disque, secours, tables, out);
+    DateHeure d;
+    unsigned long p;
+    int rang;
+    if (LireIdentite(MarqueDuTemporaire(tete.nom), d, p, &rang)) {
+      const string vise = NomSecours(d, p, rang);
+      if (vise != secours.nom && !disque.Existe(vise) &&
+          disque.Existe(NomOrigine(vise)))
+        disque.Supprimer(NomOrigine(vise));
+    }
     if (secours.nom.empty()) {  // none could be: it stays the one
       secours.anciens.pop_back();
       secours.nom = tete.nom;
@@ -361,7 +391,6 @@ bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
                       TablesComptage& tables, Secours& secours,
                       FichierSuivi& suivi) {
   std::vector<string> noms = disque.Lister();
-  RetirerCompagnonsSeuls(disque, noms);
   // A killed run's temporary file that holds an intact counting is kept
   // (on FAT a power cut during a rename can leave the counting there
   // alone), to be offered.
@@ -370,6 +399,7 @@ bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
         TablesComptage lu;
         return LireComptage(disque, nom, lu);
       });
+  RetirerCompagnonsSeuls(disque, noms, restes);
   noms.erase(std::remove_if(noms.begin(), noms.end(),
                             [](const string& n) { return !EstNomSecours(n); }),
              noms.end());

@@ -252,3 +252,23 @@ std::vector<string> RetirerTemporairesLaisses(
   }
   return gardes;
 }
+
+void RetirerTemporairesMarques(Disque& disque, const string& dossier,
+                               const string& identite) {
+  const string moi = std::to_string(disque.Processus());
+  for (const string& nom : disque.ListerDans(dossier)) {
+    string numero, marque;
+    if (LireNomTemporaire(nom, numero, &marque) != Temporaire::Fichier ||
+        (marque != identite && marque.rfind(identite + "-", 0) != 0))
+      continue;
+    if (numero == moi) {
+      disque.Supprimer(dossier + nom);
+      continue;
+    }
+    const string verrou = dossier + kPrefixeTemporaire + numero;
+    const Poignee v = disque.Verrouiller(verrou);
+    if (v == Disque::kAucune) continue;  // its run goes on
+    disque.Supprimer(dossier + nom);
+    disque.Deverrouiller(v, verrou);
+  }
+}

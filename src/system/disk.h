@@ -160,6 +160,9 @@ class Disque {
   virtual bool MemeFichier(const std::string& a, const std::string& b) = 0;
   /// The names in the current folder, in no particular order.
   virtual std::vector<std::string> Lister() = 0;
+  /// The names in the folder `dossier` (its separator at its end, as
+  /// DossierDe gives it; "" for the current one), in no particular order.
+  virtual std::vector<std::string> ListerDans(const std::string& dossier) = 0;
   /// A number that differs between runs at the same time (the process id).
   virtual unsigned long Processus() = 0;
   /// `nom` as a library that opens files by a name in UTF-8 must be given
@@ -220,6 +223,16 @@ void LacherTemporaires(Disque& disque);
 std::vector<std::string> RetirerTemporairesLaisses(
     Disque& disque, const std::vector<std::string>& noms,
     const std::function<bool(const std::string& fichier)>& garder);
+
+/// Removes, in the folder `dossier` (as DossierDe gives it), the temporary
+/// files that carry the mark of the counting `identite` (see EcrireEntier;
+/// with a rank after it or not) that no running write of another run holds:
+/// those of a killed run, whose lock is free, and this run's own number's,
+/// once its writes are done (a killed run may have had that number before).
+/// Called once a counting is saved there: a crash between a write's
+/// temporary file and its rename leaves none in a folder no take-up looks in.
+void RetirerTemporairesMarques(Disque& disque, const std::string& dossier,
+                               const std::string& identite);
 
 /// How EcrireEntier treats a file already bearing the name.
 enum class SiPresent {

@@ -328,9 +328,11 @@ class DisquePosix : public Disque {
            ea.st_dev == eb.st_dev && ea.st_ino == eb.st_ino;
   }
 
-  std::vector<string> Lister() override {
+  std::vector<string> Lister() override { return ListerDans(""); }
+
+  std::vector<string> ListerDans(const string& dossier) override {
     std::vector<string> noms;
-    DIR* d = opendir(".");
+    DIR* d = opendir(dossier.empty() ? "." : dossier.c_str());
     if (d == nullptr) return noms;
     while (const dirent* e = readdir(d)) noms.emplace_back(e->d_name);
     closedir(d);

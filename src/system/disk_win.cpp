@@ -337,10 +337,12 @@ class DisqueWindows : public Disque {
            ia.nFileIndexLow == ib.nFileIndexLow;
   }
 
-  std::vector<string> Lister() override {
+  std::vector<string> Lister() override { return ListerDans(""); }
+
+  std::vector<string> ListerDans(const string& dossier) override {
     std::vector<string> noms;
     WIN32_FIND_DATAW trouve;
-    HANDLE h = FindFirstFileW(L"*", &trouve);
+    HANDLE h = FindFirstFileW((Large(dossier) + L"*").c_str(), &trouve);
     if (h == INVALID_HANDLE_VALUE) return noms;
     do {
       char nom[MAX_PATH * 4];

@@ -335,11 +335,21 @@ string SecoursDeOrigine(const string& nom) {
 }
 
 bool LireIdentite(const string& texte, DateHeure& debut,
-                  unsigned long& processus) {
-  int rang;
-  return LireNomSecours(string(kPrefixe) + texte + kSuffixe, debut, processus,
-                        rang) &&
-         processus != 0;
+                  unsigned long& processus, int* rang) {
+  int r;
+  if (!LireNomSecours(string(kPrefixe) + texte + kSuffixe, debut, processus,
+                      r) ||
+      processus == 0)
+    return false;
+  if (rang != nullptr) *rang = r;
+  return true;
+}
+
+string MarqueSecours(const DateHeure& debut, unsigned long processus,
+                     int rang) {
+  const string nom = NomSecours(debut, processus, rang);
+  return nom.substr(sizeof kPrefixe - 1,
+                    nom.size() - (sizeof kPrefixe - 1) - (sizeof kSuffixe - 1));
 }
 
 bool EstMarque(const string& texte) {

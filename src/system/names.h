@@ -109,11 +109,18 @@ bool EstNomOrigine(const std::string& nom);
 std::string SecoursDeOrigine(const std::string& nom);
 
 /// The start and the process number an identity spells (Identite's form,
-/// as a temporary file's mark carries it; a rank after it is passed
-/// over); false for any other text, and for the older form's, which tells
-/// no process.
+/// as a temporary file's mark carries it), and in `rang`, when given, the
+/// rank after it ("-2"; 1 for none: see MarqueSecours); false for any
+/// other text, and for the older form's, which tells no process.
 bool LireIdentite(const std::string& texte, DateHeure& debut,
-                  unsigned long& processus);
+                  unsigned long& processus, int* rang = nullptr);
+
+/// The mark of the temporary file a recovery file's first write goes
+/// through (see EcrireEntier): the identity, and "-<rang>" for a later
+/// rank, so that one a crash leaves tells the name it was to bear, and its
+/// ".origine".
+std::string MarqueSecours(const DateHeure& debut, unsigned long processus,
+                          int rang);
 
 /// The companion of a lock, after the name locked (see Disque::Verrouiller).
 constexpr char kSuffixeVerrou[] = ".verrou";
