@@ -1036,9 +1036,9 @@ Lu LireFormule(const string& texte, const std::vector<string>& noms) {
       feuille.erase(q, 1);
     Zone z{};
     z.colonne = colonne(m[3]);
-    z.debut = static_cast<int16_t>(std::stoi(m[4]));
+    z.debut = std::stoi(m[4]);
     z.plage = m[5].matched;
-    z.fin = z.plage ? static_cast<int16_t>(std::stoi(m[6])) : z.debut;
+    z.fin = z.plage ? std::stoi(m[6]) : z.debut;
     z.feuille = kFeuilleIci;
     if (feuille == "Comptage") z.feuille = kFeuilleComptage;
     for (size_t i = 0; i < noms.size(); ++i)
@@ -1151,6 +1151,108 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
       ++formules;
     }
   EXPECT_GT(formules, 80);
+}
+
+// Twenty countings whose 2,000 eggs are each at a stage of its own: a row
+// per stage and counting makes « Comparaison » 40,262 rows long, past what
+// 16 bits hold (twenty countings each at one stage of its own make only
+// 660). Every reference of every formula is the row the layout placed, on
+// a row its sheet has, and the text of the last rows names them.
+TEST(DisposerComparaison, RowsPast32767) {
+  const int k = kComptagesMax;
+  std::vector<ComptageCompare> comptages(k);
+  for (int i = 0; i < k; ++i) {
+    std::vector<Oeuf> oeufs;
+    for (int32_t n = 1; n <= NombreOeufsMax; ++n)
+      oeufs.push_back({NombreStades + 1 + NombreOeufsMax * i + (n - 1),
+                       (n + i) % 5, n % 3});
+    comptages[i] = {Tables(oeufs), "lot " + std::to_string(i) + ".csv", ""};
+  }
+  Comparaison cmp;
+  DisposerComparaison(comptages, cmp);
+  // Stages 1 to 12 and the 2,000 others, then every egg's, from row 3.
+  const int32_t stades = NombreStades + k * NombreOeufsMax;
+  const int32_t derniere = 2 + (stades + 1) * k;
+  ASSERT_EQ(40262, derniere);
+  ASSERT_GE(cmp.comparaison.lignes, derniere);
+  const Colonne aides[2] = {cmp.cachee, Decaler(cmp.cachee, 3)};
+  EXPECT_EQ('R', aides[0]);
+  int holm = 0, stades_vus = 0;
+  std::vector<const Cellule*> fin;  // the formulas of the last stage's row
+  for (const Cellule& c : cmp.comparaison.cellules) {
+    const string ou = NomColonne(c.colonne) + std::to_string(c.ligne);
+    ASSERT_GE(c.ligne, 1) << ou;
+    ASSERT_LE(c.ligne, cmp.comparaison.lignes) << ou;
+    if (c.ligne < 3 || c.ligne > derniere) continue;
+    const int32_t bloc = (c.ligne - 3) / k, i = (c.ligne - 3) % k;
+    const int32_t cle = 3 + bloc * k;  // the stage's first row
+    if (c.colonne == 'A' && i == 0 && bloc < stades) {
+      EXPECT_EQ(Genre::Nombre, c.genre) << ou;
+      EXPECT_EQ(bloc + 1, c.nombre) << ou;
+      ++stades_vus;
+    }
+    if (c.genre != Genre::Calcul) continue;
+    const Formule& f = c.formule;
+    if (f.fonction == Fonction::FacteurHolm) ++holm;
+    if (c.ligne == derniere - k) fin.push_back(&c);
+    for (const Zone* z : {&f.a, &f.b, &f.cle}) {
+      if (z->colonne == 0) continue;
+      if (z->feuille == kFeuilleIci && z->plage) {
+        // Holm's: every p value of its pole's column.
+        EXPECT_EQ(3, z->debut) << ou;
+        EXPECT_EQ(derniere, z->fin) << ou;
+        EXPECT_TRUE(z->colonne == aides[0] || z->colonne == aides[1]) << ou;
+      } else if (z->feuille == kFeuilleIci) {
+        // Its own row, or its stage's cell.
+        EXPECT_TRUE(z->debut == c.ligne ||
+                    (z->debut == cle && z->colonne == 'A'))
+            << ou << " names row " << z->debut;
+      } else {
+        // Its counting's table of eggs, or the reference's for a test.
+        const int j = z->feuille - kFeuilleComparee;
+        EXPECT_TRUE(j == i ||
+                    (j == 0 && f.fonction == Fonction::TestWelch && z == &f.a))
+            << ou;
+        ASSERT_LT(j, k) << ou;
+        EXPECT_TRUE(z->plage) << ou;
+        EXPECT_EQ(kLigneOeuf1, z->debut) << ou;
+        EXPECT_EQ(kLigneOeuf1 - 1 + NombreOeufsMax, z->fin) << ou;
+        EXPECT_LE(z->fin, cmp.feuilles[j].lignes) << ou;
+      }
+    }
+  }
+  EXPECT_EQ(stades, stades_vus);
+  // A test for every stage and pole of every counting but the reference.
+  EXPECT_EQ(2 * (k - 1) * stades, holm);
+  // Each formula's written text names the rows of its fields.
+  ASSERT_FALSE(fin.empty());
+  bool holm_ecrit = false;
+  for (const Cellule* c : fin) {
+    char texte[kLongueurCelluleMax + 1];
+    const string ecrit(
+        texte,
+        EcrireFormule(texte, c->formule, Syntaxe::Classeur, cmp.noms.data()));
+    const Lu lu = LireFormule(ecrit, cmp.noms);
+    for (const Zone& z : lu.zones) {
+      EXPECT_GE(z.debut, 1) << ecrit;
+      EXPECT_LE(z.plage ? z.fin : z.debut, derniere) << ecrit;
+    }
+    if (c->formule.fonction == Fonction::FacteurHolm) {
+      EXPECT_NE(string::npos, ecrit.find("R3:R40262")) << ecrit;
+      EXPECT_EQ(
+          0u, ecrit.find("=IF(" + NomColonne(c->formule.a.colonne) + "40242<0"))
+          << ecrit;
+      holm_ecrit = true;
+    }
+  }
+  EXPECT_TRUE(holm_ecrit);
+  // « Données », an egg a row; the charts, a stage with eggs a row.
+  EXPECT_EQ(1 + k * NombreOeufsMax, cmp.donnees.lignes);
+  for (const Graphique& g : cmp.graphiques) {
+    EXPECT_EQ(3, g.premiere);
+    EXPECT_EQ(2 + k * NombreOeufsMax, g.derniere);
+    EXPECT_GT(g.ligne, derniere);
+  }
 }
 
 }  // namespace

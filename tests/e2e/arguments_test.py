@@ -542,6 +542,27 @@ class Comparaison(Cas):
         self.verifier_comparaison(os.path.join(self.dossier, "tous.xlsx"),
                                   comptages)
 
+    def test_twenty_countings_of_two_thousand_stages(self):
+        """Every egg at a stage of its own: a row per stage and counting
+        makes « Comparaison » 40,262 rows long, past 16-bit rows."""
+        comptages = [("lot %02d.csv" % g,
+                      [(13 + 100 * g + n, (n + g) % 5, n % 3)
+                       for n in range(100)]) for g in range(20)]
+        for nom, oeufs in comptages:
+            self.ecrire(nom, oeufs)
+        statut, _ = self.comparer([n for n, _ in comptages], b"etages\n")
+        self.assertEqual(0, statut)
+        chemin = os.path.join(self.dossier, "etages.xlsx")
+        self.verifier_comparaison(chemin, comptages)
+        # The rows past 32,767 as the sheet's XML names them: Holm's factor
+        # of the last stage's last counting, over every row of the table.
+        with zipfile.ZipFile(chemin) as z:
+            xml = z.read("xl/worksheets/sheet1.xml").decode()
+        debut = xml.index('<c r="V40242"')
+        self.assertIn('<f>IF(U40242&lt;0,-1,(COUNTIF(R3:R40262,"&gt;=0")',
+                      xml[debut:debut + 200])
+        self.assertIn('<c r="A40243"', xml)
+
     def test_the_name_step(self):
         """.csv replaced, .xlsx added or kept; a workbook there is replaced
         once asked; the end of the input writes nothing, status 1."""
