@@ -137,22 +137,28 @@ bool FinitPar(const string& nom, const char* fin) {
   return true;
 }
 
+// A file's name may hold any byte but "/": a control shown as it is would
+// reach the terminal as a command (ESC ] 0 ; ... BEL retitles its window,
+// CR and LF rewrite its lines). Each is shown "?", a byte from 0x80 as it
+// is (a character of several bytes, or another code page's).
 string NomAffiche(const string& nom) {
-  string sans_nul;
-  for (char c : nom)
-    if (c != '\0') sans_nul.push_back(c);
-  return sans_nul;
+  string affiche = nom;
+  for (char& c : affiche) {
+    const unsigned char octet = static_cast<unsigned char>(c);
+    if (octet < 0x20 || octet == 0x7F) c = '?';
+  }
+  return affiche;
 }
 
 string NomCoupe(const string& nom) {
-  const string sans_nul = NomAffiche(nom);
-  if (sans_nul.size() <= kNomAfficheMax) return sans_nul;
+  const string affiche = NomAffiche(nom);
+  if (affiche.size() <= kNomAfficheMax) return affiche;
   size_t fin = kNomAfficheMax;
   // A character of several bytes is not cut in two.
-  if (EstUtf8(sans_nul))
-    while (fin > 0 && (static_cast<unsigned char>(sans_nul[fin]) >> 6) == 2)
+  if (EstUtf8(affiche))
+    while (fin > 0 && (static_cast<unsigned char>(affiche[fin]) >> 6) == 2)
       --fin;
-  return sans_nul.substr(0, fin) + "...";
+  return affiche.substr(0, fin) + "...";
 }
 
 string NomClasseur(const string& NomFichier) {

@@ -309,6 +309,12 @@ class Refus(Cas):
         if not e2e.WINDOWS:
             cas.append((["tube"], "comptage : tube : ce n'est pas un "
                         "fichier.\n"))
+            # A control byte reaches no terminal: ESC [ 2 J would clear it,
+            # ESC ] 0 ; ... BEL retitle it.
+            cas.append((["-\x1b[2J"], "comptage : -?[2J : option "
+                        "inconnue.\n"))
+            cas.append((["a\x1b]0;t\x07\t\x7f.csv"], "comptage : a?]0;t???.csv"
+                        " : le fichier n'existe pas.\n"))
             cas.append((["lien", "lot.csv"], "comptage : lot.csv : donne "
                         "deux fois.\n"))
         else:
@@ -530,6 +536,30 @@ class Comparaison(Cas):
                                                    "dossiers.xlsx"))
             self.assertEqual(["Comparaison", "15-12 lot A", "16-12 lot A",
                               "Données"], list(lu))
+
+    def test_names_with_control_bytes(self):
+        """Files whose names hold ESC, BEL, a tab, CR and DEL: compared,
+        each line shows them "?", the files keep their names."""
+        if e2e.WINDOWS:
+            self.skipTest("Windows' names hold no control byte")
+        comptages = [("\x1b]0;titre\x07.csv", [(1, 2, 3)]),
+                     ("a\tb\rc\x7f.csv", [(1, 4, 5), (2, 1, 1)])]
+        for nom, oeufs in comptages:
+            self.ecrire(nom, oeufs)
+        noms = [n for n, _ in comptages]
+        statut, sortie = self.comparer(noms, b"\x1b[2J\n")
+        self.assertEqual(0, statut)
+        self.assertEqual(
+            "?]0;titre?.csv : 1 oeuf\na?b?c?.csv : 2 oeufs\n"
+            "\nDonner le nom du classeur de comparaison (avec extension "
+            ".xlsx)\npour enregistrement : \n\nClasseur enregistre : %s\n"
+            % modele.affiche(e2e.Dossier(self.dossier).chemin(
+                b"\x1b[2J.xlsx")), sortie)
+        self.assertEqual(sorted(noms + ["\x1b[2J.xlsx"]),
+                         sorted(os.listdir(self.dossier)))
+        statut, _, erreurs = self.executer([noms[0], "./" + noms[0]])
+        self.assertEqual((2, "comptage : ./?]0;titre?.csv : donne deux "
+                          "fois.\n" + UTILISATION), (statut, erreurs))
 
     def test_twenty_countings_of_a_hundred_eggs(self):
         comptages = [("lot %02d.csv" % g, oeufs_de(g, 100))
