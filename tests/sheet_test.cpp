@@ -17,6 +17,7 @@
 
 #include "oeufs.h"
 #include "sheet/comparison.h"
+#include "system/names.h"
 
 namespace {
 
@@ -653,6 +654,12 @@ TEST(NomsDeFeuilles, FromTheFilesNames) {
       // Characters beyond U+FFFF count two units: 16 of them make 32.
       {{emojis(16) + ".csv", emojis(14) + "xyz.csv", emojis(15) + ".csv"},
        {emojis(15), emojis(14) + "xyz", emojis(13) + " (2)"}},
+      // Greek, whose capitals Excel compares by their upper case: a final
+      // sigma is the other sigma, a tonos' capital its small letter's.
+      {{"Λότος.csv", "λότος.csv"}, {"Λότος", "λότος (2)"}},
+      {{"ΛΌΤΟΣ.csv", "λότος.csv", "λότοσ.csv", "Ϊ.csv", "ϊ.csv"},
+       {"ΛΌΤΟΣ", "λότος (2)", "λότοσ (3)", "Ϊ", "ϊ (2)"}},
+      {{"ΆΈΉΊΎΏ.csv", "άέήίύώ.csv"}, {"ΆΈΉΊΎΏ", "άέήίύώ (2)"}},
   };
   for (const auto& c : cas) {
     EXPECT_EQ(c.noms, NomsDeFeuilles(c.fichiers)) << c.fichiers[0];
@@ -683,9 +690,22 @@ TEST(NomsDeFeuilles, FromTheFilesNames) {
       {{"données.csv", "Données.xlsx", "a/données.csv"},
        {"/données.csv", "/Données.xlsx", "/a/données.csv"},
        {"données (2)", "Données (3)", "a données"}},
+      // Twelve emojis (24 units) in folders of 18 units: 43 before the
+      // cut, which keeps "x" and two emojis of the folder, no emoji split.
+      {{"x" + emojis(8) + "a/" + emojis(12) + ".csv",
+        "x" + emojis(8) + "b/" + emojis(12) + ".csv"},
+       {"/l/x" + emojis(8) + "a/" + emojis(12) + ".csv",
+        "/l/x" + emojis(8) + "b/" + emojis(12) + ".csv"},
+       {"x" + emojis(2) + " " + emojis(12),
+        "x" + emojis(2) + " " + emojis(10) + " (2)"}},
   };
   for (const auto& c : dossiers) {
-    EXPECT_EQ(c.noms, NomsDeFeuilles(c.fichiers, c.chemins)) << c.fichiers[0];
+    const std::vector<string> noms = NomsDeFeuilles(c.fichiers, c.chemins);
+    EXPECT_EQ(c.noms, noms) << c.fichiers[0];
+    for (const string& nom : noms) {
+      EXPECT_TRUE(EstUtf8(nom)) << nom;
+      EXPECT_LE(Unites(nom), 31) << nom;
+    }
   }
 }
 

@@ -44,10 +44,18 @@ Caractere LireCaractere(const std::string& t, size_t i) {
 
 // The lower case of the letters of the alphabets a lab names files in
 // (Latin, Greek, Cyrillic); spreadsheets see "Lot" and "LOT" as one sheet.
+// Excel compares sheets' names by their upper case, where the final sigma
+// is Sigma as the other one is: "ς" folds to "σ".
 uint32_t Minuscule(uint32_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
-      (c >= 0x391 && c <= 0x3A9) || (c >= 0x410 && c <= 0x42F))
+      (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
     return c + 0x20;
+  // Greek capitals with a tonos: Ά, then Έ Ή Ί, Ό, Ύ Ώ.
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  if (c == 0x3C2) return 0x3C3;  // ς
   if (c >= 0x400 && c <= 0x40F) return c + 0x50;
   if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
   if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
