@@ -987,6 +987,124 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   EXPECT_EQ(ligne, cmp.donnees.lignes);
 }
 
+// The p value a comparison stores for the test of counting `i` (from 1)
+// at pole AV on the row of the stage's `bloc`-th stage (from 0), with the
+// shown cell's result, and Holm's adjusted p.
+struct PStocke {
+  double p, holm;
+  Resultat montre;
+};
+PStocke PAuRang(const Comparaison& cmp, int k, int bloc, int i) {
+  const int32_t ligne = 3 + bloc * k + i;
+  PStocke s{-9, -9, Resultat::Nombre};
+  for (const Cellule& c : cmp.comparaison.cellules) {
+    if (c.ligne != ligne || c.genre != Genre::Calcul) continue;
+    if (c.colonne == cmp.cachee) s.p = c.formule.valeur;
+    if (c.colonne == Decaler(cmp.cachee, 2)) s.holm = c.formule.valeur;
+    if (c.colonne == Decaler(kColonneAV, 5)) s.montre = c.formule.resultat;
+  }
+  return s;
+}
+
+// Welch's test where one side does not vary is a test: only both sides
+// without spread are "écart type nul". With 3, 3, 3 against 1, 2, 4, t is
+// 2 / sqrt(7) on 2 degrees of freedom, whose two-sided p is exactly
+// 1 - sqrt(2) / 3 = 0.5286 (Student's law of 2 degrees: P(|T| > t) =
+// 1 - t / sqrt(2 + t^2)).
+TEST(DisposerComparaison, AWelchTestWithOneSideWithoutSpread) {
+  const double exact = 1 - std::sqrt(2.0) / 3;
+  const struct {
+    std::vector<int32_t> reference, autre;
+    Resultat resultat;
+    double p;
+  } cas[] = {
+      {{3, 3, 3}, {1, 2, 4}, Resultat::Nombre, exact},
+      {{1, 2, 4}, {3, 3, 3}, Resultat::Nombre, exact},
+      {{3, 3, 3}, {3, 3, 3}, Resultat::SansEcart, -2},
+      {{3, 3, 3}, {2, 2, 2}, Resultat::SansEcart, -2},
+      {{3, 3}, {1, 2, 4}, Resultat::MoinsDeTrois, -1},
+  };
+  for (const auto& c : cas) {
+    std::vector<ComptageCompare> comptages(2);
+    for (int i = 0; i < 2; ++i) {
+      std::vector<Oeuf> oeufs;
+      for (int32_t v : i == 0 ? c.reference : c.autre)
+        oeufs.push_back({1, v, 0});
+      comptages[i] = {Tables(oeufs), i == 0 ? "ref.csv" : "autre.csv", ""};
+    }
+    Comparaison cmp;
+    DisposerComparaison(comptages, cmp);
+    const PStocke s = PAuRang(cmp, 2, 0, 1);
+    EXPECT_EQ(c.resultat, s.montre) << c.autre[0];
+    EXPECT_NEAR(c.p, s.p, 1e-9) << c.autre[0];
+    EXPECT_NEAR(c.p,
+                PWelch({c.reference.begin(), c.reference.end()},
+                       {c.autre.begin(), c.autre.end()}),
+                1e-9);
+  }
+}
+
+// Holm's adjusted p values where the step-down's running maximum changes
+// one: three tests whose two greatest p are within a factor of 2, so that
+// the greatest is adjusted to twice the second, not to itself. Against R's
+// p.adjust(p, "holm") on the program's own p values where R is installed,
+// and against this test's own step-down always.
+TEST(DisposerComparaison, HolmsRunningMaximum) {
+  const std::vector<int32_t> reference = {1, 2, 3};
+  const std::vector<int32_t> autres[3] = {{7, 8, 9}, {2, 3, 5}, {2, 3, 4}};
+  std::vector<Oeuf> r, a;
+  for (int32_t stade = 1; stade <= 3; ++stade) {
+    for (int32_t v : reference) r.push_back({stade, v, 0});
+    for (int32_t v : autres[stade - 1]) a.push_back({stade, v, 0});
+  }
+  std::vector<ComptageCompare> comptages = {{Tables(r), "ref.csv", ""},
+                                            {Tables(a), "autre.csv", ""}};
+  Comparaison cmp;
+  DisposerComparaison(comptages, cmp);
+  ASSERT_EQ(3, cmp.tests);
+  std::vector<double> p, holm;
+  for (int stade = 0; stade < 3; ++stade) {
+    const PStocke s = PAuRang(cmp, 2, stade, 1);
+    ASSERT_EQ(Resultat::Nombre, s.montre) << stade;
+    p.push_back(s.p);
+    holm.push_back(s.holm);
+  }
+  // The case is one where the running maximum matters.
+  std::vector<double> tries = p;
+  std::sort(tries.begin(), tries.end());
+  ASSERT_GT(2 * tries[1], tries[2]);
+  ASSERT_GT(2 * tries[1], 3 * tries[0]);
+  const size_t plus_grand =
+      size_t(std::max_element(p.begin(), p.end()) - p.begin());
+  EXPECT_NEAR(2 * tries[1], holm[plus_grand], 1e-15);
+  const std::vector<double> attendu = Holm(p);
+  for (size_t j = 0; j < p.size(); ++j) {
+    EXPECT_NEAR(PWelch({reference.begin(), reference.end()},
+                       {autres[j].begin(), autres[j].end()}),
+                p[j], 1e-12)
+        << j;
+    EXPECT_NEAR(attendu[j], holm[j], 1e-15) << j;
+  }
+#ifndef _WIN32
+  char commande[512];
+  std::snprintf(commande, sizeof commande,
+                "Rscript -e 'cat(sprintf(\"%%.17g\", p.adjust(c(%.17g, "
+                "%.17g, %.17g), \"holm\")))' 2>/dev/null",
+                p[0], p[1], p[2]);
+  FILE* r_lu = popen(commande, "r");
+  std::vector<double> selon_r;
+  double v;
+  while (r_lu != nullptr && std::fscanf(r_lu, "%lf", &v) == 1)
+    selon_r.push_back(v);
+  if (r_lu != nullptr) pclose(r_lu);
+  if (selon_r.size() != 3) {
+    std::printf("R (Rscript) is missing: Holm's p not checked against it\n");
+    return;
+  }
+  for (size_t j = 0; j < 3; ++j) EXPECT_NEAR(selon_r[j], holm[j], 1e-15) << j;
+#endif
+}
+
 // Sheets' names are quoted where a spreadsheet quotes them, columns go on
 // past Z.
 TEST(EcrireFormule, NamedSheetsAndColumnsPastZ) {
