@@ -188,11 +188,32 @@ TEST(DemanderNomFichier, ReadsTheLineOrKeepsTheDefault) {
   }
 }
 
-// A name or a path as the messages show it: whole, NULs out.
-TEST(NomAffiche, WholeButItsNuls) {
+// A name or a path as the messages show it: whole, each control byte "?"
+// (a terminal would take it as a command), every other byte as it is.
+TEST(NomAffiche, WholeEachControlAQuestionMark) {
   const string long_nom = "/home/marie/" + string(300, 'a') + ".csv";
-  EXPECT_EQ(long_nom, NomAffiche(long_nom));
-  EXPECT_EQ("ab.csv", NomAffiche(string("a\0b.csv", 7)));
+  static const struct {
+    string nom, affiche;
+  } cas[] = {
+      {long_nom, long_nom},
+      {"lot A.csv", "lot A.csv"},
+      // ESC ] 0 ; title BEL: a terminal's title.
+      {"\x1b]0;titre\x07.csv", "?]0;titre?.csv"},
+      {"a\rb.csv", "a?b.csv"},
+      {"a\nb.csv", "a?b.csv"},
+      {"a\tb.csv", "a?b.csv"},
+      {"a\x7f"
+       "b.csv",
+       "a?b.csv"},
+      {string("a\0b.csv", 7), "a?b.csv"},
+      {string("\0\x01\x1f\x20", 4), "??? "},
+      // From 0x80: UTF-8, a lone byte of another code page, C1's bytes.
+      {"\xce\xb1\xce\xb2\xce\xb3 \xc5\x93ufs.csv",
+       "\xce\xb1\xce\xb2\xce\xb3 \xc5\x93ufs.csv"},
+      {"lot-\xe9.csv", "lot-\xe9.csv"},
+      {"\xc2\x9b\x80\xff", "\xc2\x9b\x80\xff"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(c.affiche, NomAffiche(c.nom)) << c.nom;
 }
 
 // The beginning of a name too long to be one: 60 bytes at most and "...",
@@ -204,7 +225,8 @@ TEST(NomCoupe, SixtyBytesAtMost) {
     string nom, affiche;
   } cas[] = {
       {"f.csv", "f.csv"},
-      {string("a\0b.csv", 7), "ab.csv"},
+      {string("a\0b.csv", 7), "a?b.csv"},
+      {"a\x1b" + string(60, 'b'), "a?" + string(58, 'b') + "..."},
       {string(60, 'a'), string(60, 'a')},
       {string(61, 'a'), string(60, 'a') + "..."},
       {e_aigus, e_aigus},
@@ -333,7 +355,7 @@ TEST(ExporterComptage, AsksAgainUntilANameGivesAFile) {
       {string("a\0b f\nf", 7),
        0,
        {"f"},
-       kInviteNom + Echec("ab f", "le nom contient un caractere nul")},
+       kInviteNom + Echec("a?b f", "le nom contient un caractere nul")},
       {"f.XLSX\nf",
        0,
        {"f"},

@@ -17,6 +17,7 @@
 
 #include "oeufs.h"
 #include "sheet/comparison.h"
+#include "system/names.h"
 
 namespace {
 
@@ -653,6 +654,12 @@ TEST(NomsDeFeuilles, FromTheFilesNames) {
       // Characters beyond U+FFFF count two units: 16 of them make 32.
       {{emojis(16) + ".csv", emojis(14) + "xyz.csv", emojis(15) + ".csv"},
        {emojis(15), emojis(14) + "xyz", emojis(13) + " (2)"}},
+      // Greek, whose capitals Excel compares by their upper case: a final
+      // sigma is the other sigma, a tonos' capital its small letter's.
+      {{"Λότος.csv", "λότος.csv"}, {"Λότος", "λότος (2)"}},
+      {{"ΛΌΤΟΣ.csv", "λότος.csv", "λότοσ.csv", "Ϊ.csv", "ϊ.csv"},
+       {"ΛΌΤΟΣ", "λότος (2)", "λότοσ (3)", "Ϊ", "ϊ (2)"}},
+      {{"ΆΈΉΊΎΏ.csv", "άέήίύώ.csv"}, {"ΆΈΉΊΎΏ", "άέήίύώ (2)"}},
   };
   for (const auto& c : cas) {
     EXPECT_EQ(c.noms, NomsDeFeuilles(c.fichiers)) << c.fichiers[0];
@@ -683,9 +690,22 @@ TEST(NomsDeFeuilles, FromTheFilesNames) {
       {{"données.csv", "Données.xlsx", "a/données.csv"},
        {"/données.csv", "/Données.xlsx", "/a/données.csv"},
        {"données (2)", "Données (3)", "a données"}},
+      // Twelve emojis (24 units) in folders of 18 units: 43 before the
+      // cut, which keeps "x" and two emojis of the folder, no emoji split.
+      {{"x" + emojis(8) + "a/" + emojis(12) + ".csv",
+        "x" + emojis(8) + "b/" + emojis(12) + ".csv"},
+       {"/l/x" + emojis(8) + "a/" + emojis(12) + ".csv",
+        "/l/x" + emojis(8) + "b/" + emojis(12) + ".csv"},
+       {"x" + emojis(2) + " " + emojis(12),
+        "x" + emojis(2) + " " + emojis(10) + " (2)"}},
   };
   for (const auto& c : dossiers) {
-    EXPECT_EQ(c.noms, NomsDeFeuilles(c.fichiers, c.chemins)) << c.fichiers[0];
+    const std::vector<string> noms = NomsDeFeuilles(c.fichiers, c.chemins);
+    EXPECT_EQ(c.noms, noms) << c.fichiers[0];
+    for (const string& nom : noms) {
+      EXPECT_TRUE(EstUtf8(nom)) << nom;
+      EXPECT_LE(Unites(nom), 31) << nom;
+    }
   }
 }
 
@@ -967,6 +987,124 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   EXPECT_EQ(ligne, cmp.donnees.lignes);
 }
 
+// The p value a comparison stores for the test of counting `i` (from 1)
+// at pole AV on the row of the stage's `bloc`-th stage (from 0), with the
+// shown cell's result, and Holm's adjusted p.
+struct PStocke {
+  double p, holm;
+  Resultat montre;
+};
+PStocke PAuRang(const Comparaison& cmp, int k, int bloc, int i) {
+  const int32_t ligne = 3 + bloc * k + i;
+  PStocke s{-9, -9, Resultat::Nombre};
+  for (const Cellule& c : cmp.comparaison.cellules) {
+    if (c.ligne != ligne || c.genre != Genre::Calcul) continue;
+    if (c.colonne == cmp.cachee) s.p = c.formule.valeur;
+    if (c.colonne == Decaler(cmp.cachee, 2)) s.holm = c.formule.valeur;
+    if (c.colonne == Decaler(kColonneAV, 5)) s.montre = c.formule.resultat;
+  }
+  return s;
+}
+
+// Welch's test where one side does not vary is a test: only both sides
+// without spread are "écart type nul". With 3, 3, 3 against 1, 2, 4, t is
+// 2 / sqrt(7) on 2 degrees of freedom, whose two-sided p is exactly
+// 1 - sqrt(2) / 3 = 0.5286 (Student's law of 2 degrees: P(|T| > t) =
+// 1 - t / sqrt(2 + t^2)).
+TEST(DisposerComparaison, AWelchTestWithOneSideWithoutSpread) {
+  const double exact = 1 - std::sqrt(2.0) / 3;
+  const struct {
+    std::vector<int32_t> reference, autre;
+    Resultat resultat;
+    double p;
+  } cas[] = {
+      {{3, 3, 3}, {1, 2, 4}, Resultat::Nombre, exact},
+      {{1, 2, 4}, {3, 3, 3}, Resultat::Nombre, exact},
+      {{3, 3, 3}, {3, 3, 3}, Resultat::SansEcart, -2},
+      {{3, 3, 3}, {2, 2, 2}, Resultat::SansEcart, -2},
+      {{3, 3}, {1, 2, 4}, Resultat::MoinsDeTrois, -1},
+  };
+  for (const auto& c : cas) {
+    std::vector<ComptageCompare> comptages(2);
+    for (int i = 0; i < 2; ++i) {
+      std::vector<Oeuf> oeufs;
+      for (int32_t v : i == 0 ? c.reference : c.autre)
+        oeufs.push_back({1, v, 0});
+      comptages[i] = {Tables(oeufs), i == 0 ? "ref.csv" : "autre.csv", ""};
+    }
+    Comparaison cmp;
+    DisposerComparaison(comptages, cmp);
+    const PStocke s = PAuRang(cmp, 2, 0, 1);
+    EXPECT_EQ(c.resultat, s.montre) << c.autre[0];
+    EXPECT_NEAR(c.p, s.p, 1e-9) << c.autre[0];
+    EXPECT_NEAR(c.p,
+                PWelch({c.reference.begin(), c.reference.end()},
+                       {c.autre.begin(), c.autre.end()}),
+                1e-9);
+  }
+}
+
+// Holm's adjusted p values where the step-down's running maximum changes
+// one: three tests whose two greatest p are within a factor of 2, so that
+// the greatest is adjusted to twice the second, not to itself. Against R's
+// p.adjust(p, "holm") on the program's own p values where R is installed,
+// and against this test's own step-down always.
+TEST(DisposerComparaison, HolmsRunningMaximum) {
+  const std::vector<int32_t> reference = {1, 2, 3};
+  const std::vector<int32_t> autres[3] = {{7, 8, 9}, {2, 3, 5}, {2, 3, 4}};
+  std::vector<Oeuf> r, a;
+  for (int32_t stade = 1; stade <= 3; ++stade) {
+    for (int32_t v : reference) r.push_back({stade, v, 0});
+    for (int32_t v : autres[stade - 1]) a.push_back({stade, v, 0});
+  }
+  std::vector<ComptageCompare> comptages = {{Tables(r), "ref.csv", ""},
+                                            {Tables(a), "autre.csv", ""}};
+  Comparaison cmp;
+  DisposerComparaison(comptages, cmp);
+  ASSERT_EQ(3, cmp.tests);
+  std::vector<double> p, holm;
+  for (int stade = 0; stade < 3; ++stade) {
+    const PStocke s = PAuRang(cmp, 2, stade, 1);
+    ASSERT_EQ(Resultat::Nombre, s.montre) << stade;
+    p.push_back(s.p);
+    holm.push_back(s.holm);
+  }
+  // The case is one where the running maximum matters.
+  std::vector<double> tries = p;
+  std::sort(tries.begin(), tries.end());
+  ASSERT_GT(2 * tries[1], tries[2]);
+  ASSERT_GT(2 * tries[1], 3 * tries[0]);
+  const size_t plus_grand =
+      size_t(std::max_element(p.begin(), p.end()) - p.begin());
+  EXPECT_NEAR(2 * tries[1], holm[plus_grand], 1e-15);
+  const std::vector<double> attendu = Holm(p);
+  for (size_t j = 0; j < p.size(); ++j) {
+    EXPECT_NEAR(PWelch({reference.begin(), reference.end()},
+                       {autres[j].begin(), autres[j].end()}),
+                p[j], 1e-12)
+        << j;
+    EXPECT_NEAR(attendu[j], holm[j], 1e-15) << j;
+  }
+#ifndef _WIN32
+  char commande[512];
+  std::snprintf(commande, sizeof commande,
+                "Rscript -e 'cat(sprintf(\"%%.17g\", p.adjust(c(%.17g, "
+                "%.17g, %.17g), \"holm\")))' 2>/dev/null",
+                p[0], p[1], p[2]);
+  FILE* r_lu = popen(commande, "r");
+  std::vector<double> selon_r;
+  double v;
+  while (r_lu != nullptr && std::fscanf(r_lu, "%lf", &v) == 1)
+    selon_r.push_back(v);
+  if (r_lu != nullptr) pclose(r_lu);
+  if (selon_r.size() != 3) {
+    std::printf("R (Rscript) is missing: Holm's p not checked against it\n");
+    return;
+  }
+  for (size_t j = 0; j < 3; ++j) EXPECT_NEAR(selon_r[j], holm[j], 1e-15) << j;
+#endif
+}
+
 // Sheets' names are quoted where a spreadsheet quotes them, columns go on
 // past Z.
 TEST(EcrireFormule, NamedSheetsAndColumnsPastZ) {
@@ -1036,9 +1174,9 @@ Lu LireFormule(const string& texte, const std::vector<string>& noms) {
       feuille.erase(q, 1);
     Zone z{};
     z.colonne = colonne(m[3]);
-    z.debut = static_cast<int16_t>(std::stoi(m[4]));
+    z.debut = std::stoi(m[4]);
     z.plage = m[5].matched;
-    z.fin = z.plage ? static_cast<int16_t>(std::stoi(m[6])) : z.debut;
+    z.fin = z.plage ? std::stoi(m[6]) : z.debut;
     z.feuille = kFeuilleIci;
     if (feuille == "Comptage") z.feuille = kFeuilleComptage;
     for (size_t i = 0; i < noms.size(); ++i)
@@ -1151,6 +1289,108 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
       ++formules;
     }
   EXPECT_GT(formules, 80);
+}
+
+// Twenty countings whose 2,000 eggs are each at a stage of its own: a row
+// per stage and counting makes « Comparaison » 40,262 rows long, past what
+// 16 bits hold (twenty countings each at one stage of its own make only
+// 660). Every reference of every formula is the row the layout placed, on
+// a row its sheet has, and the text of the last rows names them.
+TEST(DisposerComparaison, RowsPast32767) {
+  const int k = kComptagesMax;
+  std::vector<ComptageCompare> comptages(k);
+  for (int i = 0; i < k; ++i) {
+    std::vector<Oeuf> oeufs;
+    for (int32_t n = 1; n <= NombreOeufsMax; ++n)
+      oeufs.push_back({NombreStades + 1 + NombreOeufsMax * i + (n - 1),
+                       (n + i) % 5, n % 3});
+    comptages[i] = {Tables(oeufs), "lot " + std::to_string(i) + ".csv", ""};
+  }
+  Comparaison cmp;
+  DisposerComparaison(comptages, cmp);
+  // Stages 1 to 12 and the 2,000 others, then every egg's, from row 3.
+  const int32_t stades = NombreStades + k * NombreOeufsMax;
+  const int32_t derniere = 2 + (stades + 1) * k;
+  ASSERT_EQ(40262, derniere);
+  ASSERT_GE(cmp.comparaison.lignes, derniere);
+  const Colonne aides[2] = {cmp.cachee, Decaler(cmp.cachee, 3)};
+  EXPECT_EQ('R', aides[0]);
+  int holm = 0, stades_vus = 0;
+  std::vector<const Cellule*> fin;  // the formulas of the last stage's row
+  for (const Cellule& c : cmp.comparaison.cellules) {
+    const string ou = NomColonne(c.colonne) + std::to_string(c.ligne);
+    ASSERT_GE(c.ligne, 1) << ou;
+    ASSERT_LE(c.ligne, cmp.comparaison.lignes) << ou;
+    if (c.ligne < 3 || c.ligne > derniere) continue;
+    const int32_t bloc = (c.ligne - 3) / k, i = (c.ligne - 3) % k;
+    const int32_t cle = 3 + bloc * k;  // the stage's first row
+    if (c.colonne == 'A' && i == 0 && bloc < stades) {
+      EXPECT_EQ(Genre::Nombre, c.genre) << ou;
+      EXPECT_EQ(bloc + 1, c.nombre) << ou;
+      ++stades_vus;
+    }
+    if (c.genre != Genre::Calcul) continue;
+    const Formule& f = c.formule;
+    if (f.fonction == Fonction::FacteurHolm) ++holm;
+    if (c.ligne == derniere - k) fin.push_back(&c);
+    for (const Zone* z : {&f.a, &f.b, &f.cle}) {
+      if (z->colonne == 0) continue;
+      if (z->feuille == kFeuilleIci && z->plage) {
+        // Holm's: every p value of its pole's column.
+        EXPECT_EQ(3, z->debut) << ou;
+        EXPECT_EQ(derniere, z->fin) << ou;
+        EXPECT_TRUE(z->colonne == aides[0] || z->colonne == aides[1]) << ou;
+      } else if (z->feuille == kFeuilleIci) {
+        // Its own row, or its stage's cell.
+        EXPECT_TRUE(z->debut == c.ligne ||
+                    (z->debut == cle && z->colonne == 'A'))
+            << ou << " names row " << z->debut;
+      } else {
+        // Its counting's table of eggs, or the reference's for a test.
+        const int j = z->feuille - kFeuilleComparee;
+        EXPECT_TRUE(j == i ||
+                    (j == 0 && f.fonction == Fonction::TestWelch && z == &f.a))
+            << ou;
+        ASSERT_LT(j, k) << ou;
+        EXPECT_TRUE(z->plage) << ou;
+        EXPECT_EQ(kLigneOeuf1, z->debut) << ou;
+        EXPECT_EQ(kLigneOeuf1 - 1 + NombreOeufsMax, z->fin) << ou;
+        EXPECT_LE(z->fin, cmp.feuilles[j].lignes) << ou;
+      }
+    }
+  }
+  EXPECT_EQ(stades, stades_vus);
+  // A test for every stage and pole of every counting but the reference.
+  EXPECT_EQ(2 * (k - 1) * stades, holm);
+  // Each formula's written text names the rows of its fields.
+  ASSERT_FALSE(fin.empty());
+  bool holm_ecrit = false;
+  for (const Cellule* c : fin) {
+    char texte[kLongueurCelluleMax + 1];
+    const string ecrit(
+        texte,
+        EcrireFormule(texte, c->formule, Syntaxe::Classeur, cmp.noms.data()));
+    const Lu lu = LireFormule(ecrit, cmp.noms);
+    for (const Zone& z : lu.zones) {
+      EXPECT_GE(z.debut, 1) << ecrit;
+      EXPECT_LE(z.plage ? z.fin : z.debut, derniere) << ecrit;
+    }
+    if (c->formule.fonction == Fonction::FacteurHolm) {
+      EXPECT_NE(string::npos, ecrit.find("R3:R40262")) << ecrit;
+      EXPECT_EQ(
+          0u, ecrit.find("=IF(" + NomColonne(c->formule.a.colonne) + "40242<0"))
+          << ecrit;
+      holm_ecrit = true;
+    }
+  }
+  EXPECT_TRUE(holm_ecrit);
+  // « Données », an egg a row; the charts, a stage with eggs a row.
+  EXPECT_EQ(1 + k * NombreOeufsMax, cmp.donnees.lignes);
+  for (const Graphique& g : cmp.graphiques) {
+    EXPECT_EQ(3, g.premiere);
+    EXPECT_EQ(2 + k * NombreOeufsMax, g.derniere);
+    EXPECT_GT(g.ligne, derniere);
+  }
 }
 
 }  // namespace

@@ -415,6 +415,15 @@ void EcrireCopie(Ecrivain& e, const std::vector<Compte>& comptes, int32_t stade,
     }
 }
 
+// The most rows of "Comparaison": its two headers, a row per counting for
+// each stage 1 to 12, each other stage (every egg at a stage of its own)
+// and every egg's, then the note and the charts under it. Rows are 32-bit
+// throughout; this is what a workbook holds.
+constexpr int32_t kLignesMax =
+    2 + (NombreStades + kComptagesMax * NombreOeufsMax + 1) * kComptagesMax +
+    5 + 2 + 2 * 20;
+static_assert(kLignesMax <= 1048576, "a comparison's rows fit a workbook");
+
 }  // namespace
 
 void DisposerComparaison(const std::vector<ComptageCompare>& comptages,

@@ -107,7 +107,9 @@ struct Zone {
   Colonne colonne;
   bool plage;       ///< the range debut..fin, even of one row; else cell debut
   uint8_t feuille;  ///< kFeuilleIci, kFeuilleComptage, ...
-  int16_t debut, fin;  ///< rows; a sheet has a few hundred at most
+  /// Rows, from 1: a comparison of 20 countings whose eggs are each at a
+  /// stage of their own has over 40,000.
+  int32_t debut, fin;
 };
 
 struct Formule {

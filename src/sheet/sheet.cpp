@@ -66,14 +66,8 @@ int32_t CompterStades(const TablesComptage& t, int32_t* ordre, Stade* stades,
   return k;
 }
 
-// The most rows a sheet has: the fixed rows, the eggs, and per stage 1 to
-// NombreStades a block of 8 rows and its eggs.
-static_assert(7 + 2 * NombreOeufsMax + 8 * NombreStades <= INT16_MAX,
-              "a row fits a Zone");
-
 Zone Plage(Colonne col, int32_t debut, int32_t fin, uint8_t feuille) {
-  return {col, true, feuille, static_cast<int16_t>(debut),
-          static_cast<int16_t>(fin)};
+  return {col, true, feuille, debut, fin};
 }
 
 Zone Adresse(Colonne col, int32_t ligne, uint8_t feuille) {

@@ -49,8 +49,9 @@ enum class Style : uint8_t {
   EnteteCentre,   ///< a header centred over its numbers
 };
 
-// The fields are in the order that packs a cell in 72 bytes: a sheet
-// lays out thousands of them, for every egg's recovery file.
+// The fields are in the order that packs a cell in 80 bytes (its formula's
+// three zones of 32-bit rows are 48 of them): a sheet lays out thousands
+// of them, for every egg's recovery file.
 struct Cellule {
   int32_t ligne;  ///< from 1
   Colonne colonne;
@@ -67,7 +68,7 @@ struct Cellule {
   int32_t nombre;
   Formule formule;
 };
-static_assert(sizeof(Cellule) <= 72 || sizeof(void*) < 8, "a cell's size");
+static_assert(sizeof(Cellule) <= 80 || sizeof(void*) < 8, "a cell's size");
 
 /// The cells of one sheet, ordered by row then column.
 struct Onglet {

@@ -331,7 +331,7 @@ std::vector<Largeur> LargeursComparaison(const Comparaison& c) {
 }  // namespace
 
 string MessageEchecClasseur(const string& nom) {
-  return "Le classeur " + nom +
+  return "Le classeur " + NomAffiche(nom) +
          " n'a pas pu etre ecrit ; le fichier .csv est complet.\n";
 }
 

@@ -46,10 +46,18 @@ Caractere LireCaractere(const std::string& t, size_t i) {
 
 // The lower case of the letters of the alphabets a lab names files in
 // (Latin, Greek, Cyrillic); spreadsheets see "Lot" and "LOT" as one sheet.
+// Excel compares sheets' names by their upper case, where the final sigma
+// is Sigma as the other one is: "ς" folds to "σ".
 uint32_t Minuscule(uint32_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
-      (c >= 0x391 && c <= 0x3A9) || (c >= 0x410 && c <= 0x42F))
+      (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
     return c + 0x20;
+  // Greek capitals with a tonos: Ά, then Έ Ή Ί, Ό, Ύ Ώ.
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  if (c == 0x3C2) return 0x3C3;  // ς
   if (c >= 0x400 && c <= 0x40F) return c + 0x50;
   if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
   if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
@@ -139,22 +147,28 @@ bool FinitPar(const string& nom, const char* fin) {
   return true;
 }
 
+// A file's name may hold any byte but "/": a control shown as it is would
+// reach the terminal as a command (ESC ] 0 ; ... BEL retitles its window,
+// CR and LF rewrite its lines). Each is shown "?", a byte from 0x80 as it
+// is (a character of several bytes, or another code page's).
 string NomAffiche(const string& nom) {
-  string sans_nul;
-  for (char c : nom)
-    if (c != '\0') sans_nul.push_back(c);
-  return sans_nul;
+  string affiche = nom;
+  for (char& c : affiche) {
+    const unsigned char octet = static_cast<unsigned char>(c);
+    if (octet < 0x20 || octet == 0x7F) c = '?';
+  }
+  return affiche;
 }
 
 string NomCoupe(const string& nom) {
-  const string sans_nul = NomAffiche(nom);
-  if (sans_nul.size() <= kNomAfficheMax) return sans_nul;
+  const string affiche = NomAffiche(nom);
+  if (affiche.size() <= kNomAfficheMax) return affiche;
   size_t fin = kNomAfficheMax;
   // A character of several bytes is not cut in two.
-  if (EstUtf8(sans_nul))
-    while (fin > 0 && (static_cast<unsigned char>(sans_nul[fin]) >> 6) == 2)
+  if (EstUtf8(affiche))
+    while (fin > 0 && (static_cast<unsigned char>(affiche[fin]) >> 6) == 2)
       --fin;
-  return sans_nul.substr(0, fin) + "...";
+  return affiche.substr(0, fin) + "...";
 }
 
 string NomClasseur(const string& NomFichier) {

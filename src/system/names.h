@@ -43,7 +43,8 @@ bool EstUtf8(const std::string& texte);
 /// ASCII letters.
 bool FinitPar(const std::string& nom, const char* fin);
 
-/// A name or a path as the console shows it: whole, NULs left out.
+/// A name or a path as the console shows it: whole, each control byte
+/// (0x00 to 0x1F, 0x7F) shown "?", every other byte as it is.
 std::string NomAffiche(const std::string& nom);
 
 /// The beginning of a typed name too long to be one: NomAffiche's first 60

@@ -331,6 +331,12 @@ class Refus(Cas):
         if not e2e.WINDOWS:
             cas.append((["tube"], "comptage : tube : ce n'est pas un "
                         "fichier.\n"))
+            # A control byte reaches no terminal: ESC [ 2 J would clear it,
+            # ESC ] 0 ; ... BEL retitle it.
+            cas.append((["-\x1b[2J"], "comptage : -?[2J : option "
+                        "inconnue.\n"))
+            cas.append((["a\x1b]0;t\x07\t\x7f.csv"], "comptage : a?]0;t???.csv"
+                        " : le fichier n'existe pas.\n"))
             cas.append((["lien", "lot.csv"], "comptage : lot.csv : donne "
                         "deux fois.\n"))
         else:
@@ -553,6 +559,30 @@ class Comparaison(Cas):
             self.assertEqual(["Comparaison", "15-12 lot A", "16-12 lot A",
                               "Données"], list(lu))
 
+    def test_names_with_control_bytes(self):
+        """Files whose names hold ESC, BEL, a tab, CR and DEL: compared,
+        each line shows them "?", the files keep their names."""
+        if e2e.WINDOWS:
+            self.skipTest("Windows' names hold no control byte")
+        comptages = [("\x1b]0;titre\x07.csv", [(1, 2, 3)]),
+                     ("a\tb\rc\x7f.csv", [(1, 4, 5), (2, 1, 1)])]
+        for nom, oeufs in comptages:
+            self.ecrire(nom, oeufs)
+        noms = [n for n, _ in comptages]
+        statut, sortie = self.comparer(noms, b"\x1b[2J\n")
+        self.assertEqual(0, statut)
+        self.assertEqual(
+            "?]0;titre?.csv : 1 oeuf\na?b?c?.csv : 2 oeufs\n"
+            "\nDonner le nom du classeur de comparaison (avec extension "
+            ".xlsx)\npour enregistrement : \n\nClasseur enregistre : %s\n"
+            % modele.affiche(e2e.Dossier(self.dossier).chemin(
+                b"\x1b[2J.xlsx")), sortie)
+        self.assertEqual(sorted(noms + ["\x1b[2J.xlsx"]),
+                         sorted(os.listdir(self.dossier)))
+        statut, _, erreurs = self.executer([noms[0], "./" + noms[0]])
+        self.assertEqual((2, "comptage : ./?]0;titre?.csv : donne deux "
+                          "fois.\n" + UTILISATION), (statut, erreurs))
+
     def test_twenty_countings_of_a_hundred_eggs(self):
         comptages = [("lot %02d.csv" % g, oeufs_de(g, 100))
                      for g in range(1, 21)]
@@ -563,6 +593,27 @@ class Comparaison(Cas):
         self.assertEqual(0, statut)
         self.verifier_comparaison(os.path.join(self.dossier, "tous.xlsx"),
                                   comptages)
+
+    def test_twenty_countings_of_two_thousand_stages(self):
+        """Every egg at a stage of its own: a row per stage and counting
+        makes « Comparaison » 40,262 rows long, past 16-bit rows."""
+        comptages = [("lot %02d.csv" % g,
+                      [(13 + 100 * g + n, (n + g) % 5, n % 3)
+                       for n in range(100)]) for g in range(20)]
+        for nom, oeufs in comptages:
+            self.ecrire(nom, oeufs)
+        statut, _ = self.comparer([n for n, _ in comptages], b"etages\n")
+        self.assertEqual(0, statut)
+        chemin = os.path.join(self.dossier, "etages.xlsx")
+        self.verifier_comparaison(chemin, comptages)
+        # The rows past 32,767 as the sheet's XML names them: Holm's factor
+        # of the last stage's last counting, over every row of the table.
+        with zipfile.ZipFile(chemin) as z:
+            xml = z.read("xl/worksheets/sheet1.xml").decode()
+        debut = xml.index('<c r="V40242"')
+        self.assertIn('<f>IF(U40242&lt;0,-1,(COUNTIF(R3:R40262,"&gt;=0")',
+                      xml[debut:debut + 200])
+        self.assertIn('<c r="A40243"', xml)
 
     def test_the_name_step(self):
         """.csv replaced, .xlsx added or kept; a workbook there is replaced

@@ -5,6 +5,7 @@ formula and every value stored with it, both sheets, and the chart."""
 import datetime
 import math
 import os
+import re
 import sys
 
 try:
@@ -144,6 +145,9 @@ def ecarts(chemin, oeufs, debut=None, fin=None, repris=False):
     nom = os.path.basename(chemin)
     if isinstance(nom, bytes):
         nom = nom.decode("utf-8", "replace")
+    # A cell's text holds no control: each is U+FFFD, as a byte of no
+    # UTF-8 character is.
+    nom = re.sub("[\x00-\x1f\x7f]", "\ufffd", nom)
     attendu = modele.classeur(oeufs, repris, nom)
     dits = []
     if list(lu) != list(attendu):

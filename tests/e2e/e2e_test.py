@@ -480,6 +480,26 @@ class Fichiers(Cas):
                 os.remove(os.path.join(self.dossier, "f.csv"))
                 os.remove(os.path.join(self.dossier, "f.xlsx"))
 
+    def test_names_with_control_bytes(self):
+        """A typed name holding ESC, BEL, a tab or DEL, in a folder whose
+        name holds some too: the file bears its very name, the console
+        shows each such byte "?" (ESC ] 0 ; ... BEL would retitle the
+        terminal)."""
+        if WINDOWS:
+            self.skipTest("Windows' names hold no control byte")
+        dossier = os.path.join(self.dossier, "d\x1b[2J\x7f")
+        os.mkdir(dossier)
+        for nom in ["\x1b]0;titre\x07.csv", "a\tb\x7f.csv", "\x1b[31mrouge"]:
+            with self.subTest(nom=nom):
+                r, _ = self.verifier(modele.session(EXEMPLE, nom), dossier)
+                self.assertEqual(0, r.statut)
+                self.assertIn(nom, os.listdir(dossier))
+                self.assertNotIn("\x1b", r.console)
+                self.assertIn("?]0;titre?.csv" if "titre" in nom else "?",
+                              r.console)
+                for f in os.listdir(dossier):
+                    os.remove(os.path.join(dossier, f))
+
     def test_replacing_asks_first(self):
         """A file there under the name or its workbook's: "n" keeps both
         and asks the name again, "o" replaces, the end of the input keeps
@@ -712,16 +732,24 @@ class Fichiers(Cas):
             self.assertEqual(["z.csv", "z.xlsx"], r.fichiers())
 
     def test_a_workbook_that_cannot_be_written_is_said(self):
-        # A folder bears the workbook's name: the .csv is whole, status 0.
-        os.mkdir(os.path.join(self.dossier, "f.xlsx"))
-        r, _ = self.verifier(modele.session(EXEMPLE, "f.csv"))
-        self.assertEqual(0, r.statut)
-        self.assertTrue(r.console.endswith(
-            modele.INVITE_NOM + "\n\nFichier enregistre : %s\n"
-            % modele.affiche(Dossier(self.dossier).chemin(b"f.csv"))
-            + modele.echec_classeur(b"f.xlsx")))
-        self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
-        self.assertEqual([], os.listdir(r.chemin("f.xlsx")))
+        # A folder bears the workbook's name: the .csv is whole, status 0;
+        # the line shows a control byte "?" (not on Windows, whose names
+        # hold none).
+        for f in ["f"] + ([] if WINDOWS else ["f\x1b[2J"]):
+            with self.subTest(f=f):
+                os.mkdir(os.path.join(self.dossier, f + ".xlsx"))
+                r, _ = self.verifier(modele.session(EXEMPLE, f + ".csv"))
+                self.assertEqual(0, r.statut)
+                self.assertTrue(r.console.endswith(
+                    modele.INVITE_NOM + "\n\nFichier enregistre : %s\n"
+                    % modele.affiche(Dossier(self.dossier).chemin(
+                        f.encode() + b".csv"))
+                    + modele.echec_classeur(f.encode() + b".xlsx")))
+                self.assertNotIn("\x1b", r.console)
+                self.assertEqual([f + ".csv", f + ".xlsx"], r.fichiers())
+                self.assertEqual([], os.listdir(r.chemin(f + ".xlsx")))
+                shutil.rmtree(r.chemin(f + ".xlsx"))
+                os.remove(r.chemin(f + ".csv"))
 
     def test_a_full_disk_keeps_the_earlier_file(self):
         """On a disk of two pages holding yesterday's file, a 100-egg

@@ -245,16 +245,25 @@ INVITE_NOM = ("\nDonner le nom du fichier (avec extension .csv)\n"
 PERDU = "Le comptage n'est pas perdu : donner un autre nom.\n"
 
 
+CONTROLES = bytes(range(0x20)) + b"\x7f"
+
+
+def sans_controles(nom):
+    """`nom` with each control byte (0x00 to 0x1F, 0x7F) made "?"."""
+    return nom.translate(bytes.maketrans(CONTROLES, b"?" * len(CONTROLES)))
+
+
 def affiche(nom):
-    """A name or a path as the console shows it: whole, NULs out (bytes in,
-    str out)."""
-    return nom.replace(b"\0", b"").decode("latin-1")
+    """A name or a path as the console shows it: whole, each control byte
+    "?", any other as it is (bytes in, str out)."""
+    return sans_controles(nom).decode("latin-1")
 
 
 def coupe(nom):
-    """The beginning of a typed name too long to be one: NULs out; past 60
-    bytes, its first 60 (a UTF-8 character not cut) and "..."."""
-    nom = nom.replace(b"\0", b"")
+    """The beginning of a typed name too long to be one: each control byte
+    "?"; past 60 bytes, its first 60 (a UTF-8 character not cut) and
+    "..."."""
+    nom = sans_controles(nom)
     if len(nom) > 60:
         fin = 60
         try:
@@ -359,7 +368,7 @@ def nom_classeur(nom):
 
 def echec_classeur(nom):
     return ("Le classeur %s n'a pas pu etre ecrit ; le fichier .csv est "
-            "complet.\n" % nom.decode("latin-1"))
+            "complet.\n" % affiche(nom))
 
 
 SECOURS_DATE = re.compile(r"comptage-secours-([0-9]{4})([0-9]{2})([0-9]{2})-"
