@@ -181,7 +181,7 @@ string MessageOeufsGardes(Disque& disque, const Secours& secours,
                        : "Les " + n +
                              " oeufs saisis n'ont pu etre gardes dans aucun "
                              "fichier.\n";
-  const string chemin = disque.CheminAbsolu(secours.nom);
+  const string chemin = NomAffiche(disque.CheminAbsolu(secours.nom));
   if (secours.oeufs >= nombre)
     return nombre == 1 ? "L'oeuf saisi est garde dans " + chemin + ".\n"
                        : "Les " + n + " oeufs saisis sont gardes dans " +

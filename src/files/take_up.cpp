@@ -435,7 +435,8 @@ bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
     const Suite& suite = suites[offerts[o]];
     const Copie& tete = copies[k[0]];
     const Reponse c = DemanderReprise(
-        in, out, tete, suite.origine.empty() ? tete.nom : suite.origine,
+        in, out, tete,
+        NomAffiche(suite.origine.empty() ? tete.nom : suite.origine),
         suite.change.empty() ? string() : MessageChange(suite.change));
     out << "\n";
     if (c == Reponse::Non) {
