@@ -403,8 +403,9 @@ TEST(ExecuterProgramme, ANameWithALineFeedKeepsItsFile) {
   d.verrous.clear();
   const Fin f = Lancer(d, {}, "o\n0\no\n\no\n");
   EXPECT_EQ(0, f.statut) << f.sortie;
+  // Shown with its line feed as "?", as the console shows names.
   EXPECT_NE(string::npos,
-            f.sortie.find("Reprendre le comptage de " + nom + " (11 oeufs)"))
+            f.sortie.find("Reprendre le comptage de /l/b?c.csv (11 oeufs)"))
       << f.sortie;
   EXPECT_EQ(TexteExport(Premiers(11)), d.fichiers.at(nom));
   EXPECT_EQ("autre chose\n", d.fichiers.at("/l/b"));
