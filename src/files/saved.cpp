@@ -73,7 +73,10 @@ Refus LireOeufs(Disque& disque, const string& nom, bool classeur,
 Refus LireVoisin(Disque& disque, const string& nom, bool classeur,
                  const TablesComptage& oeufs, Voisin& voisin) {
   const string autre = classeur ? NomCsv(nom) : NomClasseur(nom);
-  if (disque.Nature(autre) != NatureNom::Fichier) return Refus::Aucun;
+  // A file marked read-only is read and compared all the same.
+  const NatureNom nature = disque.Nature(autre);
+  if (nature != NatureNom::Fichier && nature != NatureNom::Protege)
+    return Refus::Aucun;
   voisin.nom = autre;
   bool ailleurs = false;
   voisin.verrou = disque.VerrouillerFichier(autre, ailleurs);

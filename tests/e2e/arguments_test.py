@@ -912,6 +912,16 @@ class Classeur(Cas):
                 wb["Comptage"]["D7"] = 99
                 wb["Comptage"]["B21"] = 12
                 wb.save(os.path.join(self.dossier, "lot.xlsx"))
+                # Marked read-only, the other file is compared all the same.
+                lecture_seule = os.path.join(
+                    self.dossier, "lot.xlsx" if nom == "lot.csv" else
+                    "lot.csv")
+                os.chmod(lecture_seule, 0o444)
+                try:
+                    _, sortie, _ = self.executer([nom])
+                finally:
+                    os.chmod(lecture_seule, 0o644)
+                self.assertIn(autres, sortie)
                 corrige = list(oeufs)
                 corrige[2] = oeufs[2][:2] + (99,)
                 corrige[16] = (12,) + oeufs[16][1:]
