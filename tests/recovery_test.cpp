@@ -227,6 +227,33 @@ TEST(ReprendreSecours, EachCountingNewestFirstItsCopiesAsOne) {
   EXPECT_EQ(43u, s2.processus);
 }
 
+// Two files of the older form of one second are two countings, the form
+// telling no process: neither goes as the other's copy, even when one's
+// eggs begin the other's.
+TEST(ReprendreSecours, TwoOlderFilesOfOneSecondAreTwoCountings) {
+  const string un = "comptage-secours-20261214-090000.csv";
+  const string deux = "comptage-secours-20261214-090000-2.csv";
+  FauxDisque d;
+  d.fichiers[un] = TexteExport(Tables(2));
+  d.fichiers[deux] = TexteExport(Tables(3));
+  TablesComptage t{};
+  Secours s{kDebut, 42};
+  EXPECT_EQ(Interrompu(deux) + Interrompu(un) + "\n" + Question(deux, 3) +
+                "\n" + Reprise(deux, 3),
+            Reprendre(d, "o\n", t, s));
+  EXPECT_EQ(TexteExport(Tables(2)), d.fichiers.at(un));
+  // Taken up and saved, the other one stays, and is offered the next run.
+  d.verrous.clear();
+  RetirerSecours(d, s, "f.csv");
+  LibererSecours(d, s);
+  EXPECT_EQ(0u, d.fichiers.count(deux));
+  ASSERT_EQ(1u, d.fichiers.count(un));
+  TablesComptage t2{};
+  Secours s2{kDebut, 43};
+  EXPECT_EQ(Interrompu(un) + "\n" + Question(un, 2) + "\n" + Reprise(un, 2),
+            Reprendre(d, "o\n", t2, s2));
+}
+
 // A killed run's temporary files go once its lock is free; a live run's
 // stay; one that holds an intact counting is offered like a recovery file,
 // and taken up it goes into this run's recovery file at once.

@@ -889,6 +889,23 @@ class Classeur(Cas):
                     proc.stderr.decode("latin-1"),
                     int(memoire.read().split()[-1]) * 1024)
 
+    def test_a_workbook_of_fewer_eggs_differs(self):
+        """lot.xlsx holds two eggs, lot.csv three beginning with them: the
+        workbook is compared all the same, and said to lack egg 3; and a
+        workbook of more eggs than its .csv."""
+        trois = oeufs_de(8, 3)
+        for csv, xlsx, liste in ((trois, trois[:2], "oeuf 3"),
+                                 (trois[:2], trois, "oeuf 3")):
+            with self.subTest(csv=len(csv), xlsx=len(xlsx)):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.creer(xlsx)
+                self.ecrire("lot.csv", csv)
+                _, sortie, _ = self.executer(["lot.csv"])
+                self.assertIn("Le classeur lot.xlsx porte d'autres valeurs que "
+                              "lot.csv (%s) : reprendre celui des deux qui "
+                              "est juste.\n" % liste, sortie)
+
     def test_the_two_files_differ(self):
         """lot.xlsx corrected at eggs 3 and 17 beside lot.csv: going on with
         either says so before the Reprise line, and the replace question
@@ -1170,6 +1187,34 @@ class Identite(Cas):
                     self.assertEqual(avant.get(nom), apres.get(nom), nom)
                 # The taken-up eggs, under the name typed.
                 self.assertEqual(modele.octets_fichier(oeufs[:3]), apres["o"])
+                self.assertEqual([], self.secours())
+
+    def test_a_counting_gone_on_with_through_a_link_is_offered(self):
+        """comptage lien.csv (a symbolic link to bon.csv) killed after egg
+        3; comptage bon.csv offers that counting, however its companion
+        names the file, and Entree saves it in bon.csv; and the other way
+        round."""
+        if e2e.WINDOWS:
+            self.skipTest("Linux's symbolic links")
+        oeufs = oeufs_de(6, 3)
+        for tue, repris in (("lien.csv", "bon.csv"), ("bon.csv", "lien.csv")):
+            with self.subTest(tue=tue):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.ecrire("bon.csv", oeufs[:2])
+                os.symlink("bon.csv", os.path.join(self.dossier, "lien.csv"))
+                self.tuer([tue], modele.session(oeufs[2:3], "", arret=False),
+                          b"Oeuf: 4, Stade = ")
+                self.attendre_dossier(self.laisse_par_un_mort)
+                self.assertEqual(1, len(self.secours()))
+                statut, sortie, _ = self.executer([repris], b"o\n0\no\n\no\n")
+                self.assertEqual(0, statut, sortie)
+                self.assertIn("Reprendre le comptage de %s (3 oeufs)"
+                              % os.path.join(self.dossier, tue), sortie)
+                with open(os.path.join(self.dossier, "bon.csv"), "rb") as f:
+                    self.assertEqual(modele.octets_fichier(oeufs), f.read())
+                self.assertTrue(os.path.islink(
+                    os.path.join(self.dossier, "lien.csv")))
                 self.assertEqual([], self.secours())
 
     def test_one_file_one_run_whatever_its_name(self):
