@@ -427,6 +427,34 @@ TEST(ExporterComptage, SaysWhatIsThereAndWhyTheWriteFailed) {
 
 // A file already there (the .csv, the workbook beside it) is replaced only
 // once the operator says so; the answer takes its whole line.
+// A file at the name that holds another counting says so, its eggs
+// counted, before it is replaced; one whose eggs begin this counting's is
+// only there.
+TEST(ExporterComptage, NamesAnotherCountingBeforeReplacingIt) {
+  const string le = " -> Le remplacer (n pour non, o pour oui) ?  ";
+  const struct {
+    TablesComptage la;  // the counting f.csv holds
+    string ligne;
+  } cas[] = {
+      {Tables({{4, 5, 6}, {1, 2, 3}, {2, 2, 2}}),
+       "Le fichier f.csv existe deja : c'est un autre comptage (3 oeufs).\n"},
+      {Tables({{1, 2, 4}}),
+       "Le fichier f.csv existe deja : c'est un autre comptage (1 oeuf).\n"},
+      {Tables({{1, 2, 3}, {7, 0, 0}}),
+       "Le fichier f.csv existe deja : c'est un autre comptage (2 oeufs).\n"},
+      {Tables({{1, 2, 3}}), "Le fichier f.csv existe deja.\n"},
+      {Tables({}), "Le fichier f.csv existe deja.\n"},
+  };
+  for (const auto& c : cas) {
+    Essai r;
+    r.disque.fichiers["f.csv"] = TexteExport(c.la);
+    Essayer("f.csv\no\n", r);
+    EXPECT_EQ(kInviteNom + c.ligne + le + "\n", r.console) << c.ligne;
+    EXPECT_EQ(0, r.fait.statut);
+    EXPECT_EQ(TexteExport(Tables({{1, 2, 3}})), r.disque.fichiers["f.csv"]);
+  }
+}
+
 TEST(ExporterComptage, AsksBeforeReplacing) {
   const string le = " -> Le remplacer (n pour non, o pour oui) ?  ";
   const string les = " -> Les remplacer (n pour non, o pour oui) ?  ";

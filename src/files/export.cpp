@@ -64,27 +64,44 @@ Reponse DemanderRemplacer(Lecteur& in, std::ostream& out, Disque& disque,
   return reponse;
 }
 
-// `remarques`, and for each file of `existants` it says nothing of that
-// holds a counting whose eggs are not the first of `tables`, which ones
-// differ (an egg it has that `tables` has not among them).
-Remarques Differences(Disque& disque, const std::vector<string>& existants,
-                      const TablesComptage& tables, Remarques remarques) {
-  for (const string& nom : existants) {
-    const string chemin = disque.CheminAbsolu(nom);
-    if (remarques.count(chemin) != 0) continue;
+// What the replace question says of the files of `existants` (the .csv
+// `nom` first, when it is there) besides `remarques`: the .csv, when it is
+// not the file the counting goes on with (`suivi`, "" for none) and holds
+// another counting (its eggs not the first of `tables`), in place of
+// " existe deja"; any other file it says nothing of that holds a counting
+// whose eggs are not the first of `tables`, which ones differ (an egg it
+// has that `tables` has not among them).
+struct Dits {
+  Remarques remarques;  // said after " existe deja"
+  Remarques autres;     // said in its place
+};
+Dits Differences(Disque& disque, const std::vector<string>& existants,
+                 const string& nom, const string& suivi,
+                 const TablesComptage& tables, const Remarques& remarques) {
+  Dits dits{remarques, {}};
+  for (const string& f : existants) {
+    const string chemin = disque.CheminAbsolu(f);
+    if (dits.remarques.count(chemin) != 0) continue;
     TablesComptage siens{};
-    if (OuvrirComptage(disque, nom, siens, nullptr) != Refus::Aucun) continue;
+    if (OuvrirComptage(disque, f, siens, nullptr) != Refus::Aucun ||
+        CommencePar(siens, tables))
+      continue;
+    if (f == nom && (suivi.empty() || !disque.MemeFichier(f, suivi))) {
+      const int32_t n = siens.NombreOeufs;
+      dits.autres[chemin] = " existe deja : c'est un autre comptage (" +
+                            std::to_string(n) + (n == 1 ? " oeuf)" : " oeufs)");
+      continue;
+    }
     std::vector<int32_t> differents;
     for (int32_t i = 1; i <= siens.NombreOeufs; ++i)
       if (i > tables.NombreOeufs || siens.StadeOeuf[i] != tables.StadeOeuf[i] ||
           siens.CellAV[i] != tables.CellAV[i] ||
           siens.CellAR[i] != tables.CellAR[i])
         differents.push_back(i);
-    if (!differents.empty())
-      remarques[chemin] =
-          " et porte d'autres valeurs (" + ListeOeufs(differents) + ")";
+    dits.remarques[chemin] =
+        " et porte d'autres valeurs (" + ListeOeufs(differents) + ")";
   }
-  return remarques;
+  return dits;
 }
 
 // Prints `invite` and reads the line typed into `nom`, then prints "\n\n".
@@ -203,9 +220,10 @@ Enregistrement ExporterComptage(Lecteur& in, std::ostream& out,
       const string classeur = NomClasseur(nom);
       if (disque.Nature(classeur) == NatureNom::Fichier)
         existants.push_back(classeur);
-      const Reponse remplacer =
-          DemanderRemplacer(in, out, disque, existants,
-                            Differences(disque, existants, tables, remarques));
+      const Dits dits =
+          Differences(disque, existants, nom, defaut, tables, remarques);
+      const Reponse remplacer = DemanderRemplacer(in, out, disque, existants,
+                                                  dits.remarques, dits.autres);
       if (remplacer == Reponse::Fin) return r;
       if (remplacer == Reponse::Non) continue;
       Echec echec = Echec::Aucun;

@@ -564,17 +564,27 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
                 question = (" -> Le remplacer (n pour non, o pour oui) ?  "
                             if len(existants) == 1 else
                             " -> Les remplacer (n pour non, o pour oui) ?  ")
-                dits = dict(remarques)
+                # Another counting at the name, or other eggs in a file
+                # there, is said.
+                dits, autres = dict(remarques), {}
                 for n in existants:
                     siens = disque.oeufs(n)
-                    if disque.chemin(n) not in dits and siens and \
-                            differences(siens, oeufs):
-                        dits[disque.chemin(n)] = (
-                            " et porte d'autres valeurs (%s)"
-                            % liste_oeufs(differences(siens, oeufs)))
+                    if disque.chemin(n) in dits or not siens or \
+                            not differences(siens, oeufs):
+                        continue
+                    if n == nom and (not ouvert or
+                                     disque.chemin(n) != chemin_ouvert):
+                        autres[n] = (" : c'est un autre comptage (%d %s)"
+                                     % (len(siens), "oeuf" if len(siens) == 1
+                                        else "oeufs"))
+                        continue
+                    dits[disque.chemin(n)] = (
+                        " et porte d'autres valeurs (%s)"
+                        % liste_oeufs(differences(siens, oeufs)))
                 console.append("".join(
-                    "Le fichier %s existe deja%s.\n"
-                    % (affiche(n), dits.get(disque.chemin(n), ""))
+                    "Le fichier %s existe deja%s%s.\n"
+                    % (affiche(n), autres.get(n, ""),
+                       dits.get(disque.chemin(n), ""))
                     for n in existants))
                 console.append(question)
                 oui = oui_non(entree, console, question)
