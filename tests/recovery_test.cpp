@@ -2,7 +2,6 @@
 // a whole run against a disk in memory.
 
 #include "files/recovery.h"
-#include "files/take_up.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "faux_disque.h"
+#include "files/take_up.h"
 #include "run.h"
 #include "sheet/csv.h"
 #include "system/console.h"
@@ -57,9 +57,30 @@ string NonRepris(const string& nom) {
          " ne peut pas etre repris : il ne contient pas un comptage "
          "intact.\n";
 }
+// Where the counting of Tables(n) in the file `nom` stood, as its offer
+// says: the start its name (or a temporary file's mark) tells, its last
+// egg.
+string OuEnEtait(const string& nom, int n) {
+  const TablesComptage t = Tables(n);
+  const string oeuf = "ernier oeuf, le " + std::to_string(n) + " : stade " +
+                      std::to_string(t.StadeOeuf[n]) + ", cellules AV " +
+                      std::to_string(t.CellAV[n]) + ", AR " +
+                      std::to_string(t.CellAR[n]) + ".\n";
+  DateHeure d{};
+  unsigned long p;
+  int r;
+  if (!LireNomSecours(nom, d, p, r) &&
+      !LireIdentite(MarqueDuTemporaire(nom), d, p))
+    return "D" + oeuf;
+  char quand[40];
+  std::snprintf(quand, sizeof quand, "%02d/%02d/%04d a %02d:%02d", d.jour,
+                d.mois, d.annee, d.heure, d.minute);
+  return "Commence le " + string(quand) + " ; d" + oeuf;
+}
 string Question(const string& nom, int n) {
   return "Reprendre le comptage de " + nom + " (" + std::to_string(n) +
-         (n == 1 ? " oeuf" : " oeufs") + ")\n(n pour non, o pour oui) ?  ";
+         (n == 1 ? " oeuf" : " oeufs") + ")\n" + OuEnEtait(nom, n) +
+         "(n pour non, o pour oui) ?  ";
 }
 string Reprise(const string& nom, int n) {
   return "Reprise du comptage de " + nom + " : " + std::to_string(n) +
@@ -116,6 +137,12 @@ const string kAnnonce = Interrompu(kAncien);
 // what is not an answer; any other line is asked again.
 TEST(ReprendreSecours, TheAnswer) {
   const string q = "\n" + Question(kAncien, 3);
+  // The offer says when the counting began and where it stopped.
+  EXPECT_EQ(
+      "\nReprendre le comptage de comptage-secours-20261214-090000-2.csv (3 "
+      "oeufs)\nCommence le 14/12/2026 a 09:00 ; dernier oeuf, le 3 : stade "
+      "1, cellules AV 3, AR -3.\n(n pour non, o pour oui) ?  ",
+      q);
   static const struct {
     const char* entree;
     bool repris;
@@ -127,17 +154,19 @@ TEST(ReprendreSecours, TheAnswer) {
       {"  oui\n", true, "", "\n" + Reprise(kAncien, 3)},
       {"n\n4\n", false, "4\n", "\n" + Garde(kAncien)},
       {"Non merci\n4\n", false, "4\n", "\n" + Garde(kAncien)},
-      {"3\n2\n", false, "3\n2\n", "\n"},
-      {"\n\n 3\n", false, "3\n", "\n"},
-      {"-1\n", false, "-1\n", "\n"},
-      {"+2\n", false, "+2\n", "\n"},
-      {"", false, "", "\n"},
+      // A new counting begins: the recovery file is kept, and said so.
+      {"3\n2\n", false, "3\n2\n", "\n" + Garde(kAncien)},
+      {"\n\n 3\n", false, "3\n", "\n" + Garde(kAncien)},
+      {"-1\n", false, "-1\n", "\n" + Garde(kAncien)},
+      {"+2\n", false, "+2\n", "\n" + Garde(kAncien)},
+      {"", false, "", "\n" + Garde(kAncien)},
       {"y\no\n", true, "",
        kRepondre + Question(kAncien, 3) + "\n" + Reprise(kAncien, 3)},
       {"x o\nsi\nn\n", false, "",
        kRepondre + Question(kAncien, 3) + kRepondre + Question(kAncien, 3) +
            "\n" + Garde(kAncien)},
-      {"yes", false, "", kRepondre + Question(kAncien, 3) + "\n"},
+      {"yes", false, "",
+       kRepondre + Question(kAncien, 3) + "\n" + Garde(kAncien)},
   };
   for (const auto& c : cas) {
     FauxDisque d;
@@ -876,12 +905,11 @@ TEST(ExecuterComptage, ACountingTakenUpGoesOnFromItsLastEgg) {
     const string console = out.str();
     const string question = string(56, '=') + "\n\n" + kAnnonce + "\n" +
                             Question(kAncien, c.oeufs_avant) + "\n";
-    const string suite =
-        c.repris ? Reprise(kAncien, c.oeufs_avant) +
-                       (c.oeufs_avant < 100 ? "\nOeuf: 4, Stade = "
-                                            : "Liste globale\n")
-        : c.entree[0] == 'n' ? Garde(kAncien) + "\nOeuf: 1, Stade = "
-                             : "\nOeuf: 1, Stade = ";
+    const string suite = c.repris
+                             ? Reprise(kAncien, c.oeufs_avant) +
+                                   (c.oeufs_avant < 100 ? "\nOeuf: 4, Stade = "
+                                                        : "Liste globale\n")
+                             : Garde(kAncien) + "\nOeuf: 1, Stade = ";
     EXPECT_NE(string::npos, console.find(question + suite)) << console;
     EXPECT_EQ(TexteExport(c.exporte), d.fichiers["f.csv"]) << c.entree;
     std::map<string, string> restent = {{"f.csv", TexteExport(c.exporte)}};

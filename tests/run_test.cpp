@@ -191,8 +191,12 @@ TEST(ExecuterProgramme, ACountingGoneOnWithKeepsItsFileThroughACrash) {
   const FauxDisque tue = d;
 
   // Gone on with again: the 11 eggs offered, taken up, saved with Entree.
-  const string question = "Reprendre le comptage de " + kBon +
-                          " (11 oeufs)\n(n pour non, o pour oui) ?  ";
+  // The offer says where it stood: taken up again from a .csv at the
+  // killed run's start, and its last egg.
+  const string question =
+      "Reprendre le comptage de " + kBon +
+      " (11 oeufs)\nRepris le 16/12/2026 a 09:00 ; dernier oeuf, le 11 : "
+      "stade 4, cellules AV 2, AR 2.\n(n pour non, o pour oui) ?  ";
   f = Lancer(d, {kBon}, "o\n0\no\n\no\n");
   EXPECT_EQ(0, f.statut) << f.sortie;
   EXPECT_NE(string::npos,

@@ -292,16 +292,47 @@ std::vector<std::vector<size_t>> Comptages(std::vector<Copie>& copies) {
   return comptages;
 }
 
+// Where the counting whose copies are `k` (its newest first) stood, a line:
+// when it began (its companion's row 2 when it goes on with its file,
+// `suite`, else its identity's start; "Repris le" for one taken up again
+// from a .csv), and its last egg. A file that tells no start gives the
+// last egg alone.
+string OuEnEtait(const std::vector<Copie>& copies, const std::vector<size_t>& k,
+                 const Suite& suite) {
+  const Copie& tete = copies[k[0]];
+  const TablesComptage& t = tete.oeufs;
+  const int32_t n = t.NombreOeufs;
+  const string oeuf = "ernier oeuf, le " + std::to_string(n) + " : stade " +
+                      std::to_string(t.StadeOeuf[n]) + ", cellules AV " +
+                      std::to_string(t.CellAV[n]) + ", AR " +
+                      std::to_string(t.CellAR[n]) + ".\n";
+  Commencement m{tete.debut, false};
+  bool connu = tete.rang > 0;
+  if (!suite.origine.empty())
+    for (size_t i : k)
+      if (copies[i].commencement_lu) {
+        m = copies[i].commencement;
+        connu = true;
+      }
+  if (!connu) return "D" + oeuf;
+  char quand[40];
+  std::snprintf(quand, sizeof quand, "%02d/%02d/%04d a %02d:%02d", m.quand.jour,
+                m.quand.mois, m.quand.annee, m.quand.heure, m.quand.minute);
+  return string(m.repris ? "Repris le " : "Commence le ") + quand + " ; d" +
+         oeuf;
+}
+
 // Asks whether to take up the counting of `tete`, named `nom`, `avant`
-// said first: Oui, Non,
+// said first and `ou` between the question's lines: Oui, Non,
 // or Nombre and Fin (a number typed, or the end of the input: a new
 // counting begins, nothing consumed).
 Reponse DemanderReprise(Lecteur& in, std::ostream& out, const Copie& tete,
-                        const string& nom, const string& avant) {
+                        const string& nom, const string& avant,
+                        const string& ou) {
   const int32_t n = tete.oeufs.NombreOeufs;
   const string question = "Reprendre le comptage de " + nom + " (" +
-                          std::to_string(n) + Oeufs(n) +
-                          ")\n(n pour non, o pour oui) ?  ";
+                          std::to_string(n) + Oeufs(n) + ")\n" + ou +
+                          "(n pour non, o pour oui) ?  ";
   out << "\n" << avant << question;
   out.flush();
   return LireOuiNon(in, out, question, NombreTape::Accepte);
@@ -437,7 +468,8 @@ bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
     const Reponse c = DemanderReprise(
         in, out, tete,
         NomAffiche(suite.origine.empty() ? tete.nom : suite.origine),
-        suite.change.empty() ? string() : MessageChange(suite.change));
+        suite.change.empty() ? string() : MessageChange(suite.change),
+        OuEnEtait(copies, k, suite));
     out << "\n";
     if (c == Reponse::Non) {
       out << "Le fichier de secours " << tete.nom << " est garde.\n";
@@ -446,6 +478,12 @@ bool ReprendreSecours(Lecteur& in, std::ostream& out, Disque& disque,
     }
     if (c == Reponse::Oui)
       Prendre(disque, out, copies, k, suite, suivis, tables, secours, suivi);
+    // A new counting begins: this one and those not offered yet are kept,
+    // said as n says it.
+    if (c == Reponse::Nombre || c == Reponse::Fin)
+      for (size_t r = o; r < offerts.size(); ++r)
+        out << "Le fichier de secours " << copies[comptages[offerts[r]][0]].nom
+            << " est garde.\n";
     // Taken up, or a new counting (a number typed, or the input ended):
     // the countings left are not offered.
     for (size_t r = o + (c == Reponse::Oui ? 1 : 0); r < offerts.size(); ++r)
