@@ -315,7 +315,10 @@ class Console(unittest.TestCase):
             terminal = Terminal(dossier)
             troisieme = (2, 4, 4)
             for invite, reponse in [
-                    (" (2 oeufs)\n(n pour non, o pour oui) ?  ", "o"),
+                    # The offer, then the line that says where it stood
+                    # (which wine's console may wrap), then the question.
+                    (" (2 oeufs)\nCommence le ", None),
+                    ("(n pour non, o pour oui) ?  ", "o"),
                     # After "Reprise du comptage de NAME : 2 oeufs deja
                     # saisis.", which wine's console wraps at 80 columns.
                     ("Oeuf: 3, Stade = ", str(troisieme[0])),
@@ -323,7 +326,8 @@ class Console(unittest.TestCase):
                     (">>> Cellules AR: ", str(troisieme[2])),
                     ("(n pour non, o pour oui) ?  ", "o")]:
                 terminal.attendre(invite)
-                terminal.taper(reponse)
+                if reponse is not None:
+                    terminal.taper(reponse)
             self.interrompre(terminal, OEUFS + [troisieme], dossier)
         finally:
             terminal.fermer()

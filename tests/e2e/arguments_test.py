@@ -1072,8 +1072,6 @@ class Identite(Cas):
         oeufs = oeufs_de(5, 12)
         chemin = e2e.Dossier(self.dossier).chemin(b"bon.csv").decode(
             "latin-1")
-        question = ("Reprendre le comptage de %s (11 oeufs)\n(n pour non, o "
-                    "pour oui) ?  " % chemin)
         for cas in ["o", "n", "sans argument"]:
             with self.subTest(cas=cas):
                 shutil.rmtree(self.dossier)
@@ -1090,6 +1088,14 @@ class Identite(Cas):
                 # .csv, "Repris le" the killed run's start, its identity's.
                 quand = re.match(r"comptage-secours-(\d{8}-\d{6})-p",
                                  secours[0]).group(1)
+                # The offer says it was taken up again at the killed run's
+                # start, and where it stopped.
+                question = (
+                    "Reprendre le comptage de %s (11 oeufs)\nRepris le "
+                    "%s/%s/%s a %s:%s ; dernier oeuf, le 11 : stade %d, "
+                    "cellules AV %d, AR %d.\n(n pour non, o pour oui) ?  "
+                    % ((chemin, quand[6:8], quand[4:6], quand[:4],
+                        quand[9:11], quand[11:13]) + oeufs[10]))
                 with open(os.path.join(self.dossier,
                                        secours[0] + ".origine"), "rb") as f:
                     self.assertEqual(chemin.encode("latin-1") + b"\n" +

@@ -423,6 +423,15 @@ def identite(nom):
     return (m.groups()[:6], int(m.group(7))) if m.group(7) else None
 
 
+def ou_en_etait(nom, oeufs):
+    """The offer's line of the counting `oeufs` in the recovery file `nom`:
+    its start, as its name gives it, and its last egg."""
+    annee, mois, jour, heure, minute = SECOURS_DATE.match(nom).groups()[:5]
+    return ("Commence le %s/%s/%s a %s:%s ; dernier oeuf, le %d : stade %d, "
+            "cellules AV %d, AR %d.\n" % ((jour, mois, annee, heure, minute,
+                                            len(oeufs)) + tuple(oeufs[-1])))
+
+
 def reprise(entree, console, disque, secours, proposer=True):
     """The notice of the recovery files `secours` found at start, and the
     offer to take up each interrupted counting, newest first (none without
@@ -460,11 +469,11 @@ def reprise(entree, console, disque, secours, proposer=True):
                 identite(t[0]) == identite(nom) for t in comptages):
             comptages.append((nom, oeufs))
     comptages.sort(key=lambda c: recent(c[0]), reverse=True)
-    for nom, oeufs in comptages:
+    for k, (nom, oeufs) in enumerate(comptages):
         n = len(oeufs)
         mot = "1 oeuf" if n == 1 else "%d oeufs" % n
-        question = ("Reprendre le comptage de %s (%s)\n(n pour non, o pour "
-                    "oui) ?  " % (nom, mot))
+        question = ("Reprendre le comptage de %s (%s)\n%s(n pour non, o "
+                    "pour oui) ?  " % (nom, mot, ou_en_etait(nom, oeufs)))
         console.append("\n" + question)
         while True:
             entree.sauter_blancs()
@@ -483,6 +492,10 @@ def reprise(entree, console, disque, secours, proposer=True):
             console.append("Reprise du comptage de %s : %s deja %s.\n"
                            % (nom, mot, "saisi" if n == 1 else "saisis"))
             return oeufs, nom
+        # A number, or the end of the input: a new counting; this one and
+        # those not offered yet are kept.
+        for autre, _ in comptages[k:]:
+            console.append("Le fichier de secours %s est garde.\n" % autre)
         return [], None
     return [], None
 
