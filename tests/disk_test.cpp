@@ -128,6 +128,45 @@ TEST(NomInterditSousWindows, DeviceNamesColonsAndPartEndings) {
     EXPECT_EQ(c.interdit, NomInterditSousWindows(c.nom)) << c.nom;
 }
 
+// A saved file's lock companion on Windows: its name spells the file's
+// identity, and only a name of that form is one.
+TEST(NomVerrouFichier, TheFileIdentityAndOnlyThatForm) {
+  EXPECT_EQ("comptage-verrou-0000abcd-0000000100000002.verrou",
+            NomVerrouFichier(0xabcd, (uint64_t{1} << 32) | 2));
+  EXPECT_EQ("comptage-verrou-ffffffff-ffffffffffffffff.verrou",
+            NomVerrouFichier(0xffffffffu, ~uint64_t{0}));
+  static const struct {
+    const char* nom;
+    bool lu;
+    uint32_t serie;
+    uint64_t index;
+  } cas[] = {
+      {"comptage-verrou-0000abcd-0000000100000002.verrou", true, 0xabcd,
+       (uint64_t{1} << 32) | 2},
+      {"comptage-verrou-12345678-9abcdef012345678.verrou", true, 0x12345678,
+       0x9abcdef012345678},
+      {"comptage-verrou-0000ABCD-0000000100000002.verrou", false, 0, 0},
+      {"comptage-verrou-0000abcd-000000010000002.verrou", false, 0, 0},
+      {"comptage-verrou-0000abcd-00000001000000020.verrou", false, 0, 0},
+      {"comptage-verrou-0000abcd_0000000100000002.verrou", false, 0, 0},
+      {"comptage-verrou-0000abcd-0000000100000002.verrou.verrou", false, 0, 0},
+      {"comptage-verrou-0000abcd-000000010000000g.verrou", false, 0, 0},
+      {"comptage-0000abcd-0000000100000002.verrou", false, 0, 0},
+      {"sous/comptage-verrou-0000abcd-0000000100000002.verrou", false, 0, 0},
+      {"notes.verrou", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const auto& c : cas) {
+    uint32_t serie = 0;
+    uint64_t index = 0;
+    EXPECT_EQ(c.lu, LireNomVerrouFichier(c.nom, serie, index)) << c.nom;
+    if (!c.lu) continue;
+    EXPECT_EQ(c.serie, serie) << c.nom;
+    EXPECT_EQ(c.index, index) << c.nom;
+    EXPECT_EQ(c.nom, NomVerrouFichier(serie, index));
+  }
+}
+
 const string kTemporaire = "comptage-temporaire-42-1.tmp";
 
 TEST(EcrireEntier, WritesWholeThenRenames) {
@@ -540,6 +579,72 @@ TEST_F(DisqueReel, APipeWithNoReaderIsRefusedAtOnce) {
 #endif
 
 #ifdef _WIN32
+// An environment variable of this process set for a test, and put back.
+class Variable {
+ public:
+  Variable(const wchar_t* nom, const std::wstring& valeur) : nom_(nom) {
+    wchar_t avant[32768];
+    const DWORD n = GetEnvironmentVariableW(nom, avant, 32768);
+    avait_ = n > 0 && n < 32768;
+    if (avait_) avant_.assign(avant, n);
+    SetEnvironmentVariableW(nom, valeur.c_str());
+  }
+  ~Variable() {
+    SetEnvironmentVariableW(nom_, avait_ ? avant_.c_str() : nullptr);
+  }
+
+ private:
+  const wchar_t* nom_;
+  bool avait_;
+  std::wstring avant_;
+};
+
+// A saved file's lock is a companion in the file's own folder named by the
+// file's identity: a run whose temporary folder is another (another user,
+// another machine on a shared folder) meets it all the same; one a power
+// cut left, which nobody holds open, is taken, and goes when let go.
+TEST_F(DisqueReel, ASavedFilesLockLiesInTheFilesOwnFolder) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  fs::create_directory("sous");
+  std::ofstream("sous/lot.csv", std::ios::binary) << "x";
+  HANDLE h = CreateFileW(L"sous\\lot.csv", 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  BY_HANDLE_FILE_INFORMATION i;
+  ASSERT_TRUE(GetFileInformationByHandle(h, &i));
+  CloseHandle(h);
+  const string compagnon =
+      "sous/" +
+      NomVerrouFichier(i.dwVolumeSerialNumber,
+                       uint64_t{i.nFileIndexHigh} << 32 | i.nFileIndexLow);
+  bool ailleurs = true;
+  const Poignee v = d.VerrouillerFichier("sous/lot.csv", ailleurs);
+  ASSERT_NE(Disque::kAucune, v);
+  EXPECT_FALSE(ailleurs);
+  EXPECT_TRUE(fs::exists(compagnon));
+  fs::create_directory("autre-temp");
+  {
+    // GetTempPathW reads them at every call.
+    const std::wstring autre = (dossier_ / "autre-temp").wstring() + L"\\";
+    Variable tmp(L"TMP", autre), temp(L"TEMP", autre);
+    ailleurs = false;
+    EXPECT_EQ(Disque::kAucune, d.VerrouillerFichier("sous/lot.csv", ailleurs));
+    EXPECT_TRUE(ailleurs);
+  }
+  EXPECT_TRUE(fs::is_empty("autre-temp"));
+  d.DeverrouillerFichier(v);
+  EXPECT_FALSE(fs::exists(compagnon));
+  std::ofstream(compagnon, std::ios::binary) << "";
+  const Poignee w = d.VerrouillerFichier("sous/lot.csv", ailleurs);
+  EXPECT_NE(Disque::kAucune, w);
+  EXPECT_FALSE(ailleurs);
+  if (w != Disque::kAucune) d.DeverrouillerFichier(w);
+  EXPECT_FALSE(fs::exists(compagnon));
+  EXPECT_EQ("x", Lire("sous/lot.csv"));
+}
+
 // A spreadsheet holding the recovery file open, without letting it be
 // deleted: the next rank takes every egg, nothing is said; once it is let
 // go, the export removes every file of the run.

@@ -148,10 +148,14 @@ class Disque {
   /// file itself (a replace by rename makes a new file, unlocked: the run
   /// that saves it ends right after). Windows, where a file held open
   /// cannot be replaced: a companion named by the file's identity (its
-  /// volume's serial number and its file index) in the user's temporary
-  /// folder, opened without sharing and deleted when closed. kAucune when
-  /// it cannot be taken; `ailleurs` then says whether a running process
-  /// holds it.
+  /// volume's serial number and its file index: NomVerrouFichier) in the
+  /// file's own folder, so that a run of any user, whatever its temporary
+  /// folder, and on a shared folder of any machine, meets it; opened
+  /// without sharing and deleted when closed (one a power cut left, which
+  /// nobody holds open, is taken, and goes when let go). kAucune when it
+  /// cannot be taken (a folder this user may not write in: the run goes
+  /// on unlocked); `ailleurs` then says whether a running process holds
+  /// it.
   virtual Poignee VerrouillerFichier(const std::string& nom,
                                      bool& ailleurs) = 0;
   /// Lets go of a lock VerrouillerFichier took.

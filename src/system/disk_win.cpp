@@ -306,23 +306,30 @@ class DisqueWindows : public Disque {
 
   // A byte-range lock on the file itself would keep its replace (a rename
   // over it) from going through while the run holds it: the lock is a
-  // companion named by what makes the file itself, whatever its name.
+  // companion named by what makes the file itself, whatever its name, in
+  // the file's own folder (its final path: links and junctions resolved),
+  // so that every run that reaches the file meets it, whatever its user,
+  // its temporary folder or, on a shared folder, its machine.
   Poignee VerrouillerFichier(const string& nom, bool& ailleurs) override {
     ailleurs = false;
+    const std::wstring large = Large(nom);
+    if (large.empty()) return kAucune;
+    HANDLE h = OuvrirPourQuestion(large);
+    if (h == INVALID_HANDLE_VALUE) return kAucune;
     BY_HANDLE_FILE_INFORMATION i;
-    wchar_t dossier[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, dossier);
-    if (!Informations(nom, i) || n == 0 || n > MAX_PATH) return kAucune;
-    wchar_t identite[64];
-    swprintf(identite, 64, L"comptage-%08lx-%08lx%08lx.verrou",
-             static_cast<unsigned long>(i.dwVolumeSerialNumber),
-             static_cast<unsigned long>(i.nFileIndexHigh),
-             static_cast<unsigned long>(i.nFileIndexLow));
-    const std::wstring compagnon = std::wstring(dossier, n) + identite;
-    HANDLE h = OuvrirCompagnon(compagnon);
-    if (h == INVALID_HANDLE_VALUE)
+    const bool lu = GetFileInformationByHandle(h, &i) != 0;
+    std::wstring dossier = DossierFinal(h);
+    CloseHandle(h);
+    if (!lu) return kAucune;
+    if (dossier.empty()) dossier = Large(DossierDe(nom));
+    const string compagnon = NomVerrouFichier(
+        i.dwVolumeSerialNumber,
+        static_cast<uint64_t>(i.nFileIndexHigh) << 32 | i.nFileIndexLow);
+    HANDLE v = OuvrirCompagnon(
+        dossier + std::wstring(compagnon.begin(), compagnon.end()));
+    if (v == INVALID_HANDLE_VALUE)
       ailleurs = GetLastError() == ERROR_SHARING_VIOLATION;
-    return VersPoignee(h);
+    return VersPoignee(v);
   }
 
   void DeverrouillerFichier(Poignee verrou) override {
@@ -399,6 +406,25 @@ class DisqueWindows : public Disque {
   }
 
  private:
+  // The folder of the open file `h` as the system finally names it, its
+  // separator kept; "" when it cannot tell.
+  static std::wstring DossierFinal(HANDLE h) {
+    std::wstring chemin(MAX_PATH + 1, L'\0');
+    for (int essai = 0; essai < 2; ++essai) {
+      const DWORD n = GetFinalPathNameByHandleW(
+          h, &chemin[0], static_cast<DWORD>(chemin.size()), VOLUME_NAME_DOS);
+      if (n == 0) return std::wstring();
+      if (n < chemin.size()) {
+        chemin.resize(n);
+        const size_t fin = chemin.find_last_of(L'\\');
+        return fin == std::wstring::npos ? std::wstring()
+                                         : chemin.substr(0, fin + 1);
+      }
+      chemin.assign(n + 1, L'\0');  // n: the size it needs
+    }
+    return std::wstring();
+  }
+
   static bool Informations(const string& nom, BY_HANDLE_FILE_INFORMATION& i) {
     const std::wstring large = Large(nom);
     if (large.empty()) return false;
