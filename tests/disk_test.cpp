@@ -394,6 +394,20 @@ TEST_F(DisqueReel, AKilledRunsFolderGoesWhole) {
 }
 
 #ifndef _WIN32
+// A link named like a killed run's private folder is never followed: the
+// folder it leads to keeps every file.
+TEST_F(DisqueReel, ALinkNamedLikeAPrivateFolderIsNeverFollowed) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  fs::create_directory("garde");
+  std::ofstream("garde/resultats.csv", std::ios::binary) << "x";
+  fs::create_directory_symlink("garde", "comptage-temporaire-999999-d1");
+  EXPECT_FALSE(d.ViderDossier("comptage-temporaire-999999-d1"));
+  RetirerTemporairesLaisses(d, d.Lister(), [](const string&) { return false; });
+  EXPECT_EQ("x", Lire("garde/resultats.csv"));
+  EXPECT_FALSE(fs::exists("comptage-temporaire-999999.verrou"));
+}
+
 // What a replaced file was stays: its permission bits and group, its link,
 // its other names; a file marked read-only is not replaced, even by root.
 TEST_F(DisqueReel, AReplacedFileStaysWhatItWas) {

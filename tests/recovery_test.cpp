@@ -2,7 +2,6 @@
 // a whole run against a disk in memory.
 
 #include "files/recovery.h"
-#include "files/take_up.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "faux_disque.h"
+#include "files/take_up.h"
 #include "run.h"
 #include "sheet/csv.h"
 #include "system/console.h"
@@ -358,33 +358,42 @@ TEST(ReprendreSecours, ANextEggLeftInATemporaryFileIsACopy) {
 }
 
 // A companion left by a killed run goes when its lock is free: a recovery
-// file's once the file is gone, a saved counting's (gone on with, then
-// killed) at once; one whose recovery file is there, or that a run holds,
-// stays.
+// file's once the file is gone, a saved file's lock on Windows (its
+// identity's name, left by a power cut) at once; one whose recovery file
+// is there, or that a run holds, stays. A name that only ends like a lock
+// is no companion of the program's: never locked, never removed.
 TEST(ReprendreSecours, ACompanionLeftAloneGoes) {
+  const string libre = "comptage-verrou-0000abcd-0000000100000002";
+  const string tenu = "comptage-verrou-0000abcd-0000000100000003";
   FauxDisque d;
   d.fichiers["comptage-secours-20261214-090000.csv.verrou"] = "";
   d.fichiers["comptage-secours-20261214-090000-2.csv.verrou"] = "";
   d.fichiers["comptage-secours-20261214-090000-3.csv.verrou"] = "";
   d.fichiers["comptage-secours-20261214-090000-3.csv"] = "x";
-  d.fichiers["f.csv.verrou"] = "";
-  d.fichiers["f.csv"] = "";
-  d.fichiers["g.csv.verrou"] = "";
-  d.fichiers["g.csv"] = "";
-  d.tenus_ailleurs = {"comptage-secours-20261214-090000-2.csv", "g.csv"};
+  d.fichiers[libre + ".verrou"] = "";
+  d.fichiers[tenu + ".verrou"] = "";
+  // Not the program's names.
+  for (const char* autre :
+       {"f.csv.verrou", "f.csv", "g.csv.verrou", "g.csv", "notes.verrou",
+        "lot A.csv.verrou", "lot A.csv", "comptage-verrou-0000abcd.verrou",
+        "comptage-verrou-0000ABCD-0000000100000002.verrou",
+        "comptage-secours-2026.csv.verrou"})
+    d.fichiers[autre] = "a garder";
+  d.tenus_ailleurs = {"comptage-secours-20261214-090000-2.csv", tenu};
   TablesComptage t{};
   Secours s{kDebut, 42};
   Reprendre(d, "", t, s);
-  EXPECT_EQ((std::vector<string>{
-                "Verrouiller g.csv", "Verrouiller f.csv", "Deverrouiller f.csv",
-                "Verrouiller comptage-secours-20261214-090000.csv",
-                "Deverrouiller comptage-secours-20261214-090000.csv",
-                "Verrouiller comptage-secours-20261214-090000-2.csv",
-                "Verrouiller comptage-secours-20261214-090000-3.csv",
-                "Lire comptage-secours-20261214-090000-3.csv",
-                "Deverrouiller "
-                "comptage-secours-20261214-090000-3.csv"}),
-            d.journal);
+  EXPECT_EQ(
+      (std::vector<string>{"Verrouiller " + tenu, "Verrouiller " + libre,
+                           "Deverrouiller " + libre,
+                           "Verrouiller comptage-secours-20261214-090000.csv",
+                           "Deverrouiller comptage-secours-20261214-090000.csv",
+                           "Verrouiller comptage-secours-20261214-090000-2.csv",
+                           "Verrouiller comptage-secours-20261214-090000-3.csv",
+                           "Lire comptage-secours-20261214-090000-3.csv",
+                           "Deverrouiller "
+                           "comptage-secours-20261214-090000-3.csv"}),
+      d.journal);
 }
 
 // A ".origine" whose recovery file is gone (a crash between the two

@@ -126,7 +126,8 @@ class Disque {
   virtual bool SupprimerDossier(const std::string& nom) = 0;
   /// Removes every file in the folder `dossier` (not what a folder in it
   /// holds), whatever its name: a private folder of a run that was killed,
-  /// where a library may have left files of its own. True when none is
+  /// where a library may have left files of its own. A link or a junction
+  /// at its name is never followed: nothing is removed. True when none is
   /// left.
   virtual bool ViderDossier(const std::string& dossier) = 0;
   /// Takes the lock of the recovery file `nom`: its companion file

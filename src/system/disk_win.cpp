@@ -258,9 +258,16 @@ class DisqueWindows : public Disque {
     return !large.empty() && RemoveDirectoryW(large.c_str()) != 0;
   }
 
+  // A link or a junction at the folder's name is never followed: its
+  // target is no run's folder.
   bool ViderDossier(const string& dossier) override {
     const std::wstring large = Large(dossier);
     if (large.empty()) return false;
+    const DWORD attributs = GetFileAttributesW(large.c_str());
+    if (attributs == INVALID_FILE_ATTRIBUTES ||
+        (attributs & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !(attributs & FILE_ATTRIBUTE_DIRECTORY))
+      return false;
     WIN32_FIND_DATAW trouve;
     HANDLE h = FindFirstFileW((large + L"\\*").c_str(), &trouve);
     if (h == INVALID_HANDLE_VALUE) return false;

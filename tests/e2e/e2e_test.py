@@ -1044,6 +1044,39 @@ class Secours(Cas):
         self.assertEqual(modele.octets_fichier(EXEMPLE), r.lire("f.csv"))
         self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
 
+    def test_only_the_programs_own_companions_go(self):
+        """At start, a lock's companion whose lock is free goes only when
+        the program makes its name: a recovery file's once the file is
+        gone, a saved file's lock on Windows left by a power cut; files
+        that only end like one stay, and a link named like a killed run's
+        private folder is never followed: the folder it leads to keeps its
+        files."""
+        laisses = ["comptage-secours-20261214-090000-p7.csv.verrou",
+                   "comptage-verrou-0000abcd-0000000100000002.verrou"]
+        autres = ["notes.verrou", "lot A.csv.verrou", "lot A.csv",
+                  "comptage-secours-2026.csv.verrou"]
+        for nom in laisses + autres:
+            with open(os.path.join(self.dossier, nom), "wb") as f:
+                f.write(b"" if nom in laisses else nom.encode())
+        ailleurs = tempfile.mkdtemp(prefix="comptage-garde-", dir=RAM)
+        self.addCleanup(shutil.rmtree, ailleurs, ignore_errors=True)
+        with open(os.path.join(ailleurs, "resultats.csv"), "wb") as f:
+            f.write(b"a garder")
+        # Under wine a Unix link is a reparse point, as a Windows link is:
+        # this relies on wine for it.
+        lien = os.path.join(self.dossier, "comptage-temporaire-999999-d1")
+        os.symlink(ailleurs, lien)
+        r = self.lancer(modele.session(EXEMPLE, "f.csv"))
+        self.assertEqual(0, r.statut, r.console[-300:])
+        self.assertEqual(["resultats.csv"], os.listdir(ailleurs))
+        with open(os.path.join(ailleurs, "resultats.csv"), "rb") as f:
+            self.assertEqual(b"a garder", f.read())
+        for nom in autres:
+            with open(os.path.join(self.dossier, nom), "rb") as f:
+                self.assertEqual(nom.encode(), f.read())
+        self.assertEqual(sorted(autres + ["f.csv", "f.xlsx"]), sorted(
+            f for f in r.fichiers() if f != os.path.basename(lien)))
+
     def test_a_name_of_another_run_is_never_taken(self):
         # Every name of the older form this run's start could give is
         # taken: the seconds around now. Its own name carries its process
