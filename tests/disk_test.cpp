@@ -224,6 +224,46 @@ TEST(EcrireEntier, ALinkIsKeptAndItsTargetReplaced) {
   EXPECT_TRUE(d.fichiers.empty());
 }
 
+// RemplacerLeNom: whatever file or link bears the name, the new file is
+// renamed over the name itself; a link's target is never written, and what
+// the system would write in place is refused.
+TEST(EcrireEntier, TheNameItselfIsReplaced) {
+  static const struct {
+    const char* cas;
+    bool ecrit;
+  } cas[] = {
+      {"absent", true},         {"fichier", true}, {"lien", true},
+      {"lien vers rien", true}, {"tube", false},   {"dossier", false},
+  };
+  for (const auto& c : cas) {
+    const string k = c.cas;
+    FauxDisque d;
+    d.fichiers["partage/f.csv"] = "a garder";
+    if (k == "fichier") d.fichiers["f.csv"] = "hier";
+    if (k == "lien") d.symboliques["f.csv"] = "partage/f.csv";
+    if (k == "lien vers rien") d.symboliques["f.csv"] = "partage/g.csv";
+    if (k == "tube") d.autres = {"f.csv"};
+    if (k == "dossier") d.interdits = {"f.csv"};
+    Echec echec = Echec::Aucun;
+    EXPECT_EQ(c.ecrit, EcrireEntier(d, "f.csv", "abc",
+                                    SiPresent::RemplacerLeNom, &echec))
+        << k;
+    EXPECT_EQ("a garder", d.fichiers["partage/f.csv"]) << k;
+    EXPECT_EQ(0u, d.fichiers.count("partage/g.csv")) << k;
+    EXPECT_TRUE(d.ouverts.empty()) << k;
+    if (!c.ecrit) {
+      EXPECT_EQ(k == "tube" ? Echec::PasUnFichier : Echec::Dossier, echec);
+      EXPECT_EQ(0u, d.fichiers.count("f.csv")) << k;
+      continue;
+    }
+    EXPECT_EQ("abc", d.fichiers["f.csv"]) << k;
+    EXPECT_EQ(0u, d.symboliques.count("f.csv")) << k;
+    EXPECT_EQ("Remplacer " + kTemporaire + " f.csv",
+              d.journal[d.journal.size() - 2])
+        << k;
+  }
+}
+
 TEST(EcrireEntier, TheTemporaryFileLiesBesideTheName) {
   FauxDisque d;
   d.fichiers["sous/dossier/comptage-temporaire-42-1.tmp"] = "un crash";
@@ -478,6 +518,41 @@ TEST_F(DisqueReel, AReplacedFileStaysWhatItWas) {
             fs::status("partage/prive").permissions() & fs::perms::all);
   EXPECT_TRUE(d.SupprimerDossier("partage/prive"));
   EXPECT_TRUE(d.SynchroniserDossier("partage/f.csv"));
+}
+
+// The name itself replaced on this disk: a link to a file elsewhere or to
+// /dev/null becomes a file of its own, the link's target untouched, and a
+// file written whole is another file; a pipe is refused at once.
+TEST_F(DisqueReel, TheNameItselfIsReplaced) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  fs::create_directory("partage");
+  std::ofstream("partage/resultats.csv", std::ios::binary) << "a garder";
+  IdentiteFichier avant, apres;
+  EXPECT_EQ(Porteur::Rien, d.PorteurDuNom("f.csv", &avant));
+  ASSERT_TRUE(EcrireEntier(d, "f.csv", "un", SiPresent::RemplacerLeNom));
+  ASSERT_EQ(Porteur::Fichier, d.PorteurDuNom("f.csv", &avant));
+  ASSERT_TRUE(EcrireEntier(d, "f.csv", "deux", SiPresent::RemplacerLeNom));
+  ASSERT_EQ(Porteur::Fichier, d.PorteurDuNom("f.csv", &apres));
+  EXPECT_FALSE(avant == apres);
+  EXPECT_EQ("deux", Lire("f.csv"));
+  for (const char* cible : {"partage/resultats.csv", "/dev/null"}) {
+    fs::remove("f.csv");
+    fs::create_symlink(cible, "f.csv");
+    EXPECT_EQ(Porteur::Lien, d.PorteurDuNom("f.csv", nullptr)) << cible;
+    ASSERT_TRUE(EcrireEntier(d, "f.csv", cible, SiPresent::RemplacerLeNom))
+        << cible;
+    EXPECT_FALSE(fs::is_symlink("f.csv")) << cible;
+    EXPECT_EQ(cible, Lire("f.csv"));
+  }
+  EXPECT_EQ("a garder", Lire("partage/resultats.csv"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  ASSERT_EQ(0, mkfifo("tube", 0600));
+  EXPECT_EQ(Porteur::Autre, d.PorteurDuNom("tube", nullptr));
+  Echec echec = Echec::Aucun;
+  EXPECT_FALSE(EcrireEntier(d, "tube", "x", SiPresent::RemplacerLeNom, &echec));
+  EXPECT_EQ(Echec::PasUnFichier, echec);
+  EXPECT_TRUE(fs::is_fifo("tube"));
 }
 
 // A temporary name is covered by its run's lock in its folder, taken before

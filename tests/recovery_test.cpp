@@ -473,6 +473,59 @@ TEST(EcrireSecours, SaysWhenTheFileIsMissingAndWhenItIsBack) {
   }
 }
 
+// Something put at the recovery file's name during the counting: the next
+// egg makes the file again under that name, a link's target untouched, and
+// says so once, when it was not the file this run wrote last. A device or
+// a pipe there fails the write: the next rank takes every egg.
+TEST(EcrireSecours, WhatWasPutAtItsNameIsReplacedNeverWrittenThrough) {
+  const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
+  const string recree = "Attention : le fichier de secours " + kNom +
+                        " n'etait plus celui de ce comptage ; il est recree.\n";
+  static const struct {
+    const char* cas;
+    bool dit;       // the line said
+    bool meme_nom;  // egg 3 in kNom, or in the next rank
+  } cas[] = {
+      {"rien", false, true},
+      {"un lien vers un fichier ailleurs", true, true},
+      {"un lien vers /dev/null", true, true},
+      {"un lien vers rien", true, true},
+      {"un autre fichier", true, true},
+      {"supprime", false, true},
+      {"un tube", false, false},
+  };
+  for (const auto& c : cas) {
+    const string k = c.cas;
+    FauxDisque d;
+    d.fichiers["/ailleurs/resultats.csv"] = "a garder";
+    d.autres = {"/dev/null"};
+    Secours s{kDebut, 42};
+    std::ostringstream out;
+    EcrireSecours(d, s, Tables(1), out);
+    EcrireSecours(d, s, Tables(2), out);
+    ASSERT_EQ(kNom, s.nom) << k;
+    if (k != "rien" && k != "un autre fichier") d.fichiers.erase(kNom);
+    if (k == "un lien vers un fichier ailleurs")
+      d.symboliques[kNom] = "/ailleurs/resultats.csv";
+    if (k == "un lien vers /dev/null") d.symboliques[kNom] = "/dev/null";
+    if (k == "un lien vers rien") d.symboliques[kNom] = "/ailleurs/parti.csv";
+    if (k == "un autre fichier") {
+      d.fichiers[kNom] = "un autre";
+      d.inodes.erase(kNom);
+    }
+    if (k == "un tube") d.autres.push_back(kNom);
+    EcrireSecours(d, s, Tables(3), out);
+    EcrireSecours(d, s, Tables(4), out);
+    EXPECT_EQ(c.dit ? recree : "", out.str()) << k;
+    EXPECT_EQ(c.meme_nom ? kNom : rang2, s.nom) << k;
+    EXPECT_EQ(TexteExport(Tables(4)), d.fichiers[s.nom]) << k;
+    EXPECT_EQ(0u, d.symboliques.count(kNom)) << k;
+    EXPECT_EQ("a garder", d.fichiers["/ailleurs/resultats.csv"]) << k;
+    EXPECT_EQ(0u, d.fichiers.count("/ailleurs/parti.csv")) << k;
+    EXPECT_EQ(0u, d.fichiers.count("/dev/null")) << k;
+  }
+}
+
 // A spreadsheet holding the file open: it cannot be replaced, so the next
 // rank takes every egg, and the held one goes once it is let go.
 TEST(EcrireSecours, AFileHeldOpenGivesWayToTheNextRank) {

@@ -63,6 +63,28 @@ enum class Echec {
 /// Why a name of this nature gives no file (Echec::Aucun: it may).
 Echec EchecDeNature(NatureNom nature);
 
+/// What bears a name itself, a symbolic link not followed.
+enum class Porteur {
+  Rien,     ///< nothing (or nothing this user may look at)
+  Fichier,  ///< a regular file
+  Lien,     ///< a symbolic link, to anything or nothing (on Windows any
+            ///< reparse point)
+  Autre,    ///< a folder, a device, a pipe
+};
+
+/// A file's identity on its machine: its device and inode number (Linux),
+/// its volume's serial number and its file index (Windows). A file renamed
+/// keeps it; a file written whole (a new file renamed over the name) has a
+/// new one.
+struct IdentiteFichier {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+};
+
+inline bool operator==(const IdentiteFichier& a, const IdentiteFichier& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
+
 /// An open file of a Disque; Disque::kAucune is none.
 using Poignee = std::intptr_t;
 
@@ -86,6 +108,10 @@ class Disque {
   /// last one's target (relative targets read from the link's folder);
   /// `nom` itself when it is no link.
   virtual std::string Cible(const std::string& nom) = 0;
+  /// What bears the name `nom` itself, a link not followed; a regular
+  /// file's identity in `identite`, when given.
+  virtual Porteur PorteurDuNom(const std::string& nom,
+                               IdentiteFichier* identite) = 0;
   /// How many names (hard links) the file `nom` has; 1 when not a file.
   virtual int NombreDeNoms(const std::string& nom) = 0;
   /// Creates a new file `nom` for writing, with the usual permissions of a
@@ -230,6 +256,13 @@ std::vector<std::string> RetirerTemporairesLaisses(
 enum class SiPresent {
   Remplacer,     ///< replaced (see the head of this file)
   NePasEcraser,  ///< left alone, whatever it is: the write fails
+  /// The name itself replaced, whatever file or link bears it: a link is
+  /// replaced, never followed, and nothing is written in place (a device,
+  /// a pipe, a folder, a file marked read-only: the write fails). The new
+  /// file has a new file's permissions. For a file that is the run's own,
+  /// such as the recovery file: what another put at its name is not
+  /// written through.
+  RemplacerLeNom,
 };
 
 /// Writes `contenu` under `nom`, whole or not at all: into a temporary file
@@ -240,6 +273,7 @@ enum class SiPresent {
 /// With Remplacer, a symbolic link is kept: the file replaced is its
 /// target, and the new one gets the old one's permission bits and group.
 /// A device, a pipe or a file with several names is written in place.
+/// With RemplacerLeNom, the new file is renamed over the name itself.
 /// With `marque` (letters, digits and "-"; another text is left out), the
 /// temporary file is "comptage-temporaire-<process>-<k>-<marque>.tmp", so
 /// that one a crash leaves tells whose content it held.
@@ -253,7 +287,7 @@ bool EcrireEntier(Disque& disque, const std::string& nom,
 /// file there and says whether it succeeded; its messages go nowhere. The
 /// file is then flushed and renamed over `nom` (or copied into a file with
 /// several names), and the folder removed. Only a file on a disk or a new
-/// one is written.
+/// one is written (with RemplacerLeNom, only a new one).
 bool EcrireEntierPar(
     Disque& disque, const std::string& nom,
     const std::function<bool(const std::string& chemin)>& produire,

@@ -150,6 +150,31 @@ class DisqueWindows : public Disque {
   // the name itself.
   string Cible(const string& nom) override { return nom; }
 
+  // A reparse point (a symbolic link, a junction) is looked at itself,
+  // never followed.
+  Porteur PorteurDuNom(const string& nom, IdentiteFichier* identite) override {
+    const std::wstring large = Large(nom);
+    if (large.empty() || NomInterditSousWindows(nom)) return Porteur::Autre;
+    const DWORD attributs = GetFileAttributesW(large.c_str());
+    if (attributs == INVALID_FILE_ATTRIBUTES) return Porteur::Rien;
+    if (attributs & FILE_ATTRIBUTE_REPARSE_POINT) return Porteur::Lien;
+    if (attributs & FILE_ATTRIBUTE_DIRECTORY) return Porteur::Autre;
+    HANDLE h = CreateFileW(
+        large.c_str(), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Porteur::Autre;
+    BY_HANDLE_FILE_INFORMATION i;
+    const bool fichier = GetFileType(h) == FILE_TYPE_DISK &&
+                         GetFileInformationByHandle(h, &i) != 0;
+    CloseHandle(h);
+    if (!fichier) return Porteur::Autre;
+    if (identite != nullptr)
+      *identite = {i.dwVolumeSerialNumber,
+                   uint64_t{i.nFileIndexHigh} << 32 | i.nFileIndexLow};
+    return Porteur::Fichier;
+  }
+
   // A rename over a file with several names (NTFS hard links, rare on
   // Windows) replaces only this one.
   int NombreDeNoms(const string&) override { return 1; }

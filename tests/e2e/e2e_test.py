@@ -1044,6 +1044,78 @@ class Secours(Cas):
         self.assertEqual(modele.octets_fichier(EXEMPLE), r.lire("f.csv"))
         self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
 
+    def test_a_link_put_at_the_recovery_name_is_replaced(self):
+        """During a counting the recovery file is replaced by a link to a
+        file outside the folder, then by a link to /dev/null: each next
+        egg makes the recovery file again under its name, the link's
+        target untouched, and says so; killed, the next run offers every
+        egg."""
+        if WINDOWS:
+            self.skipTest("the links are Linux ones here")
+        oeufs = [(2, 1, 1), (3, 2, 2), (4, 3, 3), (5, 4, 4), (6, 5, 5)]
+        ailleurs = tempfile.mkdtemp(prefix="comptage-ailleurs-", dir=RAM)
+        self.addCleanup(shutil.rmtree, ailleurs, ignore_errors=True)
+        cible = os.path.join(ailleurs, "resultats.csv")
+        with open(cible, "wb") as f:
+            f.write(b"a garder")
+        proc = subprocess.Popen(COMMANDE, cwd=self.dossier,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        tapees, vu = b"", b""
+
+        def oeuf(k):
+            """Types egg k and reads on to the next egg's prompt."""
+            nonlocal tapees, vu
+            tapees += b"%d\n%d\n%d\no\n" % oeufs[k - 1]
+            proc.stdin.write(b"%d\n%d\n%d\no\n" % oeufs[k - 1])
+            proc.stdin.flush()
+            attendue = b"Oeuf: %d, Stade = " % (k + 1)
+            while attendue not in vu:
+                morceau = os.read(proc.stdout.fileno(), 65536)
+                self.assertTrue(morceau, vu[-300:])
+                vu += morceau
+
+        try:
+            oeuf(1)
+            oeuf(2)
+            nom = self.secours_seul()
+            chemin = os.path.join(self.dossier, nom)
+            for k, lien in [(3, cible), (4, "/dev/null")]:
+                os.remove(chemin)
+                os.symlink(lien, chemin)
+                oeuf(k)
+                self.assertFalse(os.path.islink(chemin), lien)
+                with open(chemin, "rb") as f:
+                    self.assertEqual(modele.octets_fichier(oeufs[:k]),
+                                     f.read(), lien)
+            with open(cible, "rb") as f:
+                self.assertEqual(b"a garder", f.read())
+            proc.send_signal(signal.SIGKILL)
+        finally:
+            proc.kill()
+            proc.wait(timeout=60)
+            proc.stdin.close()
+            proc.stdout.close()
+        # The console so far is the model's, told of the two links.
+        disque = Dossier(self.dossier)
+        disque.secours_remplace = lambda n: nom if n in (3, 4) else None
+        console, _, _ = modele.executer(tapees, disque)
+        self.assertEqual(2, vu.decode("latin-1").count(modele.RECREE % nom))
+        self.assertTrue(console.startswith(vu.decode("latin-1")),
+                        vu[-300:])
+        self.garde(oeufs[:4])
+        r, stockes = self.verifier(b"o\n" + modele.session(oeufs[4:], "f.csv"))
+        self.assertIn("Reprendre le comptage de %s (4 oeufs)\n" % nom,
+                      r.console)
+        self.assertEqual(oeufs, stockes)
+        self.assertEqual(modele.octets_fichier(oeufs), r.lire("f.csv"))
+
+    def secours_seul(self):
+        """The name of the one recovery file in the folder."""
+        secours = [f for f in os.listdir(self.dossier) if SECOURS.match(f)]
+        self.assertEqual(1, len(secours), os.listdir(self.dossier))
+        return secours[0]
+
     def test_only_the_programs_own_companions_go(self):
         """At start, a lock's companion whose lock is free goes only when
         the program makes its name: a recovery file's once the file is
