@@ -124,6 +124,46 @@ TEST(EcrireEntier, ALinkIsKeptAndItsTargetReplaced) {
   EXPECT_TRUE(d.fichiers.empty());
 }
 
+// RemplacerLeNom: whatever file or link bears the name, the new file is
+// renamed over the name itself; a link's target is never written, and what
+// the system would write in place is refused.
+TEST(EcrireEntier, TheNameItselfIsReplaced) {
+  static const struct {
+    const char* cas;
+    bool ecrit;
+  } cas[] = {
+      {"absent", true},         {"fichier", true}, {"lien", true},
+      {"lien vers rien", true}, {"tube", false},   {"dossier", false},
+  };
+  for (const auto& c : cas) {
+    const string k = c.cas;
+    FauxDisque d;
+    d.fichiers["partage/f.csv"] = "a garder";
+    if (k == "fichier") d.fichiers["f.csv"] = "hier";
+    if (k == "lien") d.symboliques["f.csv"] = "partage/f.csv";
+    if (k == "lien vers rien") d.symboliques["f.csv"] = "partage/g.csv";
+    if (k == "tube") d.autres = {"f.csv"};
+    if (k == "dossier") d.interdits = {"f.csv"};
+    Echec echec = Echec::Aucun;
+    EXPECT_EQ(c.ecrit, EcrireEntier(d, "f.csv", "abc",
+                                    SiPresent::RemplacerLeNom, &echec))
+        << k;
+    EXPECT_EQ("a garder", d.fichiers["partage/f.csv"]) << k;
+    EXPECT_EQ(0u, d.fichiers.count("partage/g.csv")) << k;
+    EXPECT_TRUE(d.ouverts.empty()) << k;
+    if (!c.ecrit) {
+      EXPECT_EQ(k == "tube" ? Echec::PasUnFichier : Echec::Dossier, echec);
+      EXPECT_EQ(0u, d.fichiers.count("f.csv")) << k;
+      continue;
+    }
+    EXPECT_EQ("abc", d.fichiers["f.csv"]) << k;
+    EXPECT_EQ(0u, d.symboliques.count("f.csv")) << k;
+    EXPECT_EQ("Remplacer " + kTemporaire + " f.csv",
+              d.journal[d.journal.size() - 2])
+        << k;
+  }
+}
+
 TEST(EcrireEntier, TheTemporaryFileLiesBesideTheName) {
   FauxDisque d;
   d.fichiers["sous/dossier/comptage-temporaire-42-1.tmp"] = "un crash";
@@ -294,6 +334,20 @@ TEST_F(DisqueReel, AKilledRunsFolderGoesWhole) {
 }
 
 #ifndef _WIN32
+// A link named like a killed run's private folder is never followed: the
+// folder it leads to keeps every file.
+TEST_F(DisqueReel, ALinkNamedLikeAPrivateFolderIsNeverFollowed) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  fs::create_directory("garde");
+  std::ofstream("garde/resultats.csv", std::ios::binary) << "x";
+  fs::create_directory_symlink("garde", "comptage-temporaire-999999-d1");
+  EXPECT_FALSE(d.ViderDossier("comptage-temporaire-999999-d1"));
+  RetirerTemporairesLaisses(d, d.Lister(), [](const string&) { return false; });
+  EXPECT_EQ("x", Lire("garde/resultats.csv"));
+  EXPECT_FALSE(fs::exists("comptage-temporaire-999999.verrou"));
+}
+
 // What a replaced file was stays: its permission bits and group, its link,
 // its other names; a file marked read-only is not replaced, even by root.
 TEST_F(DisqueReel, AReplacedFileStaysWhatItWas) {
@@ -364,6 +418,41 @@ TEST_F(DisqueReel, AReplacedFileStaysWhatItWas) {
             fs::status("partage/prive").permissions() & fs::perms::all);
   EXPECT_TRUE(d.SupprimerDossier("partage/prive"));
   EXPECT_TRUE(d.SynchroniserDossier("partage/f.csv"));
+}
+
+// The name itself replaced on this disk: a link to a file elsewhere or to
+// /dev/null becomes a file of its own, the link's target untouched, and a
+// file written whole is another file; a pipe is refused at once.
+TEST_F(DisqueReel, TheNameItselfIsReplaced) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  fs::create_directory("partage");
+  std::ofstream("partage/resultats.csv", std::ios::binary) << "a garder";
+  IdentiteFichier avant, apres;
+  EXPECT_EQ(Porteur::Rien, d.PorteurDuNom("f.csv", &avant));
+  ASSERT_TRUE(EcrireEntier(d, "f.csv", "un", SiPresent::RemplacerLeNom));
+  ASSERT_EQ(Porteur::Fichier, d.PorteurDuNom("f.csv", &avant));
+  ASSERT_TRUE(EcrireEntier(d, "f.csv", "deux", SiPresent::RemplacerLeNom));
+  ASSERT_EQ(Porteur::Fichier, d.PorteurDuNom("f.csv", &apres));
+  EXPECT_FALSE(avant == apres);
+  EXPECT_EQ("deux", Lire("f.csv"));
+  for (const char* cible : {"partage/resultats.csv", "/dev/null"}) {
+    fs::remove("f.csv");
+    fs::create_symlink(cible, "f.csv");
+    EXPECT_EQ(Porteur::Lien, d.PorteurDuNom("f.csv", nullptr)) << cible;
+    ASSERT_TRUE(EcrireEntier(d, "f.csv", cible, SiPresent::RemplacerLeNom))
+        << cible;
+    EXPECT_FALSE(fs::is_symlink("f.csv")) << cible;
+    EXPECT_EQ(cible, Lire("f.csv"));
+  }
+  EXPECT_EQ("a garder", Lire("partage/resultats.csv"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  ASSERT_EQ(0, mkfifo("tube", 0600));
+  EXPECT_EQ(Porteur::Autre, d.PorteurDuNom("tube", nullptr));
+  Echec echec = Echec::Aucun;
+  EXPECT_FALSE(EcrireEntier(d, "tube", "x", SiPresent::RemplacerLeNom, &echec));
+  EXPECT_EQ(Echec::PasUnFichier, echec);
+  EXPECT_TRUE(fs::is_fifo("tube"));
 }
 
 // A temporary name is covered by its run's lock in its folder, taken before
@@ -479,6 +568,72 @@ TEST_F(DisqueReel, APipeWithNoReaderIsRefusedAtOnce) {
 #endif
 
 #ifdef _WIN32
+// An environment variable of this process set for a test, and put back.
+class Variable {
+ public:
+  Variable(const wchar_t* nom, const std::wstring& valeur) : nom_(nom) {
+    wchar_t avant[32768];
+    const DWORD n = GetEnvironmentVariableW(nom, avant, 32768);
+    avait_ = n > 0 && n < 32768;
+    if (avait_) avant_.assign(avant, n);
+    SetEnvironmentVariableW(nom, valeur.c_str());
+  }
+  ~Variable() {
+    SetEnvironmentVariableW(nom_, avait_ ? avant_.c_str() : nullptr);
+  }
+
+ private:
+  const wchar_t* nom_;
+  bool avait_;
+  std::wstring avant_;
+};
+
+// A saved file's lock is a companion in the file's own folder named by the
+// file's identity: a run whose temporary folder is another (another user,
+// another machine on a shared folder) meets it all the same; one a power
+// cut left, which nobody holds open, is taken, and goes when let go.
+TEST_F(DisqueReel, ASavedFilesLockLiesInTheFilesOwnFolder) {
+  namespace fs = std::filesystem;
+  Disque& d = DisqueSysteme();
+  fs::create_directory("sous");
+  std::ofstream("sous/lot.csv", std::ios::binary) << "x";
+  HANDLE h = CreateFileW(L"sous\\lot.csv", 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  BY_HANDLE_FILE_INFORMATION i;
+  ASSERT_TRUE(GetFileInformationByHandle(h, &i));
+  CloseHandle(h);
+  const string compagnon =
+      "sous/" +
+      NomVerrouFichier(i.dwVolumeSerialNumber,
+                       uint64_t{i.nFileIndexHigh} << 32 | i.nFileIndexLow);
+  bool ailleurs = true;
+  const Poignee v = d.VerrouillerFichier("sous/lot.csv", ailleurs);
+  ASSERT_NE(Disque::kAucune, v);
+  EXPECT_FALSE(ailleurs);
+  EXPECT_TRUE(fs::exists(compagnon));
+  fs::create_directory("autre-temp");
+  {
+    // GetTempPathW reads them at every call.
+    const std::wstring autre = (dossier_ / "autre-temp").wstring() + L"\\";
+    Variable tmp(L"TMP", autre), temp(L"TEMP", autre);
+    ailleurs = false;
+    EXPECT_EQ(Disque::kAucune, d.VerrouillerFichier("sous/lot.csv", ailleurs));
+    EXPECT_TRUE(ailleurs);
+  }
+  EXPECT_TRUE(fs::is_empty("autre-temp"));
+  d.DeverrouillerFichier(v);
+  EXPECT_FALSE(fs::exists(compagnon));
+  std::ofstream(compagnon, std::ios::binary) << "";
+  const Poignee w = d.VerrouillerFichier("sous/lot.csv", ailleurs);
+  EXPECT_NE(Disque::kAucune, w);
+  EXPECT_FALSE(ailleurs);
+  if (w != Disque::kAucune) d.DeverrouillerFichier(w);
+  EXPECT_FALSE(fs::exists(compagnon));
+  EXPECT_EQ("x", Lire("sous/lot.csv"));
+}
+
 // A spreadsheet holding the recovery file open, without letting it be
 // deleted: the next rank takes every egg, nothing is said; once it is let
 // go, the export removes every file of the run.

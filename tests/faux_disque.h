@@ -46,6 +46,10 @@ class FauxDisque : public Disque {
   std::map<std::string, std::string> liens;
   /// Symbolic links: name -> what it points to (maybe nothing).
   std::map<std::string, std::string> symboliques;
+  /// Identities of files: a number given when a file is made, kept when
+  /// it is renamed; a file a test puts in `fichiers` gets a new one when it
+  /// is first looked at (erase its entry to make it another file).
+  std::map<std::string, uint64_t> inodes;
   /// Files with several hard links: name -> how many.
   std::map<std::string, int> noms;
   /// Permission bits of files, as CopierDroits passes them on.
@@ -71,12 +75,23 @@ class FauxDisque : public Disque {
     while (symboliques.count(c)) c = symboliques.at(c);
     return c;
   }
+  Porteur PorteurDuNom(const std::string& nom,
+                       IdentiteFichier* identite) override {
+    if (symboliques.count(nom)) return Porteur::Lien;
+    if (Contient(interdits, nom) || Contient(autres, nom))
+      return Porteur::Autre;
+    if (!fichiers.count(nom)) return Porteur::Rien;
+    if (!inodes.count(nom)) inodes[nom] = inode_suivant_++;
+    if (identite != nullptr) *identite = {1, inodes.at(nom)};
+    return Porteur::Fichier;
+  }
   int NombreDeNoms(const std::string& nom) override {
     return noms.count(nom) ? noms.at(nom) : 1;
   }
   Poignee Creer(const std::string& nom) override {
     if (!Noter("Creer " + nom) || Existe(nom)) return kAucune;
     fichiers[nom];
+    inodes[nom] = inode_suivant_++;
     return Ouvrir(nom);
   }
   Poignee OuvrirSurPlace(const std::string& nom) override {
@@ -181,6 +196,13 @@ class FauxDisque : public Disque {
     if (de == vers) return true;  // as rename(2): nothing changes
     fichiers[vers] = fichiers[de];
     fichiers.erase(de);
+    // A link at the name is replaced itself, as rename(2) does.
+    symboliques.erase(vers);
+    inodes.erase(vers);
+    if (inodes.count(de)) {
+      inodes[vers] = inodes.at(de);
+      inodes.erase(de);
+    }
     droits.erase(vers);
     if (droits.count(de)) {
       droits[vers] = droits.at(de);
@@ -192,7 +214,9 @@ class FauxDisque : public Disque {
     return Noter("SynchroniserDossier " + nom);
   }
   bool Supprimer(const std::string& nom) override {
-    return Noter("Supprimer " + nom) && fichiers.erase(nom) == 1;
+    if (!Noter("Supprimer " + nom)) return false;
+    inodes.erase(nom);
+    return fichiers.erase(nom) == 1;
   }
   bool CreerDossierPrive(const std::string& dossier) override {
     return Noter("CreerDossierPrive " + dossier);
@@ -243,6 +267,7 @@ class FauxDisque : public Disque {
  private:
   int appels_ = 0;
   Poignee suivante_ = 3;
+  uint64_t inode_suivant_ = 1;
   std::map<std::string, std::string> reels_;         // name -> real file
   std::map<Poignee, std::string> verrous_fichiers_;  // lock -> its key
 

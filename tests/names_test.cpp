@@ -239,4 +239,43 @@ TEST(GenreDeNom, TheProgramsOwnForms) {
   EXPECT_EQ("cmp.XLSX", NomClasseurComparaison("cmp.XLSX"));
 }
 
+// A saved file's lock companion on Windows: its name spells the file's
+// identity, and only a name of that form is one.
+TEST(NomVerrouFichier, TheFileIdentityAndOnlyThatForm) {
+  EXPECT_EQ("comptage-verrou-0000abcd-0000000100000002.verrou",
+            NomVerrouFichier(0xabcd, (uint64_t{1} << 32) | 2));
+  EXPECT_EQ("comptage-verrou-ffffffff-ffffffffffffffff.verrou",
+            NomVerrouFichier(0xffffffffu, ~uint64_t{0}));
+  static const struct {
+    const char* nom;
+    bool lu;
+    uint32_t serie;
+    uint64_t index;
+  } cas[] = {
+      {"comptage-verrou-0000abcd-0000000100000002.verrou", true, 0xabcd,
+       (uint64_t{1} << 32) | 2},
+      {"comptage-verrou-12345678-9abcdef012345678.verrou", true, 0x12345678,
+       0x9abcdef012345678},
+      {"comptage-verrou-0000ABCD-0000000100000002.verrou", false, 0, 0},
+      {"comptage-verrou-0000abcd-000000010000002.verrou", false, 0, 0},
+      {"comptage-verrou-0000abcd-00000001000000020.verrou", false, 0, 0},
+      {"comptage-verrou-0000abcd_0000000100000002.verrou", false, 0, 0},
+      {"comptage-verrou-0000abcd-0000000100000002.verrou.verrou", false, 0, 0},
+      {"comptage-verrou-0000abcd-000000010000000g.verrou", false, 0, 0},
+      {"comptage-0000abcd-0000000100000002.verrou", false, 0, 0},
+      {"sous/comptage-verrou-0000abcd-0000000100000002.verrou", false, 0, 0},
+      {"notes.verrou", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const auto& c : cas) {
+    uint32_t serie = 0;
+    uint64_t index = 0;
+    EXPECT_EQ(c.lu, LireNomVerrouFichier(c.nom, serie, index)) << c.nom;
+    if (!c.lu) continue;
+    EXPECT_EQ(c.serie, serie) << c.nom;
+    EXPECT_EQ(c.index, index) << c.nom;
+    EXPECT_EQ(c.nom, NomVerrouFichier(serie, index));
+  }
+}
+
 }  // namespace

@@ -353,33 +353,42 @@ TEST(ReprendreSecours, ANextEggLeftInATemporaryFileIsACopy) {
 }
 
 // A companion left by a killed run goes when its lock is free: a recovery
-// file's once the file is gone, a saved counting's (gone on with, then
-// killed) at once; one whose recovery file is there, or that a run holds,
-// stays.
+// file's once the file is gone, a saved file's lock on Windows (its
+// identity's name, left by a power cut) at once; one whose recovery file
+// is there, or that a run holds, stays. A name that only ends like a lock
+// is no companion of the program's: never locked, never removed.
 TEST(ReprendreSecours, ACompanionLeftAloneGoes) {
+  const string libre = "comptage-verrou-0000abcd-0000000100000002";
+  const string tenu = "comptage-verrou-0000abcd-0000000100000003";
   FauxDisque d;
   d.fichiers["comptage-secours-20261214-090000.csv.verrou"] = "";
   d.fichiers["comptage-secours-20261214-090000-2.csv.verrou"] = "";
   d.fichiers["comptage-secours-20261214-090000-3.csv.verrou"] = "";
   d.fichiers["comptage-secours-20261214-090000-3.csv"] = "x";
-  d.fichiers["f.csv.verrou"] = "";
-  d.fichiers["f.csv"] = "";
-  d.fichiers["g.csv.verrou"] = "";
-  d.fichiers["g.csv"] = "";
-  d.tenus_ailleurs = {"comptage-secours-20261214-090000-2.csv", "g.csv"};
+  d.fichiers[libre + ".verrou"] = "";
+  d.fichiers[tenu + ".verrou"] = "";
+  // Not the program's names.
+  for (const char* autre :
+       {"f.csv.verrou", "f.csv", "g.csv.verrou", "g.csv", "notes.verrou",
+        "lot A.csv.verrou", "lot A.csv", "comptage-verrou-0000abcd.verrou",
+        "comptage-verrou-0000ABCD-0000000100000002.verrou",
+        "comptage-secours-2026.csv.verrou"})
+    d.fichiers[autre] = "a garder";
+  d.tenus_ailleurs = {"comptage-secours-20261214-090000-2.csv", tenu};
   TablesComptage t{};
   Secours s{kDebut, 42};
   Reprendre(d, "", t, s);
-  EXPECT_EQ((std::vector<string>{
-                "Verrouiller g.csv", "Verrouiller f.csv", "Deverrouiller f.csv",
-                "Verrouiller comptage-secours-20261214-090000.csv",
-                "Deverrouiller comptage-secours-20261214-090000.csv",
-                "Verrouiller comptage-secours-20261214-090000-2.csv",
-                "Verrouiller comptage-secours-20261214-090000-3.csv",
-                "Lire comptage-secours-20261214-090000-3.csv",
-                "Deverrouiller "
-                "comptage-secours-20261214-090000-3.csv"}),
-            d.journal);
+  EXPECT_EQ(
+      (std::vector<string>{"Verrouiller " + tenu, "Verrouiller " + libre,
+                           "Deverrouiller " + libre,
+                           "Verrouiller comptage-secours-20261214-090000.csv",
+                           "Deverrouiller comptage-secours-20261214-090000.csv",
+                           "Verrouiller comptage-secours-20261214-090000-2.csv",
+                           "Verrouiller comptage-secours-20261214-090000-3.csv",
+                           "Lire comptage-secours-20261214-090000-3.csv",
+                           "Deverrouiller "
+                           "comptage-secours-20261214-090000-3.csv"}),
+      d.journal);
 }
 
 // A ".origine" whose recovery file is gone (a crash between the two
@@ -456,6 +465,59 @@ TEST(EcrireSecours, SaysWhenTheFileIsMissingAndWhenItIsBack) {
     // Every egg in one file of this run, and no other left.
     ASSERT_EQ(1u, d.fichiers.size()) << etape;
     EXPECT_EQ(TexteExport(Tables(5)), d.fichiers[s.nom]) << etape;
+  }
+}
+
+// Something put at the recovery file's name during the counting: the next
+// egg makes the file again under that name, a link's target untouched, and
+// says so once, when it was not the file this run wrote last. A device or
+// a pipe there fails the write: the next rank takes every egg.
+TEST(EcrireSecours, WhatWasPutAtItsNameIsReplacedNeverWrittenThrough) {
+  const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
+  const string recree = "Attention : le fichier de secours " + kNom +
+                        " n'etait plus celui de ce comptage ; il est recree.\n";
+  static const struct {
+    const char* cas;
+    bool dit;       // the line said
+    bool meme_nom;  // egg 3 in kNom, or in the next rank
+  } cas[] = {
+      {"rien", false, true},
+      {"un lien vers un fichier ailleurs", true, true},
+      {"un lien vers /dev/null", true, true},
+      {"un lien vers rien", true, true},
+      {"un autre fichier", true, true},
+      {"supprime", false, true},
+      {"un tube", false, false},
+  };
+  for (const auto& c : cas) {
+    const string k = c.cas;
+    FauxDisque d;
+    d.fichiers["/ailleurs/resultats.csv"] = "a garder";
+    d.autres = {"/dev/null"};
+    Secours s{kDebut, 42};
+    std::ostringstream out;
+    EcrireSecours(d, s, Tables(1), out);
+    EcrireSecours(d, s, Tables(2), out);
+    ASSERT_EQ(kNom, s.nom) << k;
+    if (k != "rien" && k != "un autre fichier") d.fichiers.erase(kNom);
+    if (k == "un lien vers un fichier ailleurs")
+      d.symboliques[kNom] = "/ailleurs/resultats.csv";
+    if (k == "un lien vers /dev/null") d.symboliques[kNom] = "/dev/null";
+    if (k == "un lien vers rien") d.symboliques[kNom] = "/ailleurs/parti.csv";
+    if (k == "un autre fichier") {
+      d.fichiers[kNom] = "un autre";
+      d.inodes.erase(kNom);
+    }
+    if (k == "un tube") d.autres.push_back(kNom);
+    EcrireSecours(d, s, Tables(3), out);
+    EcrireSecours(d, s, Tables(4), out);
+    EXPECT_EQ(c.dit ? recree : "", out.str()) << k;
+    EXPECT_EQ(c.meme_nom ? kNom : rang2, s.nom) << k;
+    EXPECT_EQ(TexteExport(Tables(4)), d.fichiers[s.nom]) << k;
+    EXPECT_EQ(0u, d.symboliques.count(kNom)) << k;
+    EXPECT_EQ("a garder", d.fichiers["/ailleurs/resultats.csv"]) << k;
+    EXPECT_EQ(0u, d.fichiers.count("/ailleurs/parti.csv")) << k;
+    EXPECT_EQ(0u, d.fichiers.count("/dev/null")) << k;
   }
 }
 

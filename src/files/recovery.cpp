@@ -139,12 +139,32 @@ void RetirerAnciens(Disque& disque, Secours& secours, const string& NomExport) {
 void EcrireSecours(Disque& disque, Secours& secours,
                    const TablesComptage& tables, std::ostream& out) {
   const string texte = TexteExport(tables);
-  const bool ecrit =
-      (!secours.nom.empty() &&
-       EcrireEntier(disque, secours.nom, texte, SiPresent::Remplacer, nullptr,
-                    secours.identite)) ||
-      EcrireSousNouveauNom(disque, secours, tables, texte);
-  if (ecrit) secours.oeufs = tables.NombreOeufs;
+  bool ecrit = false;
+  if (!secours.nom.empty()) {
+    // A link, or a file that is not the one this run wrote last, was put
+    // at the name: replaced by the name itself, never written through.
+    IdentiteFichier la;
+    const Porteur porteur = disque.PorteurDuNom(secours.nom, &la);
+    const bool autre =
+        porteur == Porteur::Lien ||
+        (porteur == Porteur::Fichier && secours.nom_ecrit == secours.nom &&
+         !(la == secours.identite_ecrite));
+    ecrit = EcrireEntier(disque, secours.nom, texte, SiPresent::RemplacerLeNom,
+                         nullptr, secours.identite);
+    if (ecrit && autre)
+      out << "Attention : le fichier de secours " << NomAffiche(secours.nom)
+          << " n'etait plus celui de ce comptage ; il est recree.\n";
+  }
+  if (!ecrit) ecrit = EcrireSousNouveauNom(disque, secours, tables, texte);
+  if (ecrit) {
+    secours.oeufs = tables.NombreOeufs;
+    // A file put at the name right after the rename would pass for this
+    // run's: the next egg replaces it all the same, without a word.
+    const bool lu =
+        disque.PorteurDuNom(secours.nom, &secours.identite_ecrite) ==
+        Porteur::Fichier;
+    secours.nom_ecrit = lu ? secours.nom : string();
+  }
   if (ecrit && !secours.anciens.empty()) RetirerAnciens(disque, secours, "");
   if (ecrit == secours.en_defaut) {
     out << (ecrit ? "Le fichier de secours est de nouveau a jour.\n"

@@ -44,6 +44,13 @@ struct Secours {
   const FichierSuivi* suivi = nullptr;
   std::string nom;    ///< the file holding the counting, once there is one
   int32_t oeufs = 0;  ///< the eggs `nom` holds: all, unless writes failed
+  /// The name this run's last write reached and the identity of the file
+  /// it left there: another file or a link found at that name later was
+  /// put there by someone else ("" before the first write, and for a
+  /// counting taken up until it is written again: a link alone is then
+  /// known for another's).
+  std::string nom_ecrit;
+  IdentiteFichier identite_ecrite;
   /// Earlier files of this run, left for a later rank when they could not
   /// be written (held open by another program); removed once they can be.
   std::vector<std::string> anciens;
@@ -56,7 +63,11 @@ struct Secours {
 /// or not at all. When that fails (and at the first egg) a new name of this
 /// run's date is taken, with its lock, ranked above every rank of that date in
 /// the folder: a name is free when nothing at all bears it and no run holds its
-/// lock, and another run's file is never replaced. When no file could be
+/// lock, and another run's file is never replaced. The file is always
+/// rewritten under its name itself (SiPresent::RemplacerLeNom): a link or
+/// another file put at its name is replaced, never written through, and a
+/// line says so; a device or a pipe there fails the write, and a new name is
+/// taken. When no file could be
 /// written, a warning goes to `out`; when one is written again after that, a
 /// line says so; each once per change.
 void EcrireSecours(Disque& disque, Secours& secours,

@@ -60,17 +60,19 @@ bool PlusRecent(const Copie& a, const Copie& b) {
   return cle(a) > cle(b);
 }
 
-// Companions whose lock is free are what a killed run left: a lock's goes,
-// and so does a ".origine" whose recovery file is gone. Those of recovery
-// files still there are taken when the files are read, and those of
-// temporary names go with the names they cover.
+// Companions whose lock is free are what a killed run left, and only the
+// companions of names the program makes: a recovery file's lock, once its
+// file is gone, a ".origine" whose recovery file is gone (unless a
+// temporary file kept, of `restes`, was to bear that name: a crash after
+// the companion, before the first write's rename), and on Windows a saved
+// file's lock (NomVerrouFichier's form). Another file ending in the lock's
+// suffix ("notes.verrou", "lot A.csv.verrou") is not the program's, and
+// stays. The companions of recovery files still there are taken when the
+// files are read, and those of temporary names go with the names they
+// cover (RetirerTemporairesLaisses).
 void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms,
                             const std::vector<string>& restes) {
   const string suffixe = kSuffixeVerrou;
-  const string temporaire = kPrefixeTemporaire;
-  // The names the temporary files kept there were to bear: their
-  // companions stay with them (a crash after the companion, before the
-  // first write's rename).
   std::vector<string> vises;
   for (const string& nom : restes) {
     DateHeure d;
@@ -96,9 +98,12 @@ void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms,
         nom.compare(nom.size() - suffixe.size(), suffixe.size(), suffixe) != 0)
       continue;
     const string base = nom.substr(0, nom.size() - suffixe.size());
-    if ((EstNomSecours(base) && disque.Existe(base)) ||
-        base.compare(0, temporaire.size(), temporaire) == 0)
-      continue;
+    uint32_t serie;
+    uint64_t index;
+    const bool du_programme = (EstNomSecours(base) && !disque.Existe(base)) ||
+                              LireNomVerrouFichier(nom, serie, index);
+    if (!du_programme) continue;
+    // Taken, it is nobody's: let go, it is removed.
     const Poignee v = disque.Verrouiller(base);
     if (v != Disque::kAucune) disque.Deverrouiller(v, base);
   }

@@ -122,6 +122,35 @@ bool Achever(Disque& disque, Poignee f, bool ecrit, bool modele,
   return suivi(disque.SynchroniserDossier(nom));
 }
 
+// Writes `contenu` whole under the name `nom` itself (RemplacerLeNom): a
+// new file beside it renamed over the name, which replaces a link, never
+// its target; `nature` is what Nature says of the name.
+bool EcrireSousLeNom(Disque& disque, const string& nom, NatureNom nature,
+                     const string& contenu, const string& marque,
+                     Suivi& suivi) {
+  switch (disque.PorteurDuNom(nom, nullptr)) {
+    case Porteur::Autre: {
+      const Echec echec = EchecDeNature(nature);
+      suivi.Noter(echec == Echec::Aucun ? Echec::PasUnFichier : echec);
+      return false;
+    }
+    case Porteur::Fichier:
+      if (nature == NatureNom::Protege) {
+        suivi.Noter(Echec::AccesRefuse);
+        return false;
+      }
+      break;
+    case Porteur::Rien:
+    case Porteur::Lien:
+      break;
+  }
+  string temporaire;
+  const Poignee f = CreerTemporaire(disque, nom, temporaire, marque, suivi);
+  if (f == Disque::kAucune) return false;
+  const bool ecrit = suivi(disque.Ecrire(f, contenu));
+  return Achever(disque, f, ecrit, false, temporaire, nom, true, suivi);
+}
+
 }  // namespace
 
 Echec EchecDeNature(NatureNom nature) {
@@ -152,7 +181,10 @@ bool EcrireEntier(Disque& disque, const string& nom, const string& contenu,
   const string cible = remplacer ? disque.Cible(nom) : nom;
   const bool present = nature == NatureNom::Fichier;
   bool ecrit = false;
-  if (Refus(nature, remplacer) != Echec::Aucun) {
+  if (si_present == SiPresent::RemplacerLeNom) {
+    ecrit = EcrireSousLeNom(disque, nom, nature, contenu,
+                            EstMarque(marque) ? marque : string(), suivi);
+  } else if (Refus(nature, remplacer) != Echec::Aucun) {
     suivi.Noter(Refus(nature, remplacer));
   } else if (nature == NatureNom::Autre) {
     // A device or a pipe has nothing to keep: a script asked for it.

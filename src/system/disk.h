@@ -63,6 +63,28 @@ enum class Echec {
 /// Why a name of this nature gives no file (Echec::Aucun: it may).
 Echec EchecDeNature(NatureNom nature);
 
+/// What bears a name itself, a symbolic link not followed.
+enum class Porteur {
+  Rien,     ///< nothing (or nothing this user may look at)
+  Fichier,  ///< a regular file
+  Lien,     ///< a symbolic link, to anything or nothing (on Windows any
+            ///< reparse point)
+  Autre,    ///< a folder, a device, a pipe
+};
+
+/// A file's identity on its machine: its device and inode number (Linux),
+/// its volume's serial number and its file index (Windows). A file renamed
+/// keeps it; a file written whole (a new file renamed over the name) has a
+/// new one.
+struct IdentiteFichier {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+};
+
+inline bool operator==(const IdentiteFichier& a, const IdentiteFichier& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
+
 /// An open file of a Disque; Disque::kAucune is none.
 using Poignee = std::intptr_t;
 
@@ -86,6 +108,10 @@ class Disque {
   /// last one's target (relative targets read from the link's folder);
   /// `nom` itself when it is no link.
   virtual std::string Cible(const std::string& nom) = 0;
+  /// What bears the name `nom` itself, a link not followed; a regular
+  /// file's identity in `identite`, when given.
+  virtual Porteur PorteurDuNom(const std::string& nom,
+                               IdentiteFichier* identite) = 0;
   /// How many names (hard links) the file `nom` has; 1 when not a file.
   virtual int NombreDeNoms(const std::string& nom) = 0;
   /// Creates a new file `nom` for writing, with the usual permissions of a
@@ -126,7 +152,8 @@ class Disque {
   virtual bool SupprimerDossier(const std::string& nom) = 0;
   /// Removes every file in the folder `dossier` (not what a folder in it
   /// holds), whatever its name: a private folder of a run that was killed,
-  /// where a library may have left files of its own. True when none is
+  /// where a library may have left files of its own. A link or a junction
+  /// at its name is never followed: nothing is removed. True when none is
   /// left.
   virtual bool ViderDossier(const std::string& dossier) = 0;
   /// Takes the lock of the recovery file `nom`: its companion file
@@ -148,10 +175,14 @@ class Disque {
   /// file itself (a replace by rename makes a new file, unlocked: the run
   /// that saves it ends right after). Windows, where a file held open
   /// cannot be replaced: a companion named by the file's identity (its
-  /// volume's serial number and its file index) in the user's temporary
-  /// folder, opened without sharing and deleted when closed. kAucune when
-  /// it cannot be taken; `ailleurs` then says whether a running process
-  /// holds it.
+  /// volume's serial number and its file index: NomVerrouFichier) in the
+  /// file's own folder, so that a run of any user, whatever its temporary
+  /// folder, and on a shared folder of any machine, meets it; opened
+  /// without sharing and deleted when closed (one a power cut left, which
+  /// nobody holds open, is taken, and goes when let go). kAucune when it
+  /// cannot be taken (a folder this user may not write in: the run goes
+  /// on unlocked); `ailleurs` then says whether a running process holds
+  /// it.
   virtual Poignee VerrouillerFichier(const std::string& nom,
                                      bool& ailleurs) = 0;
   /// Lets go of a lock VerrouillerFichier took.
@@ -238,6 +269,13 @@ void RetirerTemporairesMarques(Disque& disque, const std::string& dossier,
 enum class SiPresent {
   Remplacer,     ///< replaced (see the head of this file)
   NePasEcraser,  ///< left alone, whatever it is: the write fails
+  /// The name itself replaced, whatever file or link bears it: a link is
+  /// replaced, never followed, and nothing is written in place (a device,
+  /// a pipe, a folder, a file marked read-only: the write fails). The new
+  /// file has a new file's permissions. For a file that is the run's own,
+  /// such as the recovery file: what another put at its name is not
+  /// written through.
+  RemplacerLeNom,
 };
 
 /// Writes `contenu` under `nom`, whole or not at all: into a temporary file
@@ -248,6 +286,7 @@ enum class SiPresent {
 /// With Remplacer, a symbolic link is kept: the file replaced is its
 /// target, and the new one gets the old one's permission bits and group.
 /// A device, a pipe or a file with several names is written in place.
+/// With RemplacerLeNom, the new file is renamed over the name itself.
 /// With `marque` (letters, digits and "-"; another text is left out), the
 /// temporary file is "comptage-temporaire-<process>-<k>-<marque>.tmp", so
 /// that one a crash leaves tells whose content it held.
@@ -261,7 +300,7 @@ bool EcrireEntier(Disque& disque, const std::string& nom,
 /// file there and says whether it succeeded; its messages go nowhere. The
 /// file is then flushed and renamed over `nom` (or copied into a file with
 /// several names), and the folder removed. Only a file on a disk or a new
-/// one is written.
+/// one is written (with RemplacerLeNom, only a new one).
 bool EcrireEntierPar(
     Disque& disque, const std::string& nom,
     const std::function<bool(const std::string& chemin)>& produire,

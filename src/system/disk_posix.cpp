@@ -122,6 +122,17 @@ class DisquePosix : public Disque {
     return chemin;  // a loop: Nature says so
   }
 
+  Porteur PorteurDuNom(const string& nom, IdentiteFichier* identite) override {
+    struct stat etat;
+    if (lstat(nom.c_str(), &etat) != 0) return Porteur::Rien;
+    if (S_ISLNK(etat.st_mode)) return Porteur::Lien;
+    if (!S_ISREG(etat.st_mode)) return Porteur::Autre;
+    if (identite != nullptr)
+      *identite = {static_cast<uint64_t>(etat.st_dev),
+                   static_cast<uint64_t>(etat.st_ino)};
+    return Porteur::Fichier;
+  }
+
   int NombreDeNoms(const string& nom) override {
     struct stat etat;
     if (stat(nom.c_str(), &etat) != 0 || !S_ISREG(etat.st_mode)) return 1;

@@ -150,6 +150,31 @@ class DisqueWindows : public Disque {
   // the name itself.
   string Cible(const string& nom) override { return nom; }
 
+  // A reparse point (a symbolic link, a junction) is looked at itself,
+  // never followed.
+  Porteur PorteurDuNom(const string& nom, IdentiteFichier* identite) override {
+    const std::wstring large = Large(nom);
+    if (large.empty() || NomInterditSousWindows(nom)) return Porteur::Autre;
+    const DWORD attributs = GetFileAttributesW(large.c_str());
+    if (attributs == INVALID_FILE_ATTRIBUTES) return Porteur::Rien;
+    if (attributs & FILE_ATTRIBUTE_REPARSE_POINT) return Porteur::Lien;
+    if (attributs & FILE_ATTRIBUTE_DIRECTORY) return Porteur::Autre;
+    HANDLE h = CreateFileW(
+        large.c_str(), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Porteur::Autre;
+    BY_HANDLE_FILE_INFORMATION i;
+    const bool fichier = GetFileType(h) == FILE_TYPE_DISK &&
+                         GetFileInformationByHandle(h, &i) != 0;
+    CloseHandle(h);
+    if (!fichier) return Porteur::Autre;
+    if (identite != nullptr)
+      *identite = {i.dwVolumeSerialNumber,
+                   uint64_t{i.nFileIndexHigh} << 32 | i.nFileIndexLow};
+    return Porteur::Fichier;
+  }
+
   // A rename over a file with several names (NTFS hard links, rare on
   // Windows) replaces only this one.
   int NombreDeNoms(const string&) override { return 1; }
@@ -258,9 +283,16 @@ class DisqueWindows : public Disque {
     return !large.empty() && RemoveDirectoryW(large.c_str()) != 0;
   }
 
+  // A link or a junction at the folder's name is never followed: its
+  // target is no run's folder.
   bool ViderDossier(const string& dossier) override {
     const std::wstring large = Large(dossier);
     if (large.empty()) return false;
+    const DWORD attributs = GetFileAttributesW(large.c_str());
+    if (attributs == INVALID_FILE_ATTRIBUTES ||
+        (attributs & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !(attributs & FILE_ATTRIBUTE_DIRECTORY))
+      return false;
     WIN32_FIND_DATAW trouve;
     HANDLE h = FindFirstFileW((large + L"\\*").c_str(), &trouve);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -306,23 +338,30 @@ class DisqueWindows : public Disque {
 
   // A byte-range lock on the file itself would keep its replace (a rename
   // over it) from going through while the run holds it: the lock is a
-  // companion named by what makes the file itself, whatever its name.
+  // companion named by what makes the file itself, whatever its name, in
+  // the file's own folder (its final path: links and junctions resolved),
+  // so that every run that reaches the file meets it, whatever its user,
+  // its temporary folder or, on a shared folder, its machine.
   Poignee VerrouillerFichier(const string& nom, bool& ailleurs) override {
     ailleurs = false;
+    const std::wstring large = Large(nom);
+    if (large.empty()) return kAucune;
+    HANDLE h = OuvrirPourQuestion(large);
+    if (h == INVALID_HANDLE_VALUE) return kAucune;
     BY_HANDLE_FILE_INFORMATION i;
-    wchar_t dossier[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, dossier);
-    if (!Informations(nom, i) || n == 0 || n > MAX_PATH) return kAucune;
-    wchar_t identite[64];
-    swprintf(identite, 64, L"comptage-%08lx-%08lx%08lx.verrou",
-             static_cast<unsigned long>(i.dwVolumeSerialNumber),
-             static_cast<unsigned long>(i.nFileIndexHigh),
-             static_cast<unsigned long>(i.nFileIndexLow));
-    const std::wstring compagnon = std::wstring(dossier, n) + identite;
-    HANDLE h = OuvrirCompagnon(compagnon);
-    if (h == INVALID_HANDLE_VALUE)
+    const bool lu = GetFileInformationByHandle(h, &i) != 0;
+    std::wstring dossier = DossierFinal(h);
+    CloseHandle(h);
+    if (!lu) return kAucune;
+    if (dossier.empty()) dossier = Large(DossierDe(nom));
+    const string compagnon = NomVerrouFichier(
+        i.dwVolumeSerialNumber,
+        static_cast<uint64_t>(i.nFileIndexHigh) << 32 | i.nFileIndexLow);
+    HANDLE v = OuvrirCompagnon(
+        dossier + std::wstring(compagnon.begin(), compagnon.end()));
+    if (v == INVALID_HANDLE_VALUE)
       ailleurs = GetLastError() == ERROR_SHARING_VIOLATION;
-    return VersPoignee(h);
+    return VersPoignee(v);
   }
 
   void DeverrouillerFichier(Poignee verrou) override {
@@ -401,6 +440,25 @@ class DisqueWindows : public Disque {
   }
 
  private:
+  // The folder of the open file `h` as the system finally names it, its
+  // separator kept; "" when it cannot tell.
+  static std::wstring DossierFinal(HANDLE h) {
+    std::wstring chemin(MAX_PATH + 1, L'\0');
+    for (int essai = 0; essai < 2; ++essai) {
+      const DWORD n = GetFinalPathNameByHandleW(
+          h, &chemin[0], static_cast<DWORD>(chemin.size()), VOLUME_NAME_DOS);
+      if (n == 0) return std::wstring();
+      if (n < chemin.size()) {
+        chemin.resize(n);
+        const size_t fin = chemin.find_last_of(L'\\');
+        return fin == std::wstring::npos ? std::wstring()
+                                         : chemin.substr(0, fin + 1);
+      }
+      chemin.assign(n + 1, L'\0');  // n: the size it needs
+    }
+    return std::wstring();
+  }
+
   static bool Informations(const string& nom, BY_HANDLE_FILE_INFORMATION& i) {
     const std::wstring large = Large(nom);
     if (large.empty()) return false;

@@ -431,6 +431,43 @@ string MarqueDuTemporaire(const string& nom) {
   return marque;
 }
 
+string NomVerrouFichier(uint32_t serie, uint64_t index) {
+  char nom[64];
+  std::snprintf(nom, sizeof nom, "%s%08lx-%08lx%08lx%s", kPrefixeVerrouFichier,
+                static_cast<unsigned long>(serie),
+                static_cast<unsigned long>(index >> 32),
+                static_cast<unsigned long>(index & 0xFFFFFFFFu),
+                kSuffixeVerrou);
+  return nom;
+}
+
+bool LireNomVerrouFichier(const string& nom, uint32_t& serie, uint64_t& index) {
+  const size_t p = sizeof kPrefixeVerrouFichier - 1;
+  const size_t s = sizeof kSuffixeVerrou - 1;
+  if (nom.size() != p + 8 + 1 + 16 + s ||
+      nom.compare(0, p, kPrefixeVerrouFichier) != 0 || nom[p + 8] != '-' ||
+      nom.compare(nom.size() - s, s, kSuffixeVerrou) != 0)
+    return false;
+  // Lower-case hexadecimal digits from `debut`, `n` of them, into `v`.
+  const auto hexa = [&nom](size_t debut, size_t n, uint64_t& v) {
+    v = 0;
+    for (size_t i = debut; i < debut + n; ++i) {
+      const char c = nom[i];
+      if (c >= '0' && c <= '9')
+        v = v << 4 | static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v = v << 4 | static_cast<unsigned>(c - 'a' + 10);
+      else
+        return false;
+    }
+    return true;
+  };
+  uint64_t s64 = 0;
+  if (!hexa(p, 8, s64) || !hexa(p + 9, 16, index)) return false;
+  serie = static_cast<uint32_t>(s64);
+  return true;
+}
+
 string NomClasseurComparaison(const string& nom) {
   if (FinitPar(nom, ".xlsx")) return nom;
   return NomClasseur(nom);

@@ -161,6 +161,22 @@ Temporaire LireNomTemporaire(const std::string& nom, std::string& numero,
 /// EcrireEntier); "" for none, and for any other name.
 std::string MarqueDuTemporaire(const std::string& nom);
 
+/// How the companion of a saved file's lock on Windows is named (see
+/// Disque::VerrouillerFichier): "comptage-verrou-SSSSSSSS-IIIIIIIIIIIIIIII"
+/// then kSuffixeVerrou, the file's volume serial number (8 hexadecimal
+/// digits) and file index (16), in lower case; it lies in the file's own
+/// folder.
+constexpr char kPrefixeVerrouFichier[] = "comptage-verrou-";
+
+/// The companion's name for the file of volume `serie` and index `index`.
+std::string NomVerrouFichier(uint32_t serie, uint64_t index);
+
+/// The volume serial number and file index a name of NomVerrouFichier's
+/// form holds (exactly that form: a name in the current folder, its
+/// digits in lower case); false for any other name.
+bool LireNomVerrouFichier(const std::string& nom, uint32_t& serie,
+                          uint64_t& index);
+
 /// The comparison workbook's name for the typed `nom`: itself when it ends
 /// in .xlsx (any case), a final .csv replaced by .xlsx, .xlsx added to any
 /// other.

@@ -1268,6 +1268,76 @@ class Identite(Cas):
                 premier.kill()
                 premier.wait(timeout=60)
 
+    def autre_dossier_temporaire(self, args):
+        """The command that runs the program with `args` in a temporary
+        folder of its own, as another user of the machine or another
+        machine on a shared folder would, and that folder."""
+        autre = tempfile.mkdtemp(prefix="comptage-autre-temp-", dir=e2e.RAM)
+        self.addCleanup(shutil.rmtree, autre, ignore_errors=True)
+        if not e2e.WINDOWS:
+            return e2e.COMMANDE + args, dict(os.environ, TMPDIR=autre,
+                                             TEMP=autre, TMP=autre)
+        # Wine keeps TEMP and TMP from the prefix's registry and ignores
+        # those of the Unix environment (wine 8), and HKCU\Environment is
+        # the whole prefix's, read by every test running beside this one:
+        # cmd sets them in the Windows environment that the program
+        # inherits, as Windows documents. This relies on wine's cmd.
+        windows = "Z:" + autre.replace("/", "\\")
+        programme = "Z:" + os.path.abspath(e2e.COMMANDE[-1]).replace("/", "\\")
+        self.assertNotIn(" ", programme + windows)  # cmd would need quotes
+        return (e2e.COMMANDE[:-1] + [
+            "cmd", "/c", "set TEMP=%s&& set TMP=%s&& %s %s"
+            % (windows, windows, programme, " ".join(args))], None)
+
+    def test_one_file_one_run_whatever_its_temporary_folder(self):
+        """While one run goes on with lot.csv, a second started with
+        another temporary folder is refused; once the first is killed, the
+        second goes on with the file and saves it."""
+        self.ecrire("lot.csv", oeufs_de(3, 2))
+        commande, env = self.autre_dossier_temporaire(["lot.csv"])
+
+        def second(entree):
+            proc = subprocess.run(commande, input=entree, cwd=self.dossier,
+                                  env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=60)
+            erreurs = proc.stderr.replace(b"\r\n", b"\n")
+            if b"comptage :" in erreurs:  # wine's own words first, if any
+                erreurs = erreurs[erreurs.find(b"comptage :"):]
+            return (proc.returncode, proc.stdout.decode("latin-1"),
+                    erreurs.decode("latin-1"))
+
+        premier = subprocess.Popen(e2e.COMMANDE + ["lot.csv"],
+                                   cwd=self.dossier, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            self.attendre(premier, b"Oeuf: 3, Stade = ")
+            avant = self.contenu()
+            self.assertEqual(
+                (2, "", "comptage : lot.csv : ce comptage est ouvert dans "
+                 "une autre fenetre.\n" + UTILISATION), second(b"0\no\n\n"))
+            self.assertEqual(avant, self.contenu())
+        finally:
+            premier.kill()
+            premier.wait(timeout=60)
+            premier.stdout.close()
+            premier.stdin.close()
+        # The system lets the killed run's lock go a moment after the kill
+        # (under wine, its server): waited for, with a deadline. A refused
+        # run writes nothing.
+        limite = time.monotonic() + 30
+        while True:
+            statut, sortie, erreurs = second(b"4\n5\n6\no\n0\no\n\no\n")
+            if statut != 2 or time.monotonic() > limite:
+                break
+            time.sleep(0.05)
+        self.assertEqual(0, statut, sortie + erreurs)
+        with open(os.path.join(self.dossier, "lot.csv"), "rb") as f:
+            self.assertEqual(
+                modele.octets_fichier(oeufs_de(3, 2) + [(4, 5, 6)]), f.read())
+        self.assertEqual(["lot.csv", "lot.xlsx"],
+                         sorted(os.listdir(self.dossier)))
+
     def test_what_a_killed_run_left_goes_once_its_counting_is_saved(self):
         """A killed run's workbook folder holding a file of the library's
         own, and its next egg's temporary file beside its recovery file:

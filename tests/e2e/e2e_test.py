@@ -1083,6 +1083,111 @@ class Secours(Cas):
         self.assertEqual(modele.octets_fichier(EXEMPLE), r.lire("f.csv"))
         self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
 
+    def test_a_link_put_at_the_recovery_name_is_replaced(self):
+        """During a counting the recovery file is replaced by a link to a
+        file outside the folder, then by a link to /dev/null: each next
+        egg makes the recovery file again under its name, the link's
+        target untouched, and says so; killed, the next run offers every
+        egg."""
+        if WINDOWS:
+            self.skipTest("the links are Linux ones here")
+        oeufs = [(2, 1, 1), (3, 2, 2), (4, 3, 3), (5, 4, 4), (6, 5, 5)]
+        ailleurs = tempfile.mkdtemp(prefix="comptage-ailleurs-", dir=RAM)
+        self.addCleanup(shutil.rmtree, ailleurs, ignore_errors=True)
+        cible = os.path.join(ailleurs, "resultats.csv")
+        with open(cible, "wb") as f:
+            f.write(b"a garder")
+        proc = subprocess.Popen(COMMANDE, cwd=self.dossier,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        tapees, vu = b"", b""
+
+        def oeuf(k):
+            """Types egg k and reads on to the next egg's prompt."""
+            nonlocal tapees, vu
+            tapees += b"%d\n%d\n%d\no\n" % oeufs[k - 1]
+            proc.stdin.write(b"%d\n%d\n%d\no\n" % oeufs[k - 1])
+            proc.stdin.flush()
+            attendue = b"Oeuf: %d, Stade = " % (k + 1)
+            while attendue not in vu:
+                morceau = os.read(proc.stdout.fileno(), 65536)
+                self.assertTrue(morceau, vu[-300:])
+                vu += morceau
+
+        try:
+            oeuf(1)
+            oeuf(2)
+            nom = self.secours_seul()
+            chemin = os.path.join(self.dossier, nom)
+            for k, lien in [(3, cible), (4, "/dev/null")]:
+                os.remove(chemin)
+                os.symlink(lien, chemin)
+                oeuf(k)
+                self.assertFalse(os.path.islink(chemin), lien)
+                with open(chemin, "rb") as f:
+                    self.assertEqual(modele.octets_fichier(oeufs[:k]),
+                                     f.read(), lien)
+            with open(cible, "rb") as f:
+                self.assertEqual(b"a garder", f.read())
+            proc.send_signal(signal.SIGKILL)
+        finally:
+            proc.kill()
+            proc.wait(timeout=60)
+            proc.stdin.close()
+            proc.stdout.close()
+        # The console so far is the model's, told of the two links.
+        disque = Dossier(self.dossier)
+        disque.secours_remplace = lambda n: nom if n in (3, 4) else None
+        console, _, _ = modele.executer(tapees, disque)
+        self.assertEqual(2, vu.decode("latin-1").count(modele.RECREE % nom))
+        self.assertTrue(console.startswith(vu.decode("latin-1")),
+                        vu[-300:])
+        self.garde(oeufs[:4])
+        r, stockes = self.verifier(b"o\n" + modele.session(oeufs[4:], "f.csv"))
+        self.assertIn("Reprendre le comptage de %s (4 oeufs)\n" % nom,
+                      r.console)
+        self.assertEqual(oeufs, stockes)
+        self.assertEqual(modele.octets_fichier(oeufs), r.lire("f.csv"))
+
+    def secours_seul(self):
+        """The name of the one recovery file in the folder."""
+        secours = [f for f in os.listdir(self.dossier) if SECOURS.match(f)]
+        self.assertEqual(1, len(secours), os.listdir(self.dossier))
+        return secours[0]
+
+    def test_only_the_programs_own_companions_go(self):
+        """At start, a lock's companion whose lock is free goes only when
+        the program makes its name: a recovery file's once the file is
+        gone, a saved file's lock on Windows left by a power cut; files
+        that only end like one stay, and a link named like a killed run's
+        private folder is never followed: the folder it leads to keeps its
+        files."""
+        laisses = ["comptage-secours-20261214-090000-p7.csv.verrou",
+                   "comptage-verrou-0000abcd-0000000100000002.verrou"]
+        autres = ["notes.verrou", "lot A.csv.verrou", "lot A.csv",
+                  "comptage-secours-2026.csv.verrou"]
+        for nom in laisses + autres:
+            with open(os.path.join(self.dossier, nom), "wb") as f:
+                f.write(b"" if nom in laisses else nom.encode())
+        ailleurs = tempfile.mkdtemp(prefix="comptage-garde-", dir=RAM)
+        self.addCleanup(shutil.rmtree, ailleurs, ignore_errors=True)
+        with open(os.path.join(ailleurs, "resultats.csv"), "wb") as f:
+            f.write(b"a garder")
+        # Under wine a Unix link is a reparse point, as a Windows link is:
+        # this relies on wine for it.
+        lien = os.path.join(self.dossier, "comptage-temporaire-999999-d1")
+        os.symlink(ailleurs, lien)
+        r = self.lancer(modele.session(EXEMPLE, "f.csv"))
+        self.assertEqual(0, r.statut, r.console[-300:])
+        self.assertEqual(["resultats.csv"], os.listdir(ailleurs))
+        with open(os.path.join(ailleurs, "resultats.csv"), "rb") as f:
+            self.assertEqual(b"a garder", f.read())
+        for nom in autres:
+            with open(os.path.join(self.dossier, nom), "rb") as f:
+                self.assertEqual(nom.encode(), f.read())
+        self.assertEqual(sorted(autres + ["f.csv", "f.xlsx"]), sorted(
+            f for f in r.fichiers() if f != os.path.basename(lien)))
+
     def test_a_name_of_another_run_is_never_taken(self):
         # Every name of the older form this run's start could give is
         # taken: the seconds around now. Its own name carries its process

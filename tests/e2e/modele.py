@@ -116,6 +116,8 @@ FIN = ("\nFin de la saisie, le programme va afficher l'ensemble\n"
 ATTENTION = ("Attention : le fichier de secours n'a pas pu etre ecrit ; en "
              "cas d'interruption, les oeufs saisis seraient perdus.\n")
 A_JOUR = "Le fichier de secours est de nouveau a jour.\n"
+RECREE = ("Attention : le fichier de secours %s n'etait plus celui de ce "
+          "comptage ; il est recree.\n")
 
 
 ENTIER = "Entrer un nombre entier.\n"
@@ -178,8 +180,11 @@ def saisie(entree, console, disque=None, repris=(), gardes=None):
             % (n, stade, n, av, n, ar, stade, meme))
         # Said at each change, right after the echo.
         ecrit = disque.ecrire_secours(octets_fichier(oeufs))
+        remplace = disque.secours_remplace(len(oeufs))
         if ecrit:
             gardes[0] = len(oeufs)
+        if ecrit and remplace:
+            console.append(RECREE % remplace)
         if ecrit == en_defaut:
             console.append(A_JOUR if ecrit else ATTENTION)
             en_defaut = not ecrit
@@ -345,6 +350,13 @@ class Disque:
     def ecrire_secours(self, octets):
         """Whether this run's recovery file, after an egg, holds `octets`."""
         return True
+
+    def secours_remplace(self, n):
+        """The name of this run's recovery file when, before egg `n`'s
+        write, something else bore it (a link, another file): the file is
+        made again there, and the run says so. None when it was the
+        run's."""
+        return None
 
     def lire(self, nom):
         """The bytes of the recovery file `nom` found at start."""
