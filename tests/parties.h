@@ -16,27 +16,9 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<zip.h>)
+// For Windows the writer is the one libxlsxwriter holds, minizip 1.1's,
+// whose header tools/build-lecture-mingw installs beside unzip.h.
 #include <zip.h>
-#else
-// Windows' minizip is built without its writer's header: libxlsxwriter
-// holds the writer, minizip 1.1's, whose calls these are.
-extern "C" {
-typedef voidp zipFile;
-typedef struct zip_fileinfo_s zip_fileinfo;
-zipFile zipOpen64(const void* chemin, int ajout);
-int zipOpenNewFileInZip2(zipFile zip, const char* nom, const zip_fileinfo* info,
-                         const void* extra_local, uInt taille_extra_local,
-                         const void* extra_global, uInt taille_extra_global,
-                         const char* commentaire, int methode, int niveau,
-                         int brut);
-int zipWriteInFileInZip(zipFile zip, const void* octets, unsigned taille);
-int zipCloseFileInZip(zipFile zip);
-int zipCloseFileInZipRaw(zipFile zip, uLong taille, uLong crc);
-int zipClose(zipFile zip, const char* commentaire);
-}
-constexpr int ZIP_OK = 0;
-#endif
 
 /// One entry of a ZIP: its name and its bytes inflated. `crc_faux`: its
 /// CRC is written wrong (stored, not deflated).
