@@ -617,7 +617,11 @@ int main(void) {
         demander(">>> Cellules AV: ", &a);
         demander(">>> Cellules AR: ", &b);
         printf("\nPour Oeuf no. %d, stade = %d, cellules AV = %d, Cellules "
-               "AR = %d\n%s", n, s, a, b, correct);
+               "AR = %d%s\n%s", n, s, a, b,
+               s > STADES ? "\nAttention : pas de tableau par stade au-dela "
+                            "du stade 12 dans le fichier .csv."
+                          : "",
+               correct);
       } else {
         printf("\n%s", arret);
       }

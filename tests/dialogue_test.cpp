@@ -27,10 +27,14 @@ const string kAccueil =
 // The texts the operator sees, written out once here.
 string Stade(int n) { return "\nOeuf: " + to_string(n) + ", Stade = "; }
 const string kCellules = ">>> Cellules AV: >>> Cellules AR: ";
+// Under the summary of a stage above 12, before its question.
+const string kAuDela =
+    "\nAttention : pas de tableau par stade au-dela du stade 12 dans le "
+    "fichier .csv.";
 string Resume(int n, int s, int av, int ar) {
   return "\nPour Oeuf no. " + to_string(n) + ", stade = " + to_string(s) +
          ", cellules AV = " + to_string(av) +
-         ", Cellules AR = " + to_string(ar) +
+         ", Cellules AR = " + to_string(ar) + (s > 12 ? kAuDela : "") +
          "\n -> Est-ce correct (n pour non, o pour oui) ?  ";
 }
 const string kArret =
@@ -324,6 +328,62 @@ TEST(SaisirOeufs, ACountOfCellsIsNeverNegative) {
       EXPECT_EQ(c.av, r.tables.CellAV[1]) << c.entree;
       EXPECT_EQ(c.ar, r.tables.CellAR[1]) << c.entree;
     }
+  }
+}
+
+// A stage above 12 has no block in the .csv: said between its summary and
+// its question, once per summary, never for a stage of 1 to 12.
+TEST(SaisirOeufs, AStageAboveTwelveIsSaidBeforeItsQuestion) {
+  const string question = "\n -> Est-ce correct (n pour non, o pour oui) ?  ";
+  const string attention =
+      "\nAttention : pas de tableau par stade au-dela du stade 12 dans le "
+      "fichier .csv.";
+  static const struct {
+    const char* entree;
+    string console;
+    int oeufs;
+  } cas[] = {
+      {"13\n1\n2\no\n0\no\n",
+       Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 13, cellules AV = 1, Cellules AR = 2" +
+           attention + question + Echo(1, 13, 1, 2, 1) + Stade(2) + kArret +
+           kFin,
+       1},
+      // 12 has its block: nothing said.
+      {"12\n1\n2\no\n0\no\n",
+       Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 12, cellules AV = 1, Cellules AR = 2" +
+           question + Echo(1, 12, 1, 2, 1) + Stade(2) + kArret + kFin,
+       1},
+      // Asked again after "y" and "5": the question alone.
+      {"13\n1\n2\ny\n5\no\n0\no\n",
+       Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 13, cellules AV = 1, Cellules AR = 2" +
+           attention + question + kEncore + kEncore + Echo(1, 13, 1, 2, 1) +
+           Stade(2) + kArret + kFin,
+       1},
+      // Refused: its new summary says it again, or not, by its own stage.
+      {"2147483647\n0\n0\nn\n14\n0\n0\nn\n4\n0\n0\no\n0\no\n",
+       Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 2147483647, cellules AV = 0, Cellules "
+           "AR = 0" +
+           attention + question + Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 14, cellules AV = 0, Cellules AR = 0" +
+           attention + question + Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 4, cellules AV = 0, Cellules AR = 0" +
+           question + Echo(1, 4, 0, 0, 1) + Stade(2) + kArret + kFin,
+       1},
+      // The input ends at its question: nothing recorded, as for any egg.
+      {"13\n1\n2\n",
+       Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 13, cellules AV = 1, Cellules AR = 2" +
+           attention + question + kFin,
+       0},
+  };
+  for (const auto& c : cas) {
+    Saisie r = Saisir(c.entree);
+    EXPECT_EQ(c.console, r.console) << c.entree;
+    EXPECT_EQ(c.oeufs, r.tables.NombreOeufs) << c.entree;
   }
 }
 

@@ -133,6 +133,13 @@ std::vector<Scenario> Scenarios() {
        Oeufs({{1, 0, 0}, {2, 1, 1}}) + "5\nd\n4\n4\no\n1\n-2\n2\n3\no\n"
                                        "0\no\nf.csv\n",
        nullptr},
+      {"a stage above 12",
+       {},
+       kLinux,
+       false,
+       kDebut,
+       Oeufs({{1, 0, 0}, {13, 2, 5}}) + "0\no\nf.csv\n",
+       nullptr},
       {"the stop asked again",
        {},
        kLinux,

@@ -417,6 +417,21 @@ class Sessions(Cas):
                 _, stockes = self.verifier(modele.session(oeufs, "f.csv"))
                 self.assertEqual(oeufs, stockes)
 
+    def test_a_stage_above_twelve_is_said_before_its_question(self):
+        """Under the summary of stage 13, once, even when the question is
+        asked again; the egg recorded as any other once confirmed."""
+        r, stockes = self.verifier(
+            b"13\n2\n5\ny\no\n12\n1\n1\no\n0\no\nf.csv\n")
+        self.assertEqual([(13, 2, 5), (12, 1, 1)], stockes)
+        self.assertIn(
+            "\nPour Oeuf no. 1, stade = 13, cellules AV = 2, Cellules AR = 5"
+            "\nAttention : pas de tableau par stade au-dela du stade 12 dans "
+            "le fichier .csv.\n -> Est-ce correct (n pour non, o pour oui) ?"
+            "  Repondre o pour oui ou n pour non.\n -> Est-ce correct (n "
+            "pour non, o pour oui) ?  \nRemplissage des tableaux :\n",
+            r.console)
+        self.assertEqual(1, r.console.count("Attention"))
+
     def test_hundred_eggs_end_entry_without_the_stop(self):
         oeufs = [(n % 15 + 1, n * 3, n % 7) for n in range(1, 101)]
         # No stop after the 100th: the next word is the file name.

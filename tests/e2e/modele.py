@@ -22,6 +22,9 @@ ENCORE = "Repondre o pour oui ou n pour non.\n"
 CORRECT = " -> Est-ce correct (n pour non, o pour oui) ?  "
 ARRET = (" -> Souhaitez-vous VRAIMENT interrompre le\n"
          "comptage (n pour non, o pour oui) ?  ")
+# Between the summary and its question, for a stage with no block.
+AU_DELA = ("\nAttention : pas de tableau par stade au-dela du stade 12 dans "
+           "le fichier .csv.")
 
 
 def oui_non(entree, console, question):
@@ -160,7 +163,8 @@ def saisie(entree, console, disque=None, repris=(), gardes=None):
                 ar = nombre(entree, console, ">>> Cellules AR: ", ar, True)
                 console.append(
                     "\nPour Oeuf no. %d, stade = %d, cellules AV = %d, "
-                    "Cellules AR = %d\n" % (n, stade, av, ar) + CORRECT)
+                    "Cellules AR = %d" % (n, stade, av, ar) +
+                    (AU_DELA if stade > STADES else "") + "\n" + CORRECT)
             else:
                 av = ar = 0
                 console.append("\n" + ARRET)

@@ -17,7 +17,8 @@
 //    character drops its line and asks again; a number question takes a
 //    whole number (a sign, digits, then a blank or the end, within int32)
 //    or drops its line and asks again, and a count of cells a negative one
-//    the same way;
+//    the same way; a summary of a stage above 12 says it has no block,
+//    once, before its question;
 //  - the recovery file, on a disk where every write of every third egg
 //    fails, is removed once the export is written; when none is, it holds
 //    the export of the eggs of its last write that went through; the
@@ -152,7 +153,8 @@ class Reference {
           out += "\nPour Oeuf no. " + std::to_string(n) +
                  ", stade = " + std::to_string(stade) +
                  ", cellules AV = " + std::to_string(av) +
-                 ", Cellules AR = " + std::to_string(ar) + "\n" + kCorrect;
+                 ", Cellules AR = " + std::to_string(ar) +
+                 (stade > 12 ? kAuDela : "") + "\n" + kCorrect;
         } else {
           av = ar = 0;
           out += std::string("\n") + kArret;
@@ -182,6 +184,9 @@ class Reference {
   static constexpr const char* kArret =
       " -> Souhaitez-vous VRAIMENT interrompre le\n"
       "comptage (n pour non, o pour oui) ?  ";
+  static constexpr const char* kAuDela =
+      "\nAttention : pas de tableau par stade au-dela du stade 12 dans le "
+      "fichier .csv.";
   static constexpr const char* kFinSaisie =
       "\nFin de la saisie, le programme va afficher l'ensemble\n"
       "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
