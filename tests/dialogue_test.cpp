@@ -65,6 +65,9 @@ const string kAR = ">>> Cellules AR: ";
 const string kFin =
     "\nFin de la saisie, le programme va afficher l'ensemble\n"
     "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
+// ... and once the 100th egg is in, instead.
+const string kCentieme =
+    "\nLe centieme oeuf est saisi : la saisie est terminee.\n";
 
 struct Saisie {
   string console;  // after the greeting
@@ -398,8 +401,8 @@ TEST(SaisirOeufs, StageAboveTwelveIsKeptAndCountedApart) {
   for (int s = 1; s <= NombreStades; ++s) EXPECT_EQ(0, r.tables.NombreStade[s]);
 }
 
-// The 100th record ends entry at once: no end message, the rest of the
-// input is left for the file name.
+// The 100th record ends entry at once: the line saying so instead of the
+// end message, the rest of the input left for the file name.
 TEST(SaisirOeufs, StopsRightAfterTheHundredthRecord) {
   string entree, attendu;
   int par_stade[NombreStades + 1] = {};
@@ -411,13 +414,66 @@ TEST(SaisirOeufs, StopsRightAfterTheHundredthRecord) {
                Echo(n, s, n, 2 * n, ++par_stade[s]);
   }
   Saisie r = Saisir(entree + "f.csv\n");
-  EXPECT_EQ(attendu, r.console);
+  EXPECT_EQ(attendu + kCentieme, r.console);
   ASSERT_EQ(100, r.tables.NombreOeufs);
   EXPECT_EQ(100 % NombreStades + 1, r.tables.StadeOeuf[100]);
   EXPECT_EQ(200, r.tables.CellAR[100]);
   for (int s = 1; s <= NombreStades; ++s)
     EXPECT_EQ(par_stade[s], r.tables.NombreStade[s]);
   EXPECT_EQ("f.csv\n", r.reste);
+}
+
+// Entry goes on from the eggs the tables hold: once they are 100, the line
+// that says so comes after the last egg's callback (the recovery file's
+// line), or at once for tables already full; never after a stop.
+TEST(SaisirOeufs, TheHundredthEggIsSaidAfterItsCallback) {
+  const string un_oeuf = "5\n1\n2\no\n";
+  static const struct {
+    int deja;  // eggs in the tables before
+    string entree;
+    string console;
+    int oeufs;
+  } cas[] = {
+      {100, "f.csv\n", kCentieme, 100},
+      {100, "", kCentieme, 100},
+      {99, un_oeuf + "f.csv\n",
+       Stade(100) + kCellules + Resume(100, 5, 1, 2) + Echo(100, 5, 1, 2, 100) +
+           "[rappel 100]\n" + kCentieme,
+       100},
+      // A stage above 12 at the 100th egg: its line under the summary, the
+      // end after the echo.
+      {99, "13\n1\n2\no\n",
+       Stade(100) + kCellules + Resume(100, 13, 1, 2) + Echo(100, 13, 1, 2, 1) +
+           "[rappel 100]\n" + kCentieme,
+       100},
+      // A refusal at the 100th egg: asked again, then said once.
+      {99, "5\n1\n2\nn\n" + un_oeuf,
+       Stade(100) + kCellules + Resume(100, 5, 1, 2) + Stade(100) + kCellules +
+           Resume(100, 5, 1, 2) + Echo(100, 5, 1, 2, 100) + "[rappel 100]\n" +
+           kCentieme,
+       100},
+      // Stopped or ended before: the end message alone.
+      {99, "0\no\n", Stade(100) + kArret + kFin, 99},
+      {98, un_oeuf,
+       Stade(99) + kCellules + Resume(99, 5, 1, 2) + Echo(99, 5, 1, 2, 99) +
+           "[rappel 99]\n" + Stade(100) + kCellules + Resume(100, 5, 1, 2) +
+           kFin,
+       99},
+  };
+  for (const auto& c : cas) {
+    TablesComptage tables{};
+    std::ostringstream ignore;
+    PreparerCompteurs(tables, ignore);
+    for (int n = 1; n <= c.deja; ++n) StockerOeuf(tables, n, 5, 1, 2);
+    std::istringstream in(c.entree);
+    Lecteur lecteur{&in};
+    std::ostringstream out;
+    SaisirOeufs(lecteur, out, tables, [&out](const TablesComptage& t) {
+      out << "[rappel " << t.NombreOeufs << "]\n";
+    });
+    EXPECT_EQ(c.console, out.str()) << c.deja << ' ' << c.entree;
+    EXPECT_EQ(c.oeufs, tables.NombreOeufs) << c.deja << ' ' << c.entree;
+  }
 }
 
 }  // namespace

@@ -438,6 +438,11 @@ class Sessions(Cas):
         r, stockes = self.verifier(modele.session(oeufs, "cent.csv", False))
         self.assertEqual(oeufs, stockes)
         self.assertNotIn("Fin de la saisie", r.console)
+        # Said right after the 100th egg's echo, before the list.
+        self.assertIn(
+            "StadeOeuf[100]=11, CellAV[100]=300, CellAR[100]=2, "
+            "NombreStade[11]=7\n\nLe centieme oeuf est saisi : la saisie est "
+            "terminee.\nListe globale\n", r.console)
         self.assertIn(
             "100,\t11,\t300,\t2\n\nDonner le nom du fichier (avec "
             "extension .csv)\npour enregistrement du comptage : \n\n"

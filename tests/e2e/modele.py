@@ -112,6 +112,9 @@ def accueil():
             "pour interrompre la saisie de comptage.\n" + "=" * 56 + "\n\n")
 
 
+CENTIEME = "\nLe centieme oeuf est saisi : la saisie est terminee.\n"
+
+
 FIN = ("\nFin de la saisie, le programme va afficher l'ensemble\n"
        "des chiffres saisis puis les exporter dans un fichier.\n\n\n")
 
@@ -187,6 +190,9 @@ def saisie(entree, console, disque=None, repris=(), gardes=None):
         if ecrit == en_defaut:
             console.append(A_JOUR if ecrit else ATTENTION)
             en_defaut = not ecrit
+    # Full: after the last egg's lines, or at once for a counting taken up
+    # or gone on with that had 100 eggs.
+    console.append(CENTIEME)
     return oeufs
 
 

@@ -18,7 +18,8 @@
 //    whole number (a sign, digits, then a blank or the end, within int32)
 //    or drops its line and asks again, and a count of cells a negative one
 //    the same way; a summary of a stage above 12 says it has no block,
-//    once, before its question;
+//    once, before its question; the 100th egg's echo is followed, after
+//    its recovery file's line, by the line saying entry is over;
 //  - the recovery file, on a disk where every write of every third egg
 //    fails, is removed once the export is written; when none is, it holds
 //    the export of the eggs of its last write that went through; the
@@ -175,7 +176,7 @@ class Reference {
              "]=" + std::to_string(ar) + ", NombreStade[" +
              std::to_string(stade) + "]=" + std::to_string(meme) + "\n";
     }
-    return out;
+    return out + kCentieme;
   }
 
  private:
@@ -187,6 +188,8 @@ class Reference {
   static constexpr const char* kAuDela =
       "\nAttention : pas de tableau par stade au-dela du stade 12 dans le "
       "fichier .csv.";
+  static constexpr const char* kCentieme =
+      "\nLe centieme oeuf est saisi : la saisie est terminee.\n";
   static constexpr const char* kFinSaisie =
       "\nFin de la saisie, le programme va afficher l'ensemble\n"
       "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
@@ -289,6 +292,10 @@ void Reprendre(const std::string& fichier) {
                disque.fichiers.at(ecrit) == fichier,
            "taken up and saved at once: the same bytes");
     Exiger(disque.fichiers.count(nom) == 0, "its recovery file goes");
+    Exiger((tout.find(" oeufs deja saisis.\n\nLe centieme oeuf est saisi : "
+                      "la saisie est terminee.\nListe globale\n") !=
+            std::string::npos) == (lu.NombreOeufs == NombreOeufsMax),
+           "a counting of 100 eggs taken up says entry is over, then lists");
   } else {
     Exiger(tout.find("Le fichier " + nom + " ne peut pas etre repris") !=
                std::string::npos,
