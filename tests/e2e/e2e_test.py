@@ -485,7 +485,8 @@ class Fichiers(Cas):
     def test_a_name_that_gives_no_file_is_asked_again(self):
         os.mkdir(os.path.join(self.dossier, "dossier"))
         mauvais = ["absent/f.csv", "dossier", "n" * 256, "a\0b", "f.XLSX",
-                   "comptage-secours-20261215-143012.csv"]
+                   "comptage-secours-20261215-143012.csv", "7", "5 12 14",
+                   "-3\t2,5"]
         mauvais += ["a:b.csv", "x?.csv"] if WINDOWS else ["/dev/full"]
         cas = [[nom] for nom in mauvais] + [mauvais[:3]]
         for noms in cas:
@@ -499,6 +500,24 @@ class Fichiers(Cas):
                                  r.fichiers())
                 os.remove(os.path.join(self.dossier, "f.csv"))
                 os.remove(os.path.join(self.dossier, "f.xlsx"))
+
+    def test_an_egg_typed_after_the_hundredth_is_no_name(self):
+        """A stage and counts typed as if for a 101st egg are refused one
+        line after the other, each said; the name after them is the file,
+        and no file bears theirs."""
+        oeufs = [(n % 12 + 1, n, 1) for n in range(1, 101)]
+        r, _ = self.verifier(modele.session(
+            oeufs, "7\n4 4\n2,5\n+1.0\ncent.csv", False))
+        self.assertEqual(0, r.statut)
+        self.assertIn(
+            "Le centieme oeuf est saisi : la saisie est terminee.\n", r.console)
+        self.assertIn(
+            "pour enregistrement du comptage : \n\nImpossible d'ecrire 7 : "
+            "ce nom n'a que des chiffres, comme les valeurs d'un oeuf.\n"
+            "Le comptage n'est pas perdu : donner un autre nom.\n\nDonner le "
+            "nom du fichier", r.console)
+        self.assertEqual(4, r.console.count(modele.PERDU))
+        self.assertEqual(["cent.csv", "cent.xlsx"], r.fichiers())
 
     def test_names_with_control_bytes(self):
         """A typed name holding ESC, BEL, a tab or DEL, in a folder whose

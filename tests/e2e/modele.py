@@ -315,12 +315,19 @@ SECOURS_FORME = re.compile(rb"comptage-secours-[0-9]{8}-[0-9]{6}"
                            rb"(\.origine)?$")
 
 
+# A name typed as an egg's values: a digit, and only digits, signs,
+# blanks, commas and dots.
+CHIFFRES = "ce nom n'a que des chiffres, comme les valeurs d'un oeuf"
+
+
 def cause_de_forme(nom, trop_long):
     """Why the form of a name refuses it, or None."""
     if b"\0" in nom:
         return "le nom contient un caractere nul"
     if trop_long:
         return "nom trop long"
+    if re.fullmatch(rb"[-+ \t,.]*[0-9][-+ \t,.0-9]*", nom):
+        return CHIFFRES
     if nom.lower().endswith(b".xlsx"):
         return "un nom en .xlsx est reserve au classeur"
     if SECOURS_FORME.match(re.split(rb"[/\\]", nom)[-1].lower()):
