@@ -617,7 +617,11 @@ int main(void) {
         demander(">>> Cellules AV: ", &a);
         demander(">>> Cellules AR: ", &b);
         printf("\nPour Oeuf no. %d, stade = %d, cellules AV = %d, Cellules "
-               "AR = %d\n%s", n, s, a, b, correct);
+               "AR = %d%s\n%s", n, s, a, b,
+               s > STADES ? "\nAttention : pas de tableau par stade au-dela "
+                            "du stade 12 dans le fichier .csv."
+                          : "",
+               correct);
       } else {
         printf("\n%s", arret);
       }
@@ -643,6 +647,8 @@ int main(void) {
   if (nombre < OEUFS)
     printf("\nFin de la saisie, le programme va afficher l'ensemble\ndes "
            "chiffres saisis puis les exporter dans un fichier.\n\n\n");
+  else
+    printf("\nLe centieme oeuf est saisi : la saisie est terminee.\n");
   printf("Liste globale\n=================\nOeuf,\tStade,\tCellAV,\tCellAR\n");
   for (n = 1; n <= nombre; n++)
     printf("%d,\t%d,\t%d,\t%d\n", n, stade[n], av[n], ar[n]);

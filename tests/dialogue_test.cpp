@@ -27,10 +27,14 @@ const string kAccueil =
 // The texts the operator sees, written out once here.
 string Stade(int n) { return "\nOeuf: " + to_string(n) + ", Stade = "; }
 const string kCellules = ">>> Cellules AV: >>> Cellules AR: ";
+// Under the summary of a stage above 12, before its question.
+const string kAuDela =
+    "\nAttention : pas de tableau par stade au-dela du stade 12 dans le "
+    "fichier .csv.";
 string Resume(int n, int s, int av, int ar) {
   return "\nPour Oeuf no. " + to_string(n) + ", stade = " + to_string(s) +
          ", cellules AV = " + to_string(av) +
-         ", Cellules AR = " + to_string(ar) +
+         ", Cellules AR = " + to_string(ar) + (s > 12 ? kAuDela : "") +
          "\n -> Est-ce correct (n pour non, o pour oui) ?  ";
 }
 const string kArret =
@@ -61,6 +65,9 @@ const string kAR = ">>> Cellules AR: ";
 const string kFin =
     "\nFin de la saisie, le programme va afficher l'ensemble\n"
     "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
+// ... and once the 100th egg is in, instead.
+const string kCentieme =
+    "\nLe centieme oeuf est saisi : la saisie est terminee.\n";
 
 struct Saisie {
   string console;  // after the greeting
@@ -327,6 +334,62 @@ TEST(SaisirOeufs, ACountOfCellsIsNeverNegative) {
   }
 }
 
+// A stage above 12 has no block in the .csv: said between its summary and
+// its question, once per summary, never for a stage of 1 to 12.
+TEST(SaisirOeufs, AStageAboveTwelveIsSaidBeforeItsQuestion) {
+  const string question = "\n -> Est-ce correct (n pour non, o pour oui) ?  ";
+  const string attention =
+      "\nAttention : pas de tableau par stade au-dela du stade 12 dans le "
+      "fichier .csv.";
+  static const struct {
+    const char* entree;
+    string console;
+    int oeufs;
+  } cas[] = {
+      {"13\n1\n2\no\n0\no\n",
+       Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 13, cellules AV = 1, Cellules AR = 2" +
+           attention + question + Echo(1, 13, 1, 2, 1) + Stade(2) + kArret +
+           kFin,
+       1},
+      // 12 has its block: nothing said.
+      {"12\n1\n2\no\n0\no\n",
+       Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 12, cellules AV = 1, Cellules AR = 2" +
+           question + Echo(1, 12, 1, 2, 1) + Stade(2) + kArret + kFin,
+       1},
+      // Asked again after "y" and "5": the question alone.
+      {"13\n1\n2\ny\n5\no\n0\no\n",
+       Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 13, cellules AV = 1, Cellules AR = 2" +
+           attention + question + kEncore + kEncore + Echo(1, 13, 1, 2, 1) +
+           Stade(2) + kArret + kFin,
+       1},
+      // Refused: its new summary says it again, or not, by its own stage.
+      {"2147483647\n0\n0\nn\n14\n0\n0\nn\n4\n0\n0\no\n0\no\n",
+       Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 2147483647, cellules AV = 0, Cellules "
+           "AR = 0" +
+           attention + question + Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 14, cellules AV = 0, Cellules AR = 0" +
+           attention + question + Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 4, cellules AV = 0, Cellules AR = 0" +
+           question + Echo(1, 4, 0, 0, 1) + Stade(2) + kArret + kFin,
+       1},
+      // The input ends at its question: nothing recorded, as for any egg.
+      {"13\n1\n2\n",
+       Stade(1) + kCellules +
+           "\nPour Oeuf no. 1, stade = 13, cellules AV = 1, Cellules AR = 2" +
+           attention + question + kFin,
+       0},
+  };
+  for (const auto& c : cas) {
+    Saisie r = Saisir(c.entree);
+    EXPECT_EQ(c.console, r.console) << c.entree;
+    EXPECT_EQ(c.oeufs, r.tables.NombreOeufs) << c.entree;
+  }
+}
+
 TEST(SaisirOeufs, StageAboveTwelveIsKeptAndCountedApart) {
   Saisie r = Saisir("13\n1\n1\no\n40\n0\n0\no\n13\n2\n2\no\n0\no\n");
   EXPECT_EQ(Stade(1) + kCellules + Resume(1, 13, 1, 1) + Echo(1, 13, 1, 1, 1) +
@@ -338,8 +401,8 @@ TEST(SaisirOeufs, StageAboveTwelveIsKeptAndCountedApart) {
   for (int s = 1; s <= NombreStades; ++s) EXPECT_EQ(0, r.tables.NombreStade[s]);
 }
 
-// The 100th record ends entry at once: no end message, the rest of the
-// input is left for the file name.
+// The 100th record ends entry at once: the line saying so instead of the
+// end message, the rest of the input left for the file name.
 TEST(SaisirOeufs, StopsRightAfterTheHundredthRecord) {
   string entree, attendu;
   int par_stade[NombreStades + 1] = {};
@@ -351,13 +414,66 @@ TEST(SaisirOeufs, StopsRightAfterTheHundredthRecord) {
                Echo(n, s, n, 2 * n, ++par_stade[s]);
   }
   Saisie r = Saisir(entree + "f.csv\n");
-  EXPECT_EQ(attendu, r.console);
+  EXPECT_EQ(attendu + kCentieme, r.console);
   ASSERT_EQ(100, r.tables.NombreOeufs);
   EXPECT_EQ(100 % NombreStades + 1, r.tables.StadeOeuf[100]);
   EXPECT_EQ(200, r.tables.CellAR[100]);
   for (int s = 1; s <= NombreStades; ++s)
     EXPECT_EQ(par_stade[s], r.tables.NombreStade[s]);
   EXPECT_EQ("f.csv\n", r.reste);
+}
+
+// Entry goes on from the eggs the tables hold: once they are 100, the line
+// that says so comes after the last egg's callback (the recovery file's
+// line), or at once for tables already full; never after a stop.
+TEST(SaisirOeufs, TheHundredthEggIsSaidAfterItsCallback) {
+  const string un_oeuf = "5\n1\n2\no\n";
+  static const struct {
+    int deja;  // eggs in the tables before
+    string entree;
+    string console;
+    int oeufs;
+  } cas[] = {
+      {100, "f.csv\n", kCentieme, 100},
+      {100, "", kCentieme, 100},
+      {99, un_oeuf + "f.csv\n",
+       Stade(100) + kCellules + Resume(100, 5, 1, 2) + Echo(100, 5, 1, 2, 100) +
+           "[rappel 100]\n" + kCentieme,
+       100},
+      // A stage above 12 at the 100th egg: its line under the summary, the
+      // end after the echo.
+      {99, "13\n1\n2\no\n",
+       Stade(100) + kCellules + Resume(100, 13, 1, 2) + Echo(100, 13, 1, 2, 1) +
+           "[rappel 100]\n" + kCentieme,
+       100},
+      // A refusal at the 100th egg: asked again, then said once.
+      {99, "5\n1\n2\nn\n" + un_oeuf,
+       Stade(100) + kCellules + Resume(100, 5, 1, 2) + Stade(100) + kCellules +
+           Resume(100, 5, 1, 2) + Echo(100, 5, 1, 2, 100) + "[rappel 100]\n" +
+           kCentieme,
+       100},
+      // Stopped or ended before: the end message alone.
+      {99, "0\no\n", Stade(100) + kArret + kFin, 99},
+      {98, un_oeuf,
+       Stade(99) + kCellules + Resume(99, 5, 1, 2) + Echo(99, 5, 1, 2, 99) +
+           "[rappel 99]\n" + Stade(100) + kCellules + Resume(100, 5, 1, 2) +
+           kFin,
+       99},
+  };
+  for (const auto& c : cas) {
+    TablesComptage tables{};
+    std::ostringstream ignore;
+    PreparerCompteurs(tables, ignore);
+    for (int n = 1; n <= c.deja; ++n) StockerOeuf(tables, n, 5, 1, 2);
+    std::istringstream in(c.entree);
+    Lecteur lecteur{&in};
+    std::ostringstream out;
+    SaisirOeufs(lecteur, out, tables, [&out](const TablesComptage& t) {
+      out << "[rappel " << t.NombreOeufs << "]\n";
+    });
+    EXPECT_EQ(c.console, out.str()) << c.deja << ' ' << c.entree;
+    EXPECT_EQ(c.oeufs, tables.NombreOeufs) << c.deja << ' ' << c.entree;
+  }
 }
 
 }  // namespace

@@ -260,6 +260,29 @@ TEST(CauseDeForme, EachCauseAndItsPrecedence) {
       {"f.xlsx.csv", NomLu::Lu, false, Cause::Aucune},
       {"xlsx", NomLu::Lu, false, Cause::Aucune},
       {string(250, 'a') + ".xlsx", NomLu::TropLong, false, Cause::TropLong},
+      // An egg's values typed for a name, after a NUL and a name too long.
+      {"7", NomLu::Lu, false, Cause::Chiffres},
+      {"5 12 14", NomLu::Lu, false, Cause::Chiffres},
+      {"-3", NomLu::Lu, false, Cause::Chiffres},
+      {"2,5", NomLu::Lu, false, Cause::Chiffres},
+      {"1.2", NomLu::Lu, false, Cause::Chiffres},
+      {"+4 5", NomLu::Lu, false, Cause::Chiffres},
+      {"5\t12\t14", NomLu::Lu, false, Cause::Chiffres},
+      {"0", NomLu::Lu, false, Cause::Chiffres},
+      {"..7,,", NomLu::Lu, false, Cause::Chiffres},
+      {string("7\0", 2), NomLu::Lu, true, Cause::CaractereNul},
+      {string(255, '7'), NomLu::TropLong, false, Cause::TropLong},
+      {string(255, '7'), NomLu::Lu, false, Cause::Chiffres},
+      // A letter, or no digit: a name as any other.
+      {"7.csv", NomLu::Lu, false, Cause::Aucune},
+      {"lot 5", NomLu::Lu, false, Cause::Aucune},
+      {"2026-01-02.csv", NomLu::Lu, false, Cause::Aucune},
+      {"-", NomLu::Lu, false, Cause::Aucune},
+      {"..", NomLu::Lu, false, Cause::Aucune},
+      {"+ - ,.", NomLu::Lu, false, Cause::Aucune},
+      {"5/12", NomLu::Lu, false, Cause::Aucune},
+      {"5e3", NomLu::Lu, false, Cause::Aucune},
+      {"7.xlsx", NomLu::Lu, false, Cause::Classeur},
       {secours, NomLu::Lu, false, Cause::Secours},
       {"comptage-secours-20251231-235959-2.csv", NomLu::Lu, false,
        Cause::Secours},
@@ -318,6 +341,9 @@ string Echec(const string& nom, const char* cause) {
          ".\nLe comptage n'est pas perdu : donner un autre nom.\n";
 }
 
+const char kChiffres[] =
+    "ce nom n'a que des chiffres, comme les valeurs d'un oeuf";
+
 TEST(ExporterComptage, AsksAgainUntilANameGivesAFile) {
   const string interdit = "nom interdit sous Windows";
   std::vector<string> cent_noms;
@@ -360,6 +386,15 @@ TEST(ExporterComptage, AsksAgainUntilANameGivesAFile) {
        0,
        {"f"},
        kInviteNom + Echec("f.XLSX", "un nom en .xlsx est reserve au classeur")},
+      // An egg's values typed after the list: each refused, the next line
+      // the next name; the message's line after it as after any cause.
+      {"7\n5 12 14\n-3\t2,5\ncent 7.csv\n",
+       0,
+       {"cent 7.csv"},
+       kInviteNom + Echec("7", kChiffres) + kInviteNom +
+           Echec("5 12 14", kChiffres) + kInviteNom +
+           Echec("-3?2,5", kChiffres)},
+      {"1.2\n", 1, {}, kInviteNom + Echec("1.2", kChiffres)},
       {"x1\n", 1, {"x1"}, kInviteNom + Echec("x1", interdit.c_str())},
       // A name of 255 bytes is shown whole.
       {"x" + string(254, 'e') + "\nf.csv",
@@ -519,6 +554,53 @@ TEST(ExporterComptage, AsksBeforeReplacing) {
       EXPECT_EQ(f == c.nom ? TexteExport(Tables({{1, 2, 3}})) : "hier",
                 r.disque.fichiers[f])
           << c.entree << ' ' << f;
+  }
+}
+
+// A comparison's name is refused as an egg's values by the name typed,
+// before .xlsx is added, and shown as typed; a NUL byte and a name too
+// long (that of the workbook) come first, and a name with a letter is a
+// name.
+TEST(ExporterComparaison, ANameThatReadsAsAnEggIsRefusedAsTyped) {
+  const string invite =
+      "\nDonner le nom du classeur de comparaison (avec extension .xlsx)\n"
+      "pour enregistrement : \n\n";
+  const string long7 = string(251, '7');  // 256 bytes with .xlsx
+  const struct {
+    string entree;
+    int statut;
+    string nom;      // written, with status 0
+    string console;  // before the last prompt
+  } cas[] = {
+      {"7\n2,5.csv\n", 0, "2,5.xlsx", invite + Echec("7", kChiffres)},
+      {"5 12 14\n+4 5\n", 1, "",
+       invite + Echec("5 12 14", kChiffres) + invite +
+           Echec("+4 5", kChiffres)},
+      {"7.csv\n", 0, "7.xlsx", ""},
+      {"-\n", 0, "-.xlsx", ""},
+      {string("7\0 8\nc\n", 7), 0, "c.xlsx",
+       invite + Echec("7? 8.xlsx", "le nom contient un caractere nul")},
+      {long7 + "\nc\n", 0, "c.xlsx",
+       invite + Echec(string(60, '7') + "...", "nom trop long")},
+  };
+  for (const auto& c : cas) {
+    FauxDisque d;
+    std::vector<ComptageCompare> comptages(2);
+    comptages[0].tables = Tables({{1, 2, 3}});
+    comptages[0].fichier = "a.csv";
+    comptages[1].tables = Tables({{2, 3, 4}});
+    comptages[1].fichier = "b.csv";
+    std::istringstream in(c.entree);
+    Lecteur lecteur{&in};
+    std::ostringstream out;
+    const Enregistrement fait = ExporterComparaison(lecteur, out, d, comptages);
+    EXPECT_EQ(c.statut, fait.statut) << c.entree;
+    EXPECT_EQ(c.nom, fait.nom) << c.entree;
+    EXPECT_EQ(c.console + invite, out.str()) << c.entree;
+    EXPECT_EQ(c.statut == 0 ? 1u : 0u, d.fichiers.size()) << c.entree;
+    if (c.statut == 0) {
+      EXPECT_EQ(1u, d.fichiers.count(c.nom)) << c.entree;
+    }
   }
 }
 

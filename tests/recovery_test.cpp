@@ -916,6 +916,64 @@ TEST(ExecuterComptage, AFailingRecoveryIsSaidOnceAndChangesNothingElse) {
   EXPECT_EQ((std::vector<string>{"f.xlsx", "f.csv"}), mauvais.disque.Lister());
 }
 
+// How many times `texte` holds `mot`.
+size_t CompterLignes(const string& texte, const string& mot) {
+  size_t n = 0;
+  for (size_t p = texte.find(mot); p != string::npos;
+       p = texte.find(mot, p + 1))
+    ++n;
+  return n;
+}
+
+// The 100th egg's echo, then the recovery file's line when its write
+// changed what is said, then the end of entry, then the list.
+TEST(ExecuterComptage, TheHundredthEggsRecoveryLineComesBeforeTheEnd) {
+  string entree;
+  for (int n = 1; n <= NombreOeufsMax; ++n)
+    entree +=
+        std::to_string(n % 14 + 1) + "\n" + std::to_string(n) + "\n0\no\n";
+  entree += "f.csv\n";
+  const string fin =
+      "\nLe centieme oeuf est saisi : la saisie est terminee.\nListe "
+      "globale\n";
+  static const struct {
+    int echoue;  // the egg whose recovery write fails (0: none)
+    string apres;
+  } cas[] = {
+      {0, fin},
+      {100, kAttention + fin},
+      {99, kAJour + fin},
+  };
+  for (const auto& c : cas) {
+    FauxDisque d;
+    std::istringstream in(entree);
+    std::ostringstream out;
+    d.echoue = [&out, &c](const string& l) {
+      const string vu = out.str();
+      int echos = 0;
+      for (size_t p = vu.find("Remplissage"); p != string::npos;
+           p = vu.find("Remplissage", p + 1))
+        ++echos;
+      // The export's own rename, after the list, goes through.
+      return echos == c.echoue && vu.find("Liste globale") == string::npos &&
+             (l.rfind("Renommer ", 0) == 0 || l.rfind("Remplacer ", 0) == 0);
+    };
+    ASSERT_EQ(0, ExecuterComptage(in, out, d, kDebut)) << c.echoue;
+    const string console = out.str();
+    const size_t echo = console.find("StadeOeuf[100]=");
+    ASSERT_NE(string::npos, echo) << c.echoue;
+    const size_t apres = console.find('\n', echo) + 1;
+    EXPECT_EQ(c.apres, console.substr(apres, c.apres.size())) << c.echoue;
+    // Said once, and by nothing else.
+    EXPECT_EQ(console.find("centieme"), console.rfind("centieme")) << c.echoue;
+    EXPECT_EQ(c.echoue == 100  ? 1u
+              : c.echoue == 99 ? 2u
+                               : 0u,
+              CompterLignes(console, "de secours"))
+        << c.echoue;
+  }
+}
+
 // A counting taken up goes on from its last egg, as if it had never
 // stopped (a failed read keeps the last egg's values); the export and its
 // workbook are the whole counting's, dated from its start; its recovery
@@ -967,11 +1025,13 @@ TEST(ExecuterComptage, ACountingTakenUpGoesOnFromItsLastEgg) {
     const string console = out.str();
     const string question = string(56, '=') + "\n\n" + kAnnonce + "\n" +
                             Question(kAncien, c.oeufs_avant) + "\n";
-    const string suite = c.repris
-                             ? Reprise(kAncien, c.oeufs_avant) +
-                                   (c.oeufs_avant < 100 ? "\nOeuf: 4, Stade = "
-                                                        : "Liste globale\n")
-                             : Garde(kAncien) + "\nOeuf: 1, Stade = ";
+    const string suite =
+        c.repris ? Reprise(kAncien, c.oeufs_avant) +
+                       (c.oeufs_avant < 100
+                            ? "\nOeuf: 4, Stade = "
+                            : "\nLe centieme oeuf est saisi : la saisie est "
+                              "terminee.\nListe globale\n")
+                 : Garde(kAncien) + "\nOeuf: 1, Stade = ";
     EXPECT_NE(string::npos, console.find(question + suite)) << console;
     EXPECT_EQ(TexteExport(c.exporte), d.fichiers["f.csv"]) << c.entree;
     std::map<string, string> restent = {{"f.csv", TexteExport(c.exporte)}};

@@ -14,6 +14,10 @@ const char kArret[] =
 
 const char kEntier[] = "Entrer un nombre entier.\n";
 const char kCellules[] = "Entrer un nombre de cellules, 0 ou plus.\n";
+// Said under the summary of an egg whose stage has no block in the .csv.
+const char kAuDelaDesStades[] =
+    "\nAttention : pas de tableau par stade au-dela du stade 12 dans le "
+    "fichier .csv.";
 
 // What a number question takes: any whole number (the stage, where 0 or
 // less asks to stop), or a count of cells, never below 0.
@@ -89,8 +93,10 @@ bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
       out << "\nPour Oeuf no. " << to_string(n)
           << ", stade = " << to_string(saisie.Stade)
           << ", cellules AV = " << to_string(saisie.NbCellAV)
-          << ", Cellules AR = " << to_string(saisie.NbCellAR) << "\n"
-          << kCorrect;
+          << ", Cellules AR = " << to_string(saisie.NbCellAR);
+      // Once per summary: the question asked again does not repeat it.
+      if (saisie.Stade > NombreStades) out << kAuDelaDesStades;
+      out << "\n" << kCorrect;
     } else {
       saisie.NbCellAV = 0;
       saisie.NbCellAR = 0;

@@ -44,7 +44,9 @@ Reponse LireOuiNon(Lecteur& in, std::ostream& out, const std::string& question,
                    NombreTape nombre = NombreTape::Refuse);
 
 /// Leads the dialogue for egg `n` (1..NombreOeufsMax, the next free number)
-/// until the operator confirms, printing every prompt before reading.
+/// until the operator confirms, printing every prompt before reading. The
+/// summary of a stage above NombreStades says, before its question, that
+/// the .csv has no block for it.
 /// Returns true when a record was confirmed: it is stored at egg `n` and
 /// echoed. Returns false when entry is to end: on a confirmed stop request,
 /// and also when the input ends at the answer step, which ends entry the same

@@ -28,7 +28,11 @@ void SaisirOeufs(Lecteur& in, std::ostream& out, TablesComptage& tables,
   }
   while (NumeroOeuf < NombreOeufsMax) {
     ++NumeroOeuf;
-    if (!SaisirOeuf(in, out, NumeroOeuf, saisie, tables)) break;
+    // A stop or the end of the input said its own end.
+    if (!SaisirOeuf(in, out, NumeroOeuf, saisie, tables)) return;
     if (oeuf_confirme) oeuf_confirme(tables);
   }
+  // Full, whether just now (after the last egg's recovery line) or when
+  // taken up: said, so that what is typed next is known to be the name.
+  out << "\nLe centieme oeuf est saisi : la saisie est terminee.\n";
 }

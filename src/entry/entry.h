@@ -19,8 +19,10 @@ using OeufConfirme = std::function<void(const TablesComptage& tables)>;
 
 /// Asks egg after egg, from the one after the tables' last record (the
 /// first, for empty tables), until a confirmed stop request, the end of the
-/// input, or the NombreOeufsMax-th record. On return tables.NombreOeufs is
-/// the number of records stored.
+/// input, or the NombreOeufsMax-th record. Once the tables hold
+/// NombreOeufsMax records (after that egg's `oeuf_confirme`, or at once for
+/// tables already full) it says that entry is over. On return
+/// tables.NombreOeufs is the number of records stored.
 void SaisirOeufs(Lecteur& in, std::ostream& out, TablesComptage& tables,
                  const OeufConfirme& oeuf_confirme = nullptr);
 

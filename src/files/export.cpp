@@ -125,6 +125,8 @@ const char* TexteCause(Cause cause) {
       return "le nom contient un caractere nul";
     case Cause::TropLong:
       return "nom trop long";
+    case Cause::Chiffres:
+      return "ce nom n'a que des chiffres, comme les valeurs d'un oeuf";
     case Cause::Classeur:
       return "un nom en .xlsx est reserve au classeur";
     case Cause::Secours:
@@ -182,10 +184,23 @@ NomLu DemanderNomFichier(Lecteur& in, std::ostream& out, string& NomFichier,
   return DemanderNom(in, out, InviteFichier(""), NomFichier, nul);
 }
 
+bool NomDeChiffres(const string& nom) {
+  bool chiffre = false;
+  for (const char c : nom) {
+    if (c >= '0' && c <= '9')
+      chiffre = true;
+    else if (c != '+' && c != '-' && c != ' ' && c != '\t' && c != ',' &&
+             c != '.')
+      return false;
+  }
+  return chiffre;
+}
+
 Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
                    const string& secours, bool classeur) {
   if (nul) return Cause::CaractereNul;
   if (lu == NomLu::TropLong) return Cause::TropLong;
+  if (NomDeChiffres(nom)) return Cause::Chiffres;
   const GenreNom genre = GenreDeNom(nom);
   if (!classeur && genre == GenreNom::Classeur) return Cause::Classeur;
   if (genre == GenreNom::Secours || genre == GenreNom::Origine ||
@@ -257,8 +272,12 @@ Enregistrement ExporterComparaison(
     const string nom = NomClasseurComparaison(tape);
     // The limit holds for the name the workbook gets.
     if (lu == NomLu::Lu && nom.size() > LongueurNomMax) lu = NomLu::TropLong;
-    NatureNom nature;
-    Cause cause = CauseDuNom(disque, nom, lu, nul, "", true, nature);
+    NatureNom nature = NatureNom::Absent;
+    // The name typed reads as an egg's values before .xlsx is added, after
+    // a NUL byte or a name too long.
+    const bool chiffres = !nul && lu == NomLu::Lu && NomDeChiffres(tape);
+    Cause cause = chiffres ? Cause::Chiffres
+                           : CauseDuNom(disque, nom, lu, nul, "", true, nature);
     // A workbook is made beside its name, never written into a device.
     if (cause == Cause::Aucune && nature == NatureNom::Autre)
       cause = Cause::PasUnFichier;
@@ -291,7 +310,7 @@ Enregistrement ExporterComparaison(
       }
       cause = Cause::Erreur;
     }
-    out << MessageEchecFichier(lu == NomLu::TropLong ? tape : nom, cause,
-                               lu == NomLu::TropLong);
+    out << MessageEchecFichier(lu == NomLu::TropLong || chiffres ? tape : nom,
+                               cause, lu == NomLu::TropLong);
   }
 }

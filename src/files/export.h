@@ -25,6 +25,7 @@ enum class Cause {
   Aucune,
   CaractereNul,     ///< a NUL byte: the system would cut the name there
   TropLong,         ///< more than LongueurNomMax bytes
+  Chiffres,         ///< reads as an egg's values (see NomDeChiffres)
   Classeur,         ///< ends in .xlsx, the workbook's own ending
   Secours,          ///< a recovery file's name, or this run's one
   InterditWindows,  ///< a name Windows gives no disk file
@@ -56,10 +57,17 @@ enum class NomLu {
 NomLu DemanderNomFichier(Lecteur& in, std::ostream& out,
                          std::string& NomFichier, bool& nul);
 
+/// Whether a typed name reads as an egg's values rather than a file's
+/// name: at least one digit, and nothing but digits, signs, blanks (space,
+/// tab), commas and dots ("7", "5 12 14", "-3", "2,5"). Such a line is most
+/// likely a stage typed once entry was over.
+bool NomDeChiffres(const std::string& nom);
+
 /// What a name is refused for by its form alone, before anything on the
 /// disk is looked at; `secours` is this run's recovery file ("" for none),
 /// which no other path or link may name either. With `classeur`, the name
-/// is a workbook's, which ends in .xlsx.
+/// is a workbook's, which ends in .xlsx: the name typed for it, before
+/// .xlsx is added, is checked by NomDeChiffres apart.
 Cause CauseDeForme(Disque& disque, const std::string& nom, NomLu lu, bool nul,
                    const std::string& secours, bool classeur = false);
 

@@ -624,7 +624,8 @@ class Comparaison(Cas):
                             (b"e.XLSX\n", "e.XLSX"),
                             (b"c.xlsx\nn\nf\n", "f.xlsx"),
                             (b"c\no\n", "c.xlsx"),
-                            (b"sous/g\nh\n", "h.xlsx")]:
+                            (b"sous/g\nh\n", "h.xlsx"),
+                            (b"7\n5 12 14\n2,5.csv\n", "2,5.xlsx")]:
             with self.subTest(entree=entree):
                 statut, sortie = self.comparer(["a.csv", "b.csv"], entree)
                 self.assertEqual(0, statut, sortie)
@@ -641,6 +642,19 @@ class Comparaison(Cas):
         self.assertEqual(0, statut)
         self.assertIn("Impossible d'ecrire %s... : nom trop long.\n"
                       % ("x" * 60), sortie)
+        # A name that reads as an egg's values, said as typed, before
+        # .xlsx is added; the next line is the next name.
+        statut, sortie = self.comparer(["a.csv", "b.csv"], b"-3\n1.2\nj\n")
+        self.assertEqual(0, statut)
+        self.assertIn(
+            "".join("pour enregistrement : \n\nImpossible d'ecrire %s : ce nom "
+                    "n'a que des chiffres, comme les valeurs d'un oeuf.\nLe "
+                    "comptage n'est pas perdu : donner un autre nom.\n\n"
+                    "Donner le nom du classeur de comparaison (avec extension "
+                    ".xlsx)\n" % n for n in ("-3", "1.2")) +
+            "pour enregistrement : \n\nClasseur enregistre : ", sortie)
+        self.assertFalse(os.path.exists(os.path.join(self.dossier,
+                                                     "-3.xlsx")))
         avant = self.contenu()
         for entree in [b"", b"c\n", b"   \n"]:
             statut, sortie = self.comparer(["a.csv", "b.csv"], entree)

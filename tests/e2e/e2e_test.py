@@ -417,12 +417,32 @@ class Sessions(Cas):
                 _, stockes = self.verifier(modele.session(oeufs, "f.csv"))
                 self.assertEqual(oeufs, stockes)
 
+    def test_a_stage_above_twelve_is_said_before_its_question(self):
+        """Under the summary of stage 13, once, even when the question is
+        asked again; the egg recorded as any other once confirmed."""
+        r, stockes = self.verifier(
+            b"13\n2\n5\ny\no\n12\n1\n1\no\n0\no\nf.csv\n")
+        self.assertEqual([(13, 2, 5), (12, 1, 1)], stockes)
+        self.assertIn(
+            "\nPour Oeuf no. 1, stade = 13, cellules AV = 2, Cellules AR = 5"
+            "\nAttention : pas de tableau par stade au-dela du stade 12 dans "
+            "le fichier .csv.\n -> Est-ce correct (n pour non, o pour oui) ?"
+            "  Repondre o pour oui ou n pour non.\n -> Est-ce correct (n "
+            "pour non, o pour oui) ?  \nRemplissage des tableaux :\n",
+            r.console)
+        self.assertEqual(1, r.console.count("Attention"))
+
     def test_hundred_eggs_end_entry_without_the_stop(self):
         oeufs = [(n % 15 + 1, n * 3, n % 7) for n in range(1, 101)]
         # No stop after the 100th: the next word is the file name.
         r, stockes = self.verifier(modele.session(oeufs, "cent.csv", False))
         self.assertEqual(oeufs, stockes)
         self.assertNotIn("Fin de la saisie", r.console)
+        # Said right after the 100th egg's echo, before the list.
+        self.assertIn(
+            "StadeOeuf[100]=11, CellAV[100]=300, CellAR[100]=2, "
+            "NombreStade[11]=7\n\nLe centieme oeuf est saisi : la saisie est "
+            "terminee.\nListe globale\n", r.console)
         self.assertIn(
             "100,\t11,\t300,\t2\n\nDonner le nom du fichier (avec "
             "extension .csv)\npour enregistrement du comptage : \n\n"
@@ -465,7 +485,8 @@ class Fichiers(Cas):
     def test_a_name_that_gives_no_file_is_asked_again(self):
         os.mkdir(os.path.join(self.dossier, "dossier"))
         mauvais = ["absent/f.csv", "dossier", "n" * 256, "a\0b", "f.XLSX",
-                   "comptage-secours-20261215-143012.csv"]
+                   "comptage-secours-20261215-143012.csv", "7", "5 12 14",
+                   "-3\t2,5"]
         mauvais += ["a:b.csv", "x?.csv"] if WINDOWS else ["/dev/full"]
         cas = [[nom] for nom in mauvais] + [mauvais[:3]]
         for noms in cas:
@@ -479,6 +500,24 @@ class Fichiers(Cas):
                                  r.fichiers())
                 os.remove(os.path.join(self.dossier, "f.csv"))
                 os.remove(os.path.join(self.dossier, "f.xlsx"))
+
+    def test_an_egg_typed_after_the_hundredth_is_no_name(self):
+        """A stage and counts typed as if for a 101st egg are refused one
+        line after the other, each said; the name after them is the file,
+        and no file bears theirs."""
+        oeufs = [(n % 12 + 1, n, 1) for n in range(1, 101)]
+        r, _ = self.verifier(modele.session(
+            oeufs, "7\n4 4\n2,5\n+1.0\ncent.csv", False))
+        self.assertEqual(0, r.statut)
+        self.assertIn(
+            "Le centieme oeuf est saisi : la saisie est terminee.\n", r.console)
+        self.assertIn(
+            "pour enregistrement du comptage : \n\nImpossible d'ecrire 7 : "
+            "ce nom n'a que des chiffres, comme les valeurs d'un oeuf.\n"
+            "Le comptage n'est pas perdu : donner un autre nom.\n\nDonner le "
+            "nom du fichier", r.console)
+        self.assertEqual(4, r.console.count(modele.PERDU))
+        self.assertEqual(["cent.csv", "cent.xlsx"], r.fichiers())
 
     def test_names_with_control_bytes(self):
         """A typed name holding ESC, BEL, a tab or DEL, in a folder whose

@@ -22,6 +22,9 @@ ENCORE = "Repondre o pour oui ou n pour non.\n"
 CORRECT = " -> Est-ce correct (n pour non, o pour oui) ?  "
 ARRET = (" -> Souhaitez-vous VRAIMENT interrompre le\n"
          "comptage (n pour non, o pour oui) ?  ")
+# Between the summary and its question, for a stage with no block.
+AU_DELA = ("\nAttention : pas de tableau par stade au-dela du stade 12 dans "
+           "le fichier .csv.")
 
 
 def oui_non(entree, console, question):
@@ -109,6 +112,9 @@ def accueil():
             "pour interrompre la saisie de comptage.\n" + "=" * 56 + "\n\n")
 
 
+CENTIEME = "\nLe centieme oeuf est saisi : la saisie est terminee.\n"
+
+
 FIN = ("\nFin de la saisie, le programme va afficher l'ensemble\n"
        "des chiffres saisis puis les exporter dans un fichier.\n\n\n")
 
@@ -162,7 +168,8 @@ def saisie(entree, console, disque=None, repris=(), gardes=None):
                 ar = nombre(entree, console, ">>> Cellules AR: ", ar, True)
                 console.append(
                     "\nPour Oeuf no. %d, stade = %d, cellules AV = %d, "
-                    "Cellules AR = %d\n" % (n, stade, av, ar) + CORRECT)
+                    "Cellules AR = %d" % (n, stade, av, ar) +
+                    (AU_DELA if stade > STADES else "") + "\n" + CORRECT)
             else:
                 av = ar = 0
                 console.append("\n" + ARRET)
@@ -188,6 +195,9 @@ def saisie(entree, console, disque=None, repris=(), gardes=None):
         if ecrit == en_defaut:
             console.append(A_JOUR if ecrit else ATTENTION)
             en_defaut = not ecrit
+    # Full: after the last egg's lines, or at once for a counting taken up
+    # or gone on with that had 100 eggs.
+    console.append(CENTIEME)
     return oeufs
 
 
@@ -310,12 +320,19 @@ SECOURS_FORME = re.compile(rb"comptage-secours-[0-9]{8}-[0-9]{6}"
                            rb"(\.origine)?$")
 
 
+# A name typed as an egg's values: a digit, and only digits, signs,
+# blanks, commas and dots.
+CHIFFRES = "ce nom n'a que des chiffres, comme les valeurs d'un oeuf"
+
+
 def cause_de_forme(nom, trop_long):
     """Why the form of a name refuses it, or None."""
     if b"\0" in nom:
         return "le nom contient un caractere nul"
     if trop_long:
         return "nom trop long"
+    if re.fullmatch(rb"[-+ \t,.]*[0-9][-+ \t,.0-9]*", nom):
+        return CHIFFRES
     if nom.lower().endswith(b".xlsx"):
         return "un nom en .xlsx est reserve au classeur"
     if SECOURS_FORME.match(re.split(rb"[/\\]", nom)[-1].lower()):

@@ -7,17 +7,20 @@
 //  - the export has 7 + NombreOeufs lines plus 8 + k per stage with k eggs,
 //    every line ending in CR LF, no other CR or LF;
 //  - after the list, the file-name prompt comes again only right after the
-//    failure message, and the message only after a failed attempt; the run
-//    ends with status 0 right after the one attempt that wrote a file, and
-//    with status 1 only at a prompt that found the input ended, its last
-//    line saying where the eggs are;
+//    failure message, and the message only after a failed attempt or a
+//    name refused by its form (one that reads as an egg's values never
+//    reaches the disk); the run ends with status 0 right after the one
+//    attempt that wrote a file, and with status 1 only at a prompt that
+//    found the input ended, its last line saying where the eggs are;
 //  - the dialogue is what a plain reading of its rules, one character at a
 //    time, gives (Reference below): an answer is the first character
 //    after its question and blanks, o/O/n/N with its whole word; any other
 //    character drops its line and asks again; a number question takes a
 //    whole number (a sign, digits, then a blank or the end, within int32)
 //    or drops its line and asks again, and a count of cells a negative one
-//    the same way;
+//    the same way; a summary of a stage above 12 says it has no block,
+//    once, before its question; the 100th egg's echo is followed, after
+//    its recovery file's line, by the line saying entry is over;
 //  - the recovery file, on a disk where every write of every third egg
 //    fails, is removed once the export is written; when none is, it holds
 //    the export of the eggs of its last write that went through; the
@@ -132,6 +135,14 @@ bool Commence(const std::string& s, const char* debut) {
   return s.rfind(debut, 0) == 0;
 }
 
+// A name typed as an egg's values: a digit, and only digits, signs,
+// blanks, commas and dots.
+bool CommeUnOeuf(const std::string& nom) {
+  const std::string permis = "0123456789+- \t,.";
+  return nom.find_first_not_of(permis) == std::string::npos &&
+         nom.find_first_of("0123456789") != std::string::npos;
+}
+
 // The dialogue read the plainest way, one character at a time, apart from
 // the program's buffered reader: the console text it must print for the
 // bytes `b`, up to the end of entry.
@@ -152,7 +163,8 @@ class Reference {
           out += "\nPour Oeuf no. " + std::to_string(n) +
                  ", stade = " + std::to_string(stade) +
                  ", cellules AV = " + std::to_string(av) +
-                 ", Cellules AR = " + std::to_string(ar) + "\n" + kCorrect;
+                 ", Cellules AR = " + std::to_string(ar) +
+                 (stade > 12 ? kAuDela : "") + "\n" + kCorrect;
         } else {
           av = ar = 0;
           out += std::string("\n") + kArret;
@@ -173,7 +185,7 @@ class Reference {
              "]=" + std::to_string(ar) + ", NombreStade[" +
              std::to_string(stade) + "]=" + std::to_string(meme) + "\n";
     }
-    return out;
+    return out + kCentieme;
   }
 
  private:
@@ -182,6 +194,11 @@ class Reference {
   static constexpr const char* kArret =
       " -> Souhaitez-vous VRAIMENT interrompre le\n"
       "comptage (n pour non, o pour oui) ?  ";
+  static constexpr const char* kAuDela =
+      "\nAttention : pas de tableau par stade au-dela du stade 12 dans le "
+      "fichier .csv.";
+  static constexpr const char* kCentieme =
+      "\nLe centieme oeuf est saisi : la saisie est terminee.\n";
   static constexpr const char* kFinSaisie =
       "\nFin de la saisie, le programme va afficher l'ensemble\n"
       "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
@@ -278,12 +295,22 @@ void Reprendre(const std::string& fichier) {
   const bool repris = tout.find("Reprise du comptage de ") != std::string::npos;
   Exiger(repris == intact, "taken up exactly when read back whole");
   if (repris) {
-    // With 100 eggs the list comes at once, and "0" is the name.
-    const std::string ecrit = lu.NombreOeufs < NombreOeufsMax ? "f.csv" : "0";
+    // With 100 eggs the list comes at once: "0" reads as an egg's value
+    // and is refused, and "o" is the name.
+    const bool plein = lu.NombreOeufs == NombreOeufsMax;
+    const std::string ecrit = plein ? "o" : "f.csv";
+    Exiger((tout.find("Impossible d'ecrire 0 : ce nom n'a que des chiffres, "
+                      "comme les valeurs d'un oeuf.\n") != std::string::npos) ==
+               plein,
+           "the name 0 refused exactly when it is typed at the prompt");
     Exiger(statut == 0 && disque.fichiers.count(ecrit) == 1 &&
                disque.fichiers.at(ecrit) == fichier,
            "taken up and saved at once: the same bytes");
     Exiger(disque.fichiers.count(nom) == 0, "its recovery file goes");
+    Exiger((tout.find(" oeufs deja saisis.\n\nLe centieme oeuf est saisi : "
+                      "la saisie est terminee.\nListe globale\n") !=
+            std::string::npos) == (lu.NombreOeufs == NombreOeufsMax),
+           "a counting of 100 eggs taken up says entry is over, then lists");
   } else {
     Exiger(tout.find("Le fichier " + nom + " ne peut pas etre repris") !=
                std::string::npos,
@@ -364,6 +391,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n >= 5 && nom.compare(n - 5, 5, ".xlsx") == 0) return false;
     if (!t.noms.empty() && t.noms.back() == nom) return !t.ecrit;
     Exiger(!t.ecrit, "no attempt after a file is written");
+    Exiger(!CommeUnOeuf(nom), "a name that reads as an egg never reaches it");
     t.noms.push_back(nom);
     t.ecrit = (static_cast<unsigned char>(nom[0]) & 1) == 0;
     return !t.ecrit;
