@@ -88,7 +88,9 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
     } else {
       const std::vector<std::string> restent =
           RetirerSecours(disque, secours, fait.nom);
-      RetirerTemporairesMarques(disque, DossierDe(fait.nom), secours.identite);
+      // Beside the file written: a link's target.
+      RetirerTemporairesMarques(disque, DossierDe(disque.Cible(fait.nom)),
+                                secours.identite);
       // The .csv is whole: the workbook beside it is a convenience, and its
       // failure changes neither the file nor the status.
       const std::string classeur = NomClasseur(fait.nom);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "classeurs.h"
 #include "faux_disque.h"
 #include "files/recovery.h"
 #include "oeufs.h"
@@ -351,6 +352,52 @@ TEST(ExecuterProgramme, APowerCutAnywhereLeavesOnlyTheSavedFiles) {
     EXPECT_TRUE(CommencePar(lu, Premiers(13))) << coupe;
     EXPECT_TRUE(d.verrous.empty()) << coupe;
   }
+}
+
+// A counting gone on with from its workbook alone (no .csv beside it yet)
+// is taken up after a crash as that workbook's continuation: its companion
+// names the .csv it is saved to, which is read from the workbook there.
+TEST(ExecuterProgramme, ACountingOfAWorkbookAloneIsTakenUpAsItsOwn) {
+  FauxDisque d;
+  d.fichiers["/l/lot.xlsx"] = OctetsClasseur(Premiers(10), kDebut);
+  Lancer(d, {"/l/lot.xlsx"}, Saisie(11, 11));
+  d.verrous.clear();
+  ASSERT_EQ(TexteExport(Premiers(11)), d.fichiers.at(kSecours));
+  const Fin f = Lancer(d, {}, "o\n0\no\n\no\n");
+  EXPECT_EQ(0, f.statut) << f.sortie;
+  EXPECT_EQ(string::npos, f.sortie.find("a change depuis")) << f.sortie;
+  EXPECT_NE(string::npos, f.sortie.find("Reprendre le comptage de /l/lot.csv"))
+      << f.sortie;
+  EXPECT_NE(string::npos, f.sortie.find("(Entree : /l/lot.csv)")) << f.sortie;
+  EXPECT_EQ(TexteExport(Premiers(11)), d.fichiers.at("/l/lot.csv"));
+  EXPECT_EQ(0u, d.fichiers.count(kSecours));
+  EXPECT_TRUE(d.verrous.empty());
+}
+
+// A killed run's first write left in its temporary file, its companion
+// beside it, the file it names changed since: taken up as a counting of its
+// own, its recovery file written under the name the temporary file was to
+// bear carries no companion, which would make it continue that file again.
+TEST(ExecuterProgramme, ACountingOfItsOwnCarriesNoCompanion) {
+  FauxDisque d;
+  d.fichiers[kBon] = TexteExport(Premiers(10));
+  Lancer(d, {kBon}, Saisie(11, 11));
+  d.verrous.clear();
+  const string temporaire = "comptage-temporaire-999-1-20261216-090000-p42.tmp";
+  d.fichiers[temporaire] = d.fichiers.at(kSecours);
+  d.fichiers.erase(kSecours);
+  d.fichiers[kBon] = TexteExport(Premiers(12));  // saved since
+  // Taken up, then the power cut at the name step.
+  struct Coupure {};
+  d.echoue = [](const string& ligne) -> bool {
+    if (ligne.rfind("Nature data", 0) == 0) throw Coupure{};
+    return false;
+  };
+  EXPECT_THROW(Lancer(d, {}, "o\n0\no\n"), Coupure);
+  EXPECT_EQ(TexteExport(Premiers(11)), d.fichiers.at(kSecours));
+  EXPECT_EQ(0u, d.fichiers.count(kSecours + ".origine"));
+  EXPECT_EQ(0u, d.fichiers.count(temporaire));
+  EXPECT_EQ(TexteExport(Premiers(12)), d.fichiers.at(kBon));
 }
 
 // A saved file's path is kept whole in the companion, line feeds and all,

@@ -204,6 +204,7 @@ Cause CauseDeForme(Disque& disque, const string& nom, NomLu lu, bool nul,
   const GenreNom genre = GenreDeNom(nom);
   if (!classeur && genre == GenreNom::Classeur) return Cause::Classeur;
   if (genre == GenreNom::Secours || genre == GenreNom::Origine ||
+      genre == GenreNom::Travail ||
       (!secours.empty() && disque.MemeFichier(nom, secours)))
     return Cause::Secours;
   return Cause::Aucune;

@@ -117,7 +117,8 @@ Refus OuvrirComptage(Disque& disque, const string& nom, TablesComptage& tables,
   // A workbook's or a recovery file's name, in any case, as the name step
   // reads them.
   const GenreNom genre = GenreDeNom(nom);
-  if (genre == GenreNom::Secours || genre == GenreNom::Origine)
+  if (genre == GenreNom::Secours || genre == GenreNom::Origine ||
+      genre == GenreNom::Travail)
     return Refus::Secours;
   const bool classeur = genre == GenreNom::Classeur;
   Poignee pris = Disque::kAucune;

@@ -201,7 +201,12 @@ std::vector<Copie> Annoncer(Disque& disque, std::ostream& out,
       if (c.suivi < 0) {
         FichierSuivi f;
         Lu lu;
-        const Refus refus = OuvrirSuivi(disque, c.origine, c.debut, f, lu);
+        Refus refus = OuvrirSuivi(disque, c.origine, c.debut, f, lu);
+        // A counting gone on with from its workbook alone names the .csv
+        // it is saved to, which is not there yet.
+        if (refus == Refus::Absent &&
+            disque.Nature(NomClasseur(c.origine)) != NatureNom::Absent)
+          refus = OuvrirSuivi(disque, NomClasseur(c.origine), c.debut, f, lu);
         if (refus == Refus::Ouvert) {
           disque.Deverrouiller(c.verrou, nom);
           out << ailleurs << nom << "\n";
@@ -382,18 +387,24 @@ void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
   if (tete.temporaire) {
     // Into a recovery file of this run at once; the temporary file goes
     // once that is written, and the companion of the name it was to bear,
-    // unless that is the name written.
-    secours.anciens.push_back(tete.nom);
-    EcrireSecours(disque, secours, tables, out);
+    // unless that is the name written and the counting still continues the
+    // file it names (the file written may take that name: a counting of
+    // its own must not carry it).
     DateHeure d;
     unsigned long p;
     int rang;
-    if (LireIdentite(MarqueDuTemporaire(tete.nom), d, p, &rang)) {
-      const string vise = NomSecours(d, p, rang);
-      if (vise != secours.nom && !disque.Existe(vise) &&
+    const string vise = LireIdentite(MarqueDuTemporaire(tete.nom), d, p, &rang)
+                            ? NomSecours(d, p, rang)
+                            : string();
+    const auto retirer = [&]() {
+      if (!vise.empty() && !disque.Existe(vise) &&
           disque.Existe(NomOrigine(vise)))
         disque.Supprimer(NomOrigine(vise));
-    }
+    };
+    if (suite.origine.empty()) retirer();
+    secours.anciens.push_back(tete.nom);
+    EcrireSecours(disque, secours, tables, out);
+    if (vise != secours.nom) retirer();
     if (secours.nom.empty()) {  // none could be: it stays the one
       secours.anciens.pop_back();
       secours.nom = tete.nom;

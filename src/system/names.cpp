@@ -481,5 +481,15 @@ GenreNom GenreDeNom(const string& nom) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (EstNomSecours(minuscules)) return GenreNom::Secours;
   if (EstNomOrigine(minuscules)) return GenreNom::Origine;
+  string numero;
+  uint32_t serie;
+  uint64_t index;
+  const size_t v = sizeof kSuffixeVerrou - 1;
+  if (LireNomTemporaire(minuscules, numero) != Temporaire::Aucun ||
+      LireNomVerrouFichier(minuscules, serie, index) ||
+      (minuscules.size() > v &&
+       minuscules.compare(minuscules.size() - v, v, kSuffixeVerrou) == 0 &&
+       EstNomSecours(minuscules.substr(0, minuscules.size() - v))))
+    return GenreNom::Travail;
   return GenreNom::Autre;
 }

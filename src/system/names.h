@@ -184,8 +184,11 @@ std::string NomClasseurComparaison(const std::string& nom);
 
 /// What a name is among the forms the program keeps for itself (its last
 /// part read in any case of its ASCII letters): a workbook (".xlsx"), a
-/// recovery file of any run, or a recovery file's ".origine" companion.
-enum class GenreNom { Autre, Classeur, Secours, Origine };
+/// recovery file of any run, a recovery file's ".origine" companion, or
+/// another of the program's working files, which a start may remove or take
+/// up: a temporary file, folder or lock (kPrefixeTemporaire's forms), a
+/// recovery file's lock, a saved file's lock (NomVerrouFichier's form).
+enum class GenreNom { Autre, Classeur, Secours, Origine, Travail };
 GenreNom GenreDeNom(const std::string& nom);
 
 #endif  // COMPTAGE_SYSTEM_NAMES_H_
