@@ -563,8 +563,11 @@ TEST(DateDeSerie, AWorkbooksDates) {
 TEST(DateDeSerie, TheCLibrarysCalendar) {
   for (int64_t jour = 25569; jour < 2958466; jour += 97) {
     const int64_t seconde = (jour * 7919) % 86400;
-    const std::time_t t =
-        static_cast<std::time_t>((jour - 25569) * 86400 + seconde);
+    const int64_t depuis_1970 = (jour - 25569) * 86400 + seconde;
+    const std::time_t t = static_cast<std::time_t>(depuis_1970);
+    // Only the dates the C library can tell: a 32-bit time_t (the 32-bit
+    // Windows runtime's) ends in 2038, Windows' gmtime in 3000.
+    if (static_cast<int64_t>(t) != depuis_1970) continue;
     const std::tm* tm = std::gmtime(&t);
     if (tm == nullptr) continue;
     const std::vector<int> attendu = {tm->tm_year + 1900, tm->tm_mon + 1,
