@@ -24,11 +24,18 @@ int32_t EffectifStade(const TablesComptage& tables, int32_t s) {
   return effectif;
 }
 
-bool CommencePar(const TablesComptage& a, const TablesComptage& b) {
-  if (a.NombreOeufs > b.NombreOeufs) return false;
-  for (int32_t n = 1; n <= a.NombreOeufs; ++n)
-    if (a.StadeOeuf[n] != b.StadeOeuf[n] || a.CellAV[n] != b.CellAV[n] ||
+std::vector<int32_t> OeufsDifferents(const TablesComptage& a,
+                                     const TablesComptage& b, int32_t jusqua) {
+  std::vector<int32_t> differents;
+  for (int32_t n = 1; n <= jusqua; ++n)
+    if (n > a.NombreOeufs || n > b.NombreOeufs ||
+        a.StadeOeuf[n] != b.StadeOeuf[n] || a.CellAV[n] != b.CellAV[n] ||
         a.CellAR[n] != b.CellAR[n])
-      return false;
-  return true;
+      differents.push_back(n);
+  return differents;
+}
+
+bool CommencePar(const TablesComptage& a, const TablesComptage& b) {
+  return a.NombreOeufs <= b.NombreOeufs &&
+         OeufsDifferents(a, b, a.NombreOeufs).empty();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 /// Most eggs one run holds.
 constexpr int32_t NombreOeufsMax = 100;
@@ -36,6 +37,11 @@ void StockerOeuf(TablesComptage& tables, int32_t n, int32_t s, int32_t av,
 /// Number of stored eggs whose stage is s: NombreStade[s] for stages 1 to
 /// NombreStades, counted from StadeOeuf for a stage above them.
 int32_t EffectifStade(const TablesComptage& tables, int32_t s);
+
+/// The numbers, from 1 to `jusqua`, of the eggs that `a` and `b` do not
+/// hold alike: other values, or an egg one of them lacks.
+std::vector<int32_t> OeufsDifferents(const TablesComptage& a,
+                                     const TablesComptage& b, int32_t jusqua);
 
 /// True when the eggs of `a` are the first eggs of `b` (all of them, when
 /// both have as many).

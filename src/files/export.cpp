@@ -92,14 +92,9 @@ Dits Differences(Disque& disque, const std::vector<string>& existants,
                             std::to_string(n) + (n == 1 ? " oeuf)" : " oeufs)");
       continue;
     }
-    std::vector<int32_t> differents;
-    for (int32_t i = 1; i <= siens.NombreOeufs; ++i)
-      if (i > tables.NombreOeufs || siens.StadeOeuf[i] != tables.StadeOeuf[i] ||
-          siens.CellAV[i] != tables.CellAV[i] ||
-          siens.CellAR[i] != tables.CellAR[i])
-        differents.push_back(i);
     dits.remarques[chemin] =
-        " et porte d'autres valeurs (" + ListeOeufs(differents) + ")";
+        " et porte d'autres valeurs (" +
+        ListeOeufs(OeufsDifferents(siens, tables, siens.NombreOeufs)) + ")";
   }
   return dits;
 }

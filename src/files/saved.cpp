@@ -87,13 +87,8 @@ Refus LireVoisin(Disque& disque, const string& nom, bool classeur,
       LireOeufs(disque, autre, !classeur, siens, vu) != Refus::Aucun;
   if (voisin.illisible) return Refus::Aucun;
   voisin.oeufs = siens;
-  const int32_t n = std::max(oeufs.NombreOeufs, siens.NombreOeufs);
-  for (int32_t i = 1; i <= n; ++i)
-    if (i > oeufs.NombreOeufs || i > siens.NombreOeufs ||
-        oeufs.StadeOeuf[i] != siens.StadeOeuf[i] ||
-        oeufs.CellAV[i] != siens.CellAV[i] ||
-        oeufs.CellAR[i] != siens.CellAR[i])
-      voisin.differents.push_back(i);
+  voisin.differents = OeufsDifferents(
+      oeufs, siens, std::max(oeufs.NombreOeufs, siens.NombreOeufs));
   return Refus::Aucun;
 }
 

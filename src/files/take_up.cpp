@@ -74,13 +74,8 @@ void RetirerCompagnonsSeuls(Disque& disque, const std::vector<string>& noms,
                             const std::vector<string>& restes) {
   const string suffixe = kSuffixeVerrou;
   std::vector<string> vises;
-  for (const string& nom : restes) {
-    DateHeure d;
-    unsigned long p;
-    int rang;
-    if (LireIdentite(MarqueDuTemporaire(nom), d, p, &rang))
-      vises.push_back(NomSecours(d, p, rang));
-  }
+  for (const string& nom : restes)
+    if (!SecoursVise(nom).empty()) vises.push_back(SecoursVise(nom));
   for (const string& nom : noms) {
     if (EstNomOrigine(nom)) {
       const string base = SecoursDeOrigine(nom);
@@ -140,9 +135,8 @@ bool Relire(Disque& disque, const string& nom, Copie& c) {
   c.rang = 0;
   c.processus = 0;
   const string marque = MarqueDuTemporaire(nom);
-  int vise = 0;  // the rank of the name a temporary file was to bear
   if (c.temporaire && !marque.empty()) {
-    if (LireIdentite(marque, c.debut, c.processus, &vise))
+    if (LireIdentite(marque, c.debut, c.processus))
       c.rang = 1;  // a copy of its counting, offered in its place
     else
       c.processus = 0;
@@ -155,7 +149,7 @@ bool Relire(Disque& disque, const string& nom, Copie& c) {
   if (!c.temporaire)
     c.origine = LireOrigine(disque, nom, c);
   else if (c.processus != 0)
-    c.origine = LireOrigine(disque, NomSecours(c.debut, c.processus, vise), c);
+    c.origine = LireOrigine(disque, SecoursVise(nom), c);
   return true;
 }
 
@@ -390,12 +384,7 @@ void Prendre(Disque& disque, std::ostream& out, std::vector<Copie>& copies,
     // unless that is the name written and the counting still continues the
     // file it names (the file written may take that name: a counting of
     // its own must not carry it).
-    DateHeure d;
-    unsigned long p;
-    int rang;
-    const string vise = LireIdentite(MarqueDuTemporaire(tete.nom), d, p, &rang)
-                            ? NomSecours(d, p, rang)
-                            : string();
+    const string vise = SecoursVise(tete.nom);
     const auto retirer = [&]() {
       if (!vise.empty() && !disque.Existe(vise) &&
           disque.Existe(NomOrigine(vise)))

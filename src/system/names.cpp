@@ -359,6 +359,15 @@ bool LireIdentite(const string& texte, DateHeure& debut,
   return true;
 }
 
+string SecoursVise(const string& nom) {
+  DateHeure d;
+  unsigned long processus;
+  int rang;
+  return LireIdentite(MarqueDuTemporaire(nom), d, processus, &rang)
+             ? NomSecours(d, processus, rang)
+             : string();
+}
+
 string MarqueSecours(const DateHeure& debut, unsigned long processus,
                      int rang) {
   const string nom = NomSecours(debut, processus, rang);

@@ -116,6 +116,10 @@ std::string SecoursDeOrigine(const std::string& nom);
 bool LireIdentite(const std::string& texte, DateHeure& debut,
                   unsigned long& processus, int* rang = nullptr);
 
+/// The recovery file's name the temporary file `nom` was to bear, as its
+/// mark (MarqueSecours) tells it; "" for any other name.
+std::string SecoursVise(const std::string& nom);
+
 /// The mark of the temporary file a recovery file's first write goes
 /// through (see EcrireEntier): the identity, and "-<rang>" for a later
 /// rank, so that one a crash leaves tells the name it was to bear, and its
