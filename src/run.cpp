@@ -69,9 +69,15 @@ int ExecuterComptage(std::istream& in, std::ostream& out, Disque& disque,
         << MessageReprise(NomAffiche(suivi.nom), tables.NombreOeufs);
   }
   const int32_t deja = tables.NombreOeufs;
-  SaisirOeufs(lecteur, out, tables, [&](const TablesComptage& t) {
-    EcrireSecours(disque, secours, t, out);
-  });
+  SuiteSaisie suite;
+  suite.ecrire = [&](const TablesComptage& t, std::ostream& lignes) {
+    EcrireSecours(disque, secours, t, lignes);
+  };
+  if (suivi.Present()) {
+    suite.sauves = suivi.oeufs.NombreOeufs;
+    suite.fichier = NomAffiche(suivi.chemin);
+  }
+  SaisirOeufs(lecteur, out, tables, suite);
   AfficherListeGlobale(out, tables);
   const Enregistrement fait =
       ExporterComptage(lecteur, out, tables, disque, secours.nom, suivi.chemin,

@@ -21,7 +21,9 @@ const string kAccueil =
     "............\n\nLa saisie peut commencer.\n"
     "Agrandir cette application pour plus de confort.\n"
     "\nEntrer 0 (valeur nulle) comme valeur de stade\n"
-    "pour interrompre la saisie de comptage.\n" +
+    "pour interrompre la saisie de comptage.\n"
+    "Entrer a comme valeur de stade\n"
+    "pour annuler le dernier oeuf saisi.\n" +
     string(56, '=') + "\n\n";
 
 // The texts the operator sees, written out once here.
@@ -468,11 +470,128 @@ TEST(SaisirOeufs, TheHundredthEggIsSaidAfterItsCallback) {
     std::istringstream in(c.entree);
     Lecteur lecteur{&in};
     std::ostringstream out;
-    SaisirOeufs(lecteur, out, tables, [&out](const TablesComptage& t) {
-      out << "[rappel " << t.NombreOeufs << "]\n";
-    });
+    SuiteSaisie suite;
+    suite.ecrire = [](const TablesComptage& t, std::ostream& lignes) {
+      lignes << "[rappel " << t.NombreOeufs << "]\n";
+    };
+    SaisirOeufs(lecteur, out, tables, suite);
     EXPECT_EQ(c.console, out.str()) << c.deja << ' ' << c.entree;
     EXPECT_EQ(c.oeufs, tables.NombreOeufs) << c.deja << ' ' << c.entree;
+  }
+}
+
+// "a" alone at a stage question undoes the last egg of this run once
+// confirmed: out of the tables, its stage's count too, written (the
+// callback, whose lines follow the undo's) before it is said; never an egg
+// of the saved file the counting goes on with. Any other word, and "a" at
+// a count question, is asked again as a letter always was.
+TEST(SaisirOeufs, TheLastEggIsUndone) {
+  const auto annuler = [](int n, int s, int av, int ar) {
+    return "\n -> Annuler l'oeuf " + to_string(n) + " (stade " + to_string(s) +
+           ", cellules AV " + to_string(av) + ", AR " + to_string(ar) +
+           ") (n pour non, o pour oui) ?  ";
+  };
+  const auto annule = [](int n, int reste) {
+    return "Oeuf " + to_string(n) + " annule.\n[rappel " + to_string(reste) +
+           "]\n";
+  };
+  const string deux = "1\n4\n0\no\n3\n2\n6\no\n";
+  const string deux_console = Stade(1) + kCellules + Resume(1, 1, 4, 0) +
+                              Echo(1, 1, 4, 0, 1) + "[rappel 1]\n" + Stade(2) +
+                              kCellules + Resume(2, 3, 2, 6) +
+                              Echo(2, 3, 2, 6, 1) + "[rappel 2]\n";
+  const string arret = "0\no\n";
+  const string fin = Stade(3) + kArret + kFin;
+  static const struct {
+    int deja;    // eggs 5 1 2 in the tables before
+    int sauves;  // of them, those of the saved file
+    string entree;
+    string console;
+    int oeufs;
+    int stade3;  // NombreStade[3] at the end
+  } cas[] = {
+      {0, 0, "a\n" + arret,
+       Stade(1) + "Aucun oeuf a annuler.\n" + Stade(1) + kArret + kFin, 0, 0},
+      // Undone, then typed again: its stage counted once.
+      {0, 0, deux + "a\no\n3\n2\n7\no\n" + arret,
+       deux_console + Stade(3) + annuler(2, 3, 2, 6) + annule(2, 1) + Stade(2) +
+           kCellules + Resume(2, 3, 2, 7) + Echo(2, 3, 2, 7, 1) +
+           "[rappel 2]\n" + fin,
+       2, 1},
+      {0, 0, deux + "a\nn\n" + arret,
+       deux_console + Stade(3) + annuler(2, 3, 2, 6) + fin, 2, 1},
+      // Back to the first egg, then nothing more to undo.
+      {0, 0, deux + " A \r\no\nA\r\nOui\na\n" + "0\no\n",
+       deux_console + Stade(3) + annuler(2, 3, 2, 6) + annule(2, 1) + Stade(2) +
+           annuler(1, 1, 4, 0) + annule(1, 0) + Stade(1) +
+           "Aucun oeuf a annuler.\n" + Stade(1) + kArret + kFin,
+       0, 0},
+      // Asked again like any yes-or-no question.
+      {0, 0, deux + "a\nx\no\n" + arret,
+       deux_console + Stade(3) + annuler(2, 3, 2, 6) +
+           "Repondre o pour oui ou n pour non.\n" +
+           annuler(2, 3, 2, 6).substr(1) + annule(2, 1) + Stade(2) + kArret +
+           kFin,
+       1, 0},
+      // Not the word: a stage asked again, as before.
+      {0, 0, deux + "ab\na 5\nannuler\n" + arret,
+       deux_console + Stade(3) + StadeEncore(3) + StadeEncore(3) +
+           StadeEncore(3) + kArret + kFin,
+       2, 1},
+      {0, 0, "4\na\n1\n2\nn\n" + arret,
+       Stade(1) + kAV + kEntier + kAV + kAR + Resume(1, 4, 1, 2) + Stade(1) +
+           kArret + kFin,
+       0, 0},
+      // The end of the input at the question, or right after the word,
+      // undoes nothing and ends entry.
+      {0, 0, deux + "a\n", deux_console + Stade(3) + annuler(2, 3, 2, 6) + kFin,
+       2, 1},
+      {0, 0, deux + "a", deux_console + Stade(3) + annuler(2, 3, 2, 6) + kFin,
+       2, 1},
+      // After an undo, what a read that ends keeps is the last egg's.
+      {0, 0, deux + "a\no\n",
+       deux_console + Stade(3) + annuler(2, 3, 2, 6) + annule(2, 1) + Stade(2) +
+           kCellules + Resume(2, 1, 4, 0) + kFin,
+       1, 0},
+      // The saved file's eggs are corrected in its workbook.
+      {3, 3, "a\n" + arret,
+       Stade(4) +
+           "L'oeuf 3 vient de /labo/lot A.csv : le corriger dans son "
+           "classeur.\n" +
+           Stade(4) + kArret + kFin,
+       3, 0},
+      {3, 2, "a\no\na\n" + arret,
+       Stade(4) + annuler(3, 5, 1, 2) + annule(3, 2) + Stade(3) +
+           "L'oeuf 2 vient de /labo/lot A.csv : le corriger dans son "
+           "classeur.\n" +
+           Stade(3) + kArret + kFin,
+       2, 0},
+  };
+  for (const auto& c : cas) {
+    TablesComptage tables{};
+    std::ostringstream ignore;
+    PreparerCompteurs(tables, ignore);
+    for (int n = 1; n <= c.deja; ++n) StockerOeuf(tables, n, 5, 1, 2);
+    std::istringstream in(c.entree);
+    Lecteur lecteur{&in};
+    std::ostringstream out;
+    SuiteSaisie suite;
+    suite.sauves = c.sauves;
+    suite.fichier = "/labo/lot A.csv";
+    // What the callback sees is what the tables then hold.
+    suite.ecrire = [&](const TablesComptage& t, std::ostream& lignes) {
+      lignes << "[rappel " << t.NombreOeufs << "]\n";
+      EXPECT_EQ(t.NombreOeufs, tables.NombreOeufs);
+    };
+    SaisirOeufs(lecteur, out, tables, suite);
+    EXPECT_EQ(c.console, out.str()) << c.entree;
+    EXPECT_EQ(c.oeufs, tables.NombreOeufs) << c.entree;
+    EXPECT_EQ(c.stade3, tables.NombreStade[3]) << c.entree;
+    int comptes = 0;
+    for (int s = 1; s <= NombreStades; ++s) comptes += tables.NombreStade[s];
+    EXPECT_EQ(c.oeufs, comptes) << c.entree;
+    // An egg undone leaves nothing of it behind.
+    EXPECT_EQ(0, tables.StadeOeuf[c.oeufs + 1]) << c.entree;
   }
 }
 

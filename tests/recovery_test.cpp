@@ -546,17 +546,74 @@ TEST(EcrireSecours, AFileHeldOpenGivesWayToTheNextRank) {
   EXPECT_TRUE(s.anciens.empty());
 }
 
+// An egg undone while the file is held open elsewhere: the undo's write
+// goes to the next rank, and killed then, the next run offers that newest
+// write, never the older copy with the egg undone. A temporary file a crash
+// left is the newest write of the rank its mark tells: newer than the file
+// of that rank, older than a higher rank, whatever eggs each holds.
+TEST(EcrireSecours, TheNewestWriteStandsForItsCounting) {
+  FauxDisque d;
+  Secours s{kDebut, 42};
+  std::ostringstream out;
+  EcrireSecours(d, s, Tables(9), out);
+  d.echoue = [](const string& l) {
+    return l == "Remplacer comptage-temporaire-42-1-20261215-143012-p42.tmp " +
+                    kNom ||
+           l == "Supprimer " + kNom;
+  };
+  EcrireSecours(d, s, Tables(8), out);
+  const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
+  ASSERT_EQ(rang2, s.nom);
+  EXPECT_EQ(TexteExport(Tables(9)), d.fichiers.at(kNom));
+  EXPECT_EQ("", out.str());
+  d.echoue = nullptr;
+  d.verrous.clear();  // killed
+  TablesComptage t{};
+  Secours suivant{{2026, 12, 16, 8, 0, 0}, 43};
+  EXPECT_EQ(Interrompu(rang2) + Interrompu(kNom) + "\n" + Question(rang2, 8) +
+                "\n" + Reprise(rang2, 8),
+            Reprendre(d, "o\n", t, suivant));
+  EXPECT_EQ(TexteExport(Tables(8)), TexteExport(t));
+
+  const string rang1 = "comptage-secours-20261214-090000-p7.csv";
+  const string rang3 = "comptage-secours-20261214-090000-p7-3.csv";
+  const string de1 = "comptage-temporaire-7-1-20261214-090000-p7.tmp";
+  const string de3 = "comptage-temporaire-7-2-20261214-090000-p7-3.tmp";
+  static const struct {
+    std::map<string, int> copies;  // name -> eggs
+    string offerte;
+  } cas[] = {
+      {{{rang1, 6}, {de1, 5}}, de1},
+      {{{rang1, 9}, {rang3, 4}, {de1, 8}}, rang3},
+      {{{rang1, 9}, {rang3, 4}, {de3, 3}}, de3},
+  };
+  for (const auto& c : cas) {
+    FauxDisque e;
+    for (const auto& [nom, n] : c.copies)
+      e.fichiers[nom] = TexteExport(Tables(n));
+    TablesComptage pris{};
+    Secours s2{kDebut, 42};
+    const string console = Reprendre(e, "o\n", pris, s2);
+    const int n = c.copies.at(c.offerte);
+    EXPECT_NE(string::npos, console.find("\n" + Question(c.offerte, n)))
+        << c.offerte << "\n"
+        << console;
+    EXPECT_EQ(TexteExport(Tables(n)), TexteExport(pris)) << c.offerte;
+  }
+}
+
 // A new rank is taken above every rank of the run's start in the folder:
 // a lower one would pass for an older copy. Held twice, as a spreadsheet
 // holds a file on Windows, then killed: the next run offers every egg.
 TEST(EcrireSecours, ANewRankIsAboveEveryRankOfItsStart) {
   const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
   const string rang3 = "comptage-secours-20261215-143012-p42-3.csv";
+  // The temporary file of a write carries the rank it is written for.
   const auto tenu = [](const string& nom) {
     return [nom](const string& l) {
-      return l ==
-                 "Remplacer comptage-temporaire-42-1-20261215-143012-p42.tmp " +
-                     nom ||
+      const string rang = nom == kNom ? "" : nom.substr(nom.size() - 6, 2);
+      return l == "Remplacer comptage-temporaire-42-1-20261215-143012-p42" +
+                      rang + ".tmp " + nom ||
              l == "Supprimer " + nom;
     };
   };

@@ -354,6 +354,66 @@ TEST(ExecuterProgramme, APowerCutAnywhereLeavesOnlyTheSavedFiles) {
   }
 }
 
+// An egg undone at the 10th stage question after 9 eggs, another typed in
+// its place, the power cut at each call to the disk of that run: the next
+// run takes up and saves the first 8 eggs and egg 9 as it was or as it was
+// typed again, never a torn file; gone on with a saved file, the same,
+// its eggs untouched.
+TEST(ExecuterProgramme, APowerCutDuringAnUndoLeavesEveryEggNotUndone) {
+  struct Coupure {};
+  for (const bool suivi : {false, true}) {
+    FauxDisque sain;
+    if (suivi) sain.fichiers[kBon] = TexteExport(Premiers(4));
+    const std::vector<string> arguments =
+        suivi ? std::vector<string>{kBon} : std::vector<string>{};
+    const string entree = Saisie(suivi ? 5 : 1, 9) + "a\no\n7 7 7\no\n0\no\n" +
+                          (suivi ? "\no\n" : "f.csv\n");
+    TablesComptage neuf = Premiers(8);
+    StockerOeuf(neuf, 9, 7, 7, 7);
+    for (int coupe = 1;; ++coupe) {
+      FauxDisque d = sain;
+      int appels = 0;
+      d.echoue = [&](const string&) -> bool {
+        if (++appels == coupe) throw Coupure{};
+        return false;
+      };
+      bool coupee = false;
+      std::istringstream in(entree);
+      std::ostringstream vu, err;
+      try {
+        ExecuterProgramme(arguments, in, vu, err, d, kDebut, false);
+      } catch (const Coupure&) {
+        coupee = true;
+      }
+      if (!coupee) break;
+      ASSERT_LT(coupe, 2000);
+      d.echoue = nullptr;
+      d.verrous.clear();
+      d.verrous_temporaires.clear();
+      // Said undone, it is so on the disk.
+      const bool dit = vu.str().find("Oeuf 9 annule.") != string::npos;
+      const string nom = suivi ? kBon : "f.csv";
+      const Fin f = Lancer(d, arguments,
+                           suivi ? "o\n0\no\n\no\n" : "o\n0\no\nf.csv\no\n");
+      EXPECT_EQ(0, f.statut) << coupe << f.sortie;
+      TablesComptage lu{};
+      ASSERT_TRUE(RelireExport(d.fichiers.at(nom), lu)) << coupe;
+      const bool avant = CommencePar(lu, Premiers(dit ? 8 : 9));
+      EXPECT_TRUE((avant && lu.NombreOeufs >= (dit     ? 8
+                                               : suivi ? 4
+                                                       : 0)) ||
+                  CommencePar(lu, neuf))
+          << "cut at call " << coupe << "\n"
+          << f.sortie;
+      std::vector<string> noms = d.Lister();
+      std::sort(noms.begin(), noms.end());
+      EXPECT_EQ((std::vector<string>{nom, NomClasseur(nom)}), noms)
+          << "cut at call " << coupe << "\n"
+          << f.sortie;
+    }
+  }
+}
+
 // A counting gone on with from its workbook alone (no .csv beside it yet)
 // is taken up after a crash as that workbook's continuation: its companion
 // names the .csv it is saved to, which is read from the workbook there.

@@ -16,6 +16,16 @@ void StockerOeuf(TablesComptage& tables, int32_t n, int32_t s, int32_t av,
   tables.NombreOeufs = n;
 }
 
+void RetirerDernierOeuf(TablesComptage& tables) {
+  const int32_t n = tables.NombreOeufs;
+  const int32_t s = tables.StadeOeuf[n];
+  if (s <= NombreStades) --tables.NombreStade[s];
+  tables.StadeOeuf[n] = 0;
+  tables.CellAV[n] = 0;
+  tables.CellAR[n] = 0;
+  tables.NombreOeufs = n - 1;
+}
+
 int32_t EffectifStade(const TablesComptage& tables, int32_t s) {
   if (s >= 1 && s <= NombreStades) return tables.NombreStade[s];
   int32_t effectif = 0;

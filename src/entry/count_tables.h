@@ -34,6 +34,10 @@ void PreparerCompteurs(TablesComptage& tables, std::ostream& out);
 void StockerOeuf(TablesComptage& tables, int32_t n, int32_t s, int32_t av,
                  int32_t ar);
 
+/// Takes the last record (there must be one) out of the tables, as if it
+/// had never been stored: its stage's count goes down with it.
+void RetirerDernierOeuf(TablesComptage& tables);
+
 /// Number of stored eggs whose stage is s: NombreStade[s] for stages 1 to
 /// NombreStades, counted from StadeOeuf for a stage above them.
 int32_t EffectifStade(const TablesComptage& tables, int32_t s);

@@ -29,15 +29,20 @@ enum class Domaine { Entier, Cellules };
 // line is read; for a count of cells a negative number is refused the same
 // way, its line dropped, with kCellules. At the end of the input `cible`
 // keeps its value.
-void DemanderEntier(Lecteur& in, std::ostream& out, const char* question,
-                    int32_t& cible, Domaine domaine = Domaine::Entier) {
+// With `mot`, a line holding that letter alone is taken and true returned,
+// `cible` unchanged.
+bool DemanderEntier(Lecteur& in, std::ostream& out, const char* question,
+                    int32_t& cible, Domaine domaine = Domaine::Entier,
+                    char mot = 0) {
   out << question;
   out.flush();
   if (*question == '\n') ++question;
   // Flushed before the next read waits (the reader's tie), not here.
   for (;;) {
     int32_t lu = cible;
-    const ResultatEntier r = LireEntier(in, lu);
+    const ResultatEntier r =
+        mot != 0 ? LireEntierOuMot(in, lu, mot) : LireEntier(in, lu);
+    if (r == ResultatEntier::Mot) return true;
     if (r == ResultatEntier::Lu && domaine == Domaine::Cellules && lu < 0) {
       SauterLigne(in);
       out << kCellules << question;
@@ -45,7 +50,7 @@ void DemanderEntier(Lecteur& in, std::ostream& out, const char* question,
     }
     if (r != ResultatEntier::Refuse) {
       cible = lu;
-      return;
+      return false;
     }
     out << kEntier << question;
   }
@@ -78,13 +83,15 @@ Reponse LireOuiNon(Lecteur& in, std::ostream& out, const string& question,
   }
 }
 
-bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
-                SaisieCourante& saisie, TablesComptage& tables) {
+IssueOeuf SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
+                     SaisieCourante& saisie, TablesComptage& tables) {
   saisie.SaisieValidee = false;
   Reponse reponse = Reponse::Non;
   while (!saisie.SaisieValidee) {
     const std::string question = "\nOeuf: " + to_string(n) + ", Stade = ";
-    DemanderEntier(in, out, question.c_str(), saisie.Stade);
+    if (DemanderEntier(in, out, question.c_str(), saisie.Stade, Domaine::Entier,
+                       'a'))
+      return IssueOeuf::Annuler;
     if (saisie.Stade >= 1) {
       DemanderEntier(in, out, ">>> Cellules AV: ", saisie.NbCellAV,
                      Domaine::Cellules);
@@ -119,9 +126,26 @@ bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
         << ", CellAR[" << no << "]=" << to_string(tables.CellAR[n])
         << ", NombreStade[" << to_string(saisie.Stade)
         << "]=" << to_string(EffectifStade(tables, saisie.Stade)) << "\n";
-    return true;
+    return IssueOeuf::Stocke;
   }
+  DireFinDeSaisie(out);
+  return IssueOeuf::Fin;
+}
+
+Reponse DemanderAnnulation(Lecteur& in, std::ostream& out,
+                           const TablesComptage& tables) {
+  const int32_t n = tables.NombreOeufs;
+  const string question = " -> Annuler l'oeuf " + to_string(n) + " (stade " +
+                          to_string(tables.StadeOeuf[n]) + ", cellules AV " +
+                          to_string(tables.CellAV[n]) + ", AR " +
+                          to_string(tables.CellAR[n]) +
+                          ") (n pour non, o pour oui) ?  ";
+  out << "\n" << question;
+  out.flush();
+  return LireOuiNon(in, out, question);
+}
+
+void DireFinDeSaisie(std::ostream& out) {
   out << "\nFin de la saisie, le programme va afficher l'ensemble\n"
          "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
-  return false;
 }

@@ -43,15 +43,31 @@ enum class NombreTape { Refuse, Accepte };
 Reponse LireOuiNon(Lecteur& in, std::ostream& out, const std::string& question,
                    NombreTape nombre = NombreTape::Refuse);
 
+/// How one egg's dialogue ended.
+enum class IssueOeuf {
+  Stocke,   ///< a record was confirmed: stored at egg `n` and echoed
+  Annuler,  ///< "a" alone on the line at the stage question: nothing said
+  Fin,      ///< entry is to end: its message was printed
+};
+
 /// Leads the dialogue for egg `n` (1..NombreOeufsMax, the next free number)
 /// until the operator confirms, printing every prompt before reading. The
 /// summary of a stage above NombreStades says, before its question, that
-/// the .csv has no block for it.
-/// Returns true when a record was confirmed: it is stored at egg `n` and
-/// echoed. Returns false when entry is to end: on a confirmed stop request,
-/// and also when the input ends at the answer step, which ends entry the same
-/// way. Nothing is stored then, and the end-of-entry message is printed.
-bool SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
-                SaisieCourante& saisie, TablesComptage& tables);
+/// the .csv has no block for it. At the stage question, "a" or "A" as the
+/// only word of its line asks to undo the last egg (Annuler), nothing
+/// printed after it and nothing stored. Fin on a confirmed stop request,
+/// and also when the input ends at the answer step, which ends entry the
+/// same way: nothing is stored then, and the end-of-entry message is
+/// printed.
+IssueOeuf SaisirOeuf(Lecteur& in, std::ostream& out, int32_t n,
+                     SaisieCourante& saisie, TablesComptage& tables);
+
+/// Asks whether to undo egg `tables.NombreOeufs` (one at least), its values
+/// in the question: Oui, Non, or Fin when the input ends first.
+Reponse DemanderAnnulation(Lecteur& in, std::ostream& out,
+                           const TablesComptage& tables);
+
+/// The end-of-entry message, after a stop or the end of the input.
+void DireFinDeSaisie(std::ostream& out);
 
 #endif  // COMPTAGE_ENTRY_DIALOGUE_H_

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "entry/count_tables.h"
 #include "entry/input.h"
@@ -13,17 +14,30 @@
 /// the rule of "=" and the blank line under it.
 void Accueillir(std::ostream& out, TablesComptage& tables);
 
-/// Called once per confirmed egg, right after its echo and before the next
-/// prompt, with the tables holding it.
-using OeufConfirme = std::function<void(const TablesComptage& tables)>;
+/// What entry hands on to the rest of the run, and what it must know of the
+/// eggs it did not type.
+struct SuiteSaisie {
+  /// Called after each change of the tables, with the tables as they now
+  /// are: right after a confirmed egg's echo, and once an egg is undone,
+  /// before anything is said of it. What it prints to its stream goes
+  /// right after the echo, or right after the line that says the egg is
+  /// undone.
+  std::function<void(const TablesComptage& tables, std::ostream& out)> ecrire;
+  /// Eggs 1 to `sauves` are those of the saved file the counting goes on
+  /// with, named `fichier` as the name prompt shows it: they are corrected
+  /// in its workbook, never undone here.
+  int32_t sauves = 0;
+  std::string fichier;
+};
 
 /// Asks egg after egg, from the one after the tables' last record (the
 /// first, for empty tables), until a confirmed stop request, the end of the
-/// input, or the NombreOeufsMax-th record. Once the tables hold
-/// NombreOeufsMax records (after that egg's `oeuf_confirme`, or at once for
-/// tables already full) it says that entry is over. On return
-/// tables.NombreOeufs is the number of records stored.
+/// input, or the NombreOeufsMax-th record. "a" at a stage question offers to
+/// undo the last egg, down to egg `suite.sauves` + 1; the next egg is then
+/// asked with its number. Once the tables hold NombreOeufsMax records (after
+/// that egg's write, or at once for tables already full) it says that entry
+/// is over. On return tables.NombreOeufs is the number of records stored.
 void SaisirOeufs(Lecteur& in, std::ostream& out, TablesComptage& tables,
-                 const OeufConfirme& oeuf_confirme = nullptr);
+                 const SuiteSaisie& suite = {});
 
 #endif  // COMPTAGE_ENTRY_ENTRY_H_

@@ -92,6 +92,22 @@ ResultatEntier LireEntier(Lecteur& l, int32_t& cible) {
   return ResultatEntier::Lu;
 }
 
+ResultatEntier LireEntierOuMot(Lecteur& l, int32_t& cible, char lettre) {
+  const int c = SauterBlancs(l);
+  if (c != lettre && c != lettre - 'a' + 'A') return LireEntier(l, cible);
+  // A line that begins with a letter holds no number: taken here whatever
+  // follows, it is either the word or refused.
+  Avancer(l);
+  int d;
+  while ((d = Regarder(l)) != kFin && d != '\n' && EstBlanc(d)) Avancer(l);
+  if (d == kFin || d == '\n') {
+    if (d == '\n') Avancer(l);
+    return ResultatEntier::Mot;
+  }
+  SauterLigne(l);
+  return ResultatEntier::Refuse;
+}
+
 int LireReponse(Lecteur& l) {
   const int c = SauterBlancs(l);
   if (c == kFin) return kFin;

@@ -38,6 +38,7 @@ enum class ResultatEntier {
   Lu,      ///< a whole number, now in the target
   Refuse,  ///< something else; its line was dropped
   Fin,     ///< the input ended first
+  Mot,     ///< the word asked for (LireEntierOuMot only)
 };
 
 /// Reads a whole number: skips and consumes white space, line breaks
@@ -49,6 +50,13 @@ enum class ResultatEntier {
 /// `cible` is unchanged. Fin: the input ended before anything but white
 /// space; `cible` is unchanged.
 ResultatEntier LireEntier(Lecteur& lecteur, int32_t& cible);
+
+/// LireEntier, where a line that holds `lettre` (a small letter) or its
+/// capital as its only word, white space around it, is a word of its own:
+/// that line is consumed through its line break (or the end of the input)
+/// and Mot is returned, `cible` unchanged. Any other line that begins with
+/// the letter ("ab", "a 5", "annuler") is refused as LireEntier refuses it.
+ResultatEntier LireEntierOuMot(Lecteur& lecteur, int32_t& cible, char lettre);
 
 /// LireReponse's result for a line that does not answer.
 constexpr int ReponseRefusee = 0;

@@ -71,6 +71,20 @@ bool EcrireSousNouveauNom(Disque& disque, Secours& secours,
   return false;
 }
 
+// The mark of the temporary file of a write to the counting's file: its
+// identity and its rank, so that one a crash leaves is known for the
+// newest write of that rank (a file of the older form, or a temporary file
+// kept as the counting's file, is marked with the identity alone).
+string MarqueDeLEcriture(const Secours& secours) {
+  DateHeure d;
+  unsigned long processus;
+  int rang;
+  if (LireNomSecours(secours.nom, d, processus, rang) &&
+      processus == secours.processus && MemeDebut(d, secours.debut))
+    return MarqueSecours(secours.debut, secours.processus, rang);
+  return secours.identite;
+}
+
 // Lets go of the lock of `nom`, if this run holds it.
 void LacherNom(Disque& disque, Secours& secours, const string& nom) {
   const auto v = secours.verrous.find(nom);
@@ -138,6 +152,15 @@ void RetirerAnciens(Disque& disque, Secours& secours, const string& NomExport) {
 
 void EcrireSecours(Disque& disque, Secours& secours,
                    const TablesComptage& tables, std::ostream& out) {
+  if (tables.NombreOeufs == 0) {
+    // Every egg undone: nothing is left to keep, and no file of the
+    // counting stays to be offered. One that cannot be removed now goes
+    // at the next write, or with the others once the counting is saved.
+    RetirerSecours(disque, secours, string());
+    secours.oeufs = 0;
+    secours.nom_ecrit.clear();
+    return;
+  }
   const string texte = TexteExport(tables);
   bool ecrit = false;
   if (!secours.nom.empty()) {
@@ -150,7 +173,7 @@ void EcrireSecours(Disque& disque, Secours& secours,
         (porteur == Porteur::Fichier && secours.nom_ecrit == secours.nom &&
          !(la == secours.identite_ecrite));
     ecrit = EcrireEntier(disque, secours.nom, texte, SiPresent::RemplacerLeNom,
-                         nullptr, secours.identite);
+                         nullptr, MarqueDeLEcriture(secours));
     if (ecrit && autre)
       out << "Attention : le fichier de secours " << NomAffiche(secours.nom)
           << " n'etait plus celui de ce comptage ; il est recree.\n";

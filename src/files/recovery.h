@@ -4,6 +4,17 @@
 // nothing that was confirmed. It is removed once the export is written. The
 // next run offers to take up each interrupted counting where it stopped.
 //
+// A counting's files are named by its identity and a rank (NomSecours). A
+// run writes over one name until that write fails (a file held open by
+// another program), then takes a new rank, above every rank of its
+// identity in the folder, and removes the older ones once it can. So the
+// newest write of a counting is its highest rank; a temporary file a crash
+// left before its rename carries the rank it was written for
+// (MarqueSecours), and is newer than the file of that rank. The copy that
+// stands for a counting is its newest write, never an older one with more
+// eggs: an egg undone since is not brought back. With every egg undone,
+// the counting's files go.
+//
 // While a run owns a recovery file it holds its lock (Disque::Verrouiller),
 // which the system lets go however the run ends: a file whose lock is held
 // belongs to a counting still going on in another window, and is never
@@ -60,14 +71,15 @@ struct Secours {
 };
 
 /// Writes the export of the eggs confirmed so far to the recovery file, whole
-/// or not at all. When that fails (and at the first egg) a new name of this
-/// run's date is taken, with its lock, ranked above every rank of that date in
-/// the folder: a name is free when nothing at all bears it and no run holds its
-/// lock, and another run's file is never replaced. The file is always
-/// rewritten under its name itself (SiPresent::RemplacerLeNom): a link or
-/// another file put at its name is replaced, never written through, and a
-/// line says so; a device or a pipe there fails the write, and a new name is
-/// taken. When no file could be
+/// or not at all, after an egg and after an egg undone alike; with no egg
+/// left, removes the counting's files instead (RetirerSecours). When that fails
+/// (and at the first egg) a new name of this run's date is taken, with its
+/// lock, ranked above every rank of that date in the folder: a name is free
+/// when nothing at all bears it and no run holds its lock, and another run's
+/// file is never replaced. The file is always rewritten under its name itself
+/// (SiPresent::RemplacerLeNom): a link or another file put at its name is
+/// replaced, never written through, and a line says so; a device or a pipe
+/// there fails the write, and a new name is taken. When no file could be
 /// written, a warning goes to `out`; when one is written again after that, a
 /// line says so; each once per change.
 void EcrireSecours(Disque& disque, Secours& secours,

@@ -45,9 +45,11 @@ bool MemeComptage(const Copie& a, const Copie& b) {
          MemeDebut(a.debut, b.debut);
 }
 
-// True when `a` is of a later counting than `b`: a later start, then a
-// higher process number, then a higher rank; a temporary file of no
-// counting comes after every other, by name.
+// True when `a` is of a later counting than `b`, or the later write of one
+// counting: a later start, then a higher process number, then a higher
+// rank, then a temporary file over the file of its rank (see recovery.h),
+// then more eggs; a temporary file of no counting comes after every other,
+// by name.
 bool PlusRecent(const Copie& a, const Copie& b) {
   const bool ia = a.rang > 0, ib = b.rang > 0;
   if (ia != ib) return ia;
@@ -55,7 +57,8 @@ bool PlusRecent(const Copie& a, const Copie& b) {
   const auto cle = [](const Copie& c) {
     const DateHeure& d = c.debut;
     return std::make_tuple(d.annee, d.mois, d.jour, d.heure, d.minute,
-                           d.seconde, c.processus, c.rang);
+                           d.seconde, c.processus, c.rang, c.temporaire,
+                           c.oeufs.NombreOeufs);
   };
   return cle(a) > cle(b);
 }
@@ -135,11 +138,11 @@ bool Relire(Disque& disque, const string& nom, Copie& c) {
   c.rang = 0;
   c.processus = 0;
   const string marque = MarqueDuTemporaire(nom);
-  if (c.temporaire && !marque.empty()) {
-    if (LireIdentite(marque, c.debut, c.processus))
-      c.rang = 1;  // a copy of its counting, offered in its place
-    else
-      c.processus = 0;
+  // A copy of its counting, of the rank its mark tells.
+  if (c.temporaire && !marque.empty() &&
+      !LireIdentite(marque, c.debut, c.processus, &c.rang)) {
+    c.processus = 0;
+    c.rang = 0;
   }
   if (!(c.temporaire || LireNomSecours(nom, c.debut, c.processus, c.rang)) ||
       !LireComptage(disque, nom, c.oeufs))
@@ -270,14 +273,11 @@ Suite SuiteDe(Disque& disque, const std::vector<Copie>& copies,
 }
 
 // The countings `copies` hold, newest first (a temporary file of no
-// counting last), each as the indexes of its copies, the one with the most
-// eggs first: one counting's copies are the files of its identity.
+// counting last), each as the indexes of its copies, its newest write
+// first, whatever eggs the others hold (an egg undone since is not brought
+// back): one counting's copies are the files of its identity.
 std::vector<std::vector<size_t>> Comptages(std::vector<Copie>& copies) {
-  std::sort(copies.begin(), copies.end(), [](const Copie& a, const Copie& b) {
-    return a.oeufs.NombreOeufs != b.oeufs.NombreOeufs
-               ? a.oeufs.NombreOeufs > b.oeufs.NombreOeufs
-               : PlusRecent(a, b);
-  });
+  std::sort(copies.begin(), copies.end(), PlusRecent);
   std::vector<std::vector<size_t>> comptages;
   for (size_t i = 0; i < copies.size(); ++i) {
     auto meme = std::find_if(comptages.begin(), comptages.end(),

@@ -34,8 +34,8 @@ std::string MessageNonRepris(const std::string& nom);
 /// one egg or more said so right under it; a leftover temporary file that
 /// holds one is listed too. The intact countings (one counting's copies,
 /// the files of its identity, a temporary file marked with it among them,
-/// counting once, as the copy with the most eggs; a file of the older form
-/// is a counting alone) are then offered one after the other, newest
+/// counting once, as its newest write (see recovery.h); a file of the older
+/// form is a counting alone) are then offered one after the other, newest
 /// first, as "Reprendre le comptage de NAME (N oeufs)", NAME the saved
 /// file it goes on with, if any.
 ///

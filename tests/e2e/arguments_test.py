@@ -161,6 +161,25 @@ class Reprise(Cas):
                 self.assertFalse([f for f in r.fichiers()
                                   if f.endswith(".verrou")], r.fichiers())
 
+    def test_the_saved_eggs_are_never_undone_here(self):
+        """"a" goes back over the eggs typed in this run, never over the
+        saved file's: those are corrected in its workbook."""
+        oeufs = oeufs_de(2, 2)
+        vient = "L'oeuf 2 vient de "
+        for entree, dit, en_tout in [
+                (b"a\n0\no\n\no\n", vient, 2),
+                (b"3\n1\n1\no\na\no\na\na\n4\n4\n4\no\n0\no\n\no\n",
+                 "Oeuf 3 annule.\n", 3),
+                (b"3\n1\n1\no\na\nn\n0\no\n\no\n", "Annuler l'oeuf 3 ", 3)]:
+            with self.subTest(entree=entree):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                self.ecrire("lot.csv", oeufs)
+                r, lus, _ = self.reprendre("lot.csv", oeufs, entree)
+                self.assertIn(dit, r.console)
+                self.assertEqual(en_tout, len(lus))
+                self.assertEqual(oeufs, lus[:2])
+
     def test_a_counting_open_in_another_window_is_refused(self):
         """While one run goes on with the file, a second one naming it is
         refused and writes nothing; the first then ends as usual."""

@@ -14,6 +14,7 @@ import datetime
 import os
 import random
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -198,6 +199,9 @@ class Dossier(modele.Disque):
         self.pages_secours = pages
         return True
 
+    def retirer_secours(self):
+        self.pages_secours = 0
+
     def sur_place(self, nom):
         chemin = self.unix(nom)
         return (isinstance(chemin, bytes) and os.path.exists(chemin)
@@ -252,10 +256,16 @@ class Cas(unittest.TestCase):
         return ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid,
                 "--clear-groups", programme]
 
-    def attendre(self, proc, attendue):
-        """Reads the program's output until `attendue` shows."""
+    def attendre(self, proc, attendue, delai=60):
+        """Reads the program's output until `attendue` shows, within
+        `delai` seconds."""
         vu = b""
+        limite = time.monotonic() + delai
         while attendue not in vu:
+            reste = limite - time.monotonic()
+            prets, _, _ = select.select([proc.stdout], [], [], max(reste, 0))
+            self.assertTrue(prets, b"not shown in time: %r after %r"
+                            % (attendue, vu[-300:]))
             morceau = os.read(proc.stdout.fileno(), 65536)
             self.assertTrue(morceau, vu[-300:])
             vu += morceau
@@ -402,6 +412,33 @@ class Sessions(Cas):
                 r, stockes = self.verifier(entree)
                 self.assertEqual(oeufs, stockes)
                 self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
+
+    def test_the_last_egg_is_undone(self):
+        """"a" alone at a stage question offers to undo the last egg; o
+        undoes it, down to none (the recovery file then goes), n keeps it;
+        any other word is a stage asked again; the file holds the eggs
+        left."""
+        deux = b"1\n4\n0\no\n3\n2\n6\no\n"
+        cas = [
+            (deux + b"a\no\n3\n2\n7\no\n0\no\nf.csv\n",
+             [(1, 4, 0), (3, 2, 7)]),
+            (b"a\n2\n1\n1\no\n A \r\nnon\n0\no\nf.csv\n", [(2, 1, 1)]),
+            (deux + b"a\no\na\noui\na\n5\n5\n5\no\n0\no\nf.csv\n",
+             [(5, 5, 5)]),
+            (deux + b"ab\na 5\nannuler\n-1\no\nf.csv\n",
+             [(1, 4, 0), (3, 2, 6)]),
+            (deux + b"5\na\n1\n1\nn\na\nx\no\n0\no\nf.csv\n", [(1, 4, 0)]),
+            # The end of the input at the question undoes nothing.
+            (deux + b"a\n", [(1, 4, 0), (3, 2, 6)]),
+            # Every egg undone, then the end of the input: no file at all.
+            (b"2\n1\n1\no\na\no\n", []),
+        ]
+        for entree, oeufs in cas:
+            with self.subTest(entree=entree):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                _, stockes = self.verifier(entree)
+                self.assertEqual(oeufs, stockes)
 
     def test_summaries_of_every_kind(self):
         """The workbook's summary for stages it must not miss."""
@@ -952,6 +989,30 @@ class Secours(Cas):
                 self.assertEqual(modele.octets_fichier(oeufs), r.lire("f.csv"))
                 self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
 
+    def test_killed_right_after_an_undo(self):
+        """Once "Oeuf 9 annule." shows, the recovery file holds 8 eggs:
+        killed then, the next run offers those 8 and goes on from egg 9.
+        The only egg undone, the recovery file is gone when it is said."""
+        oeufs = [(n % 13 + 1, n, 100 - n) for n in range(1, 10)]
+        tape = b"".join(b"%d\n%d\n%d\no\n" % o for o in oeufs)
+        self.tuer([], tape + b"a\no\n", b"Oeuf 9 annule.\n")
+        nom = self.garde(oeufs[:8])
+        suite = [(12, 1, 2)]
+        r, stockes = self.verifier(b"o\n" + modele.session(suite, "f.csv"))
+        self.assertIn("Reprendre le comptage de %s (8 oeufs)\n" % nom,
+                      r.console)
+        self.assertEqual(oeufs[:8] + suite, stockes)
+        self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
+
+        shutil.rmtree(self.dossier)
+        os.mkdir(self.dossier)
+        self.tuer([], b"%d\n%d\n%d\no\na\no\n" % oeufs[0],
+                  b"Oeuf 1 annule.\n")
+        self.assertEqual([], [f for f in os.listdir(self.dossier)
+                              if SECOURS.match(f)])
+        r, _ = self.verifier(modele.session([], "vide.csv"))
+        self.assertNotIn("Comptage interrompu", r.console)
+
     def test_a_counting_not_taken_up_stays(self):
         """Answered n, or a stage typed at the question: a new counting
         from egg 1, and the interrupted one stays as it was."""
@@ -1364,7 +1425,7 @@ class Aleatoire(Cas):
     MORCEAUX = [b"0", b"1", b"7", b"12", b"13", b"-", b"+", b"-1", b"o",
                 b"O", b"n", b"N", b"non", b"oui", b"x", b" ", b"\n", b"\r\n",
                 b"\t", b"99999999999", b"2147483647", b"-2147483648", b"\0",
-                b"\xe9", b".csv"]
+                b"\xe9", b".csv", b"a", b"A"]
 
     def test_random_inputs_match_the_model(self):
         gen = random.Random(20261215)

@@ -109,7 +109,9 @@ def accueil():
             + "." * 12 + "\n\nLa saisie peut commencer.\n"
             "Agrandir cette application pour plus de confort.\n"
             "\nEntrer 0 (valeur nulle) comme valeur de stade\n"
-            "pour interrompre la saisie de comptage.\n" + "=" * 56 + "\n\n")
+            "pour interrompre la saisie de comptage.\n"
+            "Entrer a comme valeur de stade\n"
+            "pour annuler le dernier oeuf saisi.\n" + "=" * 56 + "\n\n")
 
 
 CENTIEME = "\nLe centieme oeuf est saisi : la saisie est terminee.\n"
@@ -132,12 +134,24 @@ ENTIER = "Entrer un nombre entier.\n"
 CELLULES = "Entrer un nombre de cellules, 0 ou plus.\n"
 
 
-def nombre(entree, console, question, valeur, cellules=False):
+ANNULER = "annuler"  # "a" alone on its line, at a stage question
+
+
+def nombre(entree, console, question, valeur, cellules=False, mot=False):
     """Asks `question` until a whole number is typed (with `cellules`, one
     of 0 or more: a negative one drops its line); `valeur` kept at the end
-    of the input."""
+    of the input. With `mot`, a line that holds "a" or "A" alone, blanks
+    around it, is ANNULER; one that begins with it otherwise is refused."""
     console.append(question)
     while True:
+        entree.sauter_blancs()
+        c = entree.regarder()
+        if mot and c is not None and chr(c) in "aA":
+            fin = entree.b.find(b"\n", entree.i)
+            fin = len(entree.b) if fin < 0 else fin
+            if not entree.b[entree.i + 1:fin].strip(b" \t\v\f\r"):
+                entree.i = min(fin + 1, len(entree.b))
+                return ANNULER
         v = entree.entier()
         if v is not REFUS and not (cellules and v is not None and v < 0):
             return valeur if v is None else v
@@ -148,21 +162,71 @@ def nombre(entree, console, question, valeur, cellules=False):
             console.append(CELLULES + question.lstrip("\n"))
 
 
-def saisie(entree, console, disque=None, repris=(), gardes=None):
+def saisie(entree, console, disque=None, repris=(), gardes=None, sauves=0,
+           fichier=""):
     """Runs the dialogue; returns the confirmed records (stage, av, ar).
     `disque` says whether each egg's recovery file is written; `repris`
-    are the eggs of a counting taken up, which it goes on from. `gardes`,
-    a list, ends holding how many eggs the recovery file keeps."""
+    are the eggs of a counting taken up, which it goes on from, the first
+    `sauves` of them those of the saved file `fichier` (as the console
+    shows it), never undone. `gardes`, a list, ends holding how many eggs
+    the recovery file keeps."""
     disque = disque or Disque()
     gardes = gardes if gardes is not None else []
     gardes[:] = [len(repris)]
     en_defaut = False
     oeufs = list(repris)
     stade, av, ar = oeufs[-1] if oeufs else (1, 0, 0)
+
+    def ecrire():
+        """The recovery file brought to `oeufs`; what it says."""
+        nonlocal en_defaut
+        if not oeufs:
+            disque.retirer_secours()
+            gardes[0] = 0
+            return ""
+        dit = ""
+        ecrit = disque.ecrire_secours(octets_fichier(oeufs))
+        remplace = disque.secours_remplace(len(oeufs))
+        if ecrit:
+            gardes[0] = len(oeufs)
+        if ecrit and remplace:
+            dit += RECREE % remplace
+        if ecrit == en_defaut:
+            dit += A_JOUR if ecrit else ATTENTION
+            en_defaut = not ecrit
+        return dit
+
     while len(oeufs) < OEUFS_MAX:
         n = len(oeufs) + 1
+        annule = False
         while True:
-            stade = nombre(entree, console, "\nOeuf: %d, Stade = " % n, stade)
+            lu = nombre(entree, console, "\nOeuf: %d, Stade = " % n, stade,
+                        mot=True)
+            if lu is ANNULER:
+                if not oeufs:
+                    console.append("Aucun oeuf a annuler.\n")
+                    continue
+                if len(oeufs) <= sauves:
+                    console.append("L'oeuf %d vient de %s : le corriger dans "
+                                   "son classeur.\n" % (len(oeufs), fichier))
+                    continue
+                question = ((" -> Annuler l'oeuf %d (stade %d, cellules AV "
+                             "%d, AR %d) (n pour non, o pour oui) ?  ")
+                            % ((len(oeufs),) + tuple(oeufs[-1])))
+                console.append("\n" + question)
+                oui = oui_non(entree, console, question)
+                if oui is None:
+                    console.append(FIN)
+                    return oeufs
+                if oui:
+                    oeufs.pop()
+                    stade, av, ar = oeufs[-1] if oeufs else (1, 0, 0)
+                    dit = ecrire()
+                    console.append("Oeuf %d annule.\n" % (n - 1) + dit)
+                    annule = True
+                    break
+                continue
+            stade = lu
             if stade >= 1:
                 av = nombre(entree, console, ">>> Cellules AV: ", av, True)
                 ar = nombre(entree, console, ">>> Cellules AR: ", ar, True)
@@ -179,6 +243,8 @@ def saisie(entree, console, disque=None, repris=(), gardes=None):
                 return oeufs
             if oui:
                 break
+        if annule:
+            continue
         oeufs.append((stade, av, ar))
         meme = sum(1 for o in oeufs if o[0] == stade)
         console.append(
@@ -186,15 +252,7 @@ def saisie(entree, console, disque=None, repris=(), gardes=None):
             "StadeOeuf[%d]=%d, CellAV[%d]=%d, CellAR[%d]=%d, NombreStade[%d]=%d\n"
             % (n, stade, n, av, n, ar, stade, meme))
         # Said at each change, right after the echo.
-        ecrit = disque.ecrire_secours(octets_fichier(oeufs))
-        remplace = disque.secours_remplace(len(oeufs))
-        if ecrit:
-            gardes[0] = len(oeufs)
-        if ecrit and remplace:
-            console.append(RECREE % remplace)
-        if ecrit == en_defaut:
-            console.append(A_JOUR if ecrit else ATTENTION)
-            en_defaut = not ecrit
+        console.append(ecrire())
     # Full: after the last egg's lines, or at once for a counting taken up
     # or gone on with that had 100 eggs.
     console.append(CENTIEME)
@@ -365,8 +423,12 @@ class Disque:
         return False
 
     def ecrire_secours(self, octets):
-        """Whether this run's recovery file, after an egg, holds `octets`."""
+        """Whether this run's recovery file, after an egg or an egg undone,
+        holds `octets`."""
         return True
+
+    def retirer_secours(self):
+        """Every egg undone: this run's recovery file is removed."""
 
     def secours_remplace(self, n):
         """The name of this run's recovery file when, before egg `n`'s
@@ -567,7 +629,9 @@ def executer(octets, disque=None, secours=(), nom_secours=None,
                           "saisi" if n <= 1 else "saisis"))
         invite = INVITE_NOM[:-3] + " (Entree : %s) : " % affiche(chemin_ouvert)
     gardes = []
-    oeufs = saisie(entree, console, disque, repris, gardes)
+    oeufs = saisie(entree, console, disque, repris, gardes,
+                   len(repris) if ouvert else 0,
+                   affiche(chemin_ouvert) if ouvert else "")
     console.append(liste(oeufs))
 
     def rien_d_enregistre():

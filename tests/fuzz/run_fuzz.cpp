@@ -18,14 +18,18 @@
 //    character drops its line and asks again; a number question takes a
 //    whole number (a sign, digits, then a blank or the end, within int32)
 //    or drops its line and asks again, and a count of cells a negative one
-//    the same way; a summary of a stage above 12 says it has no block,
-//    once, before its question; the 100th egg's echo is followed, after
-//    its recovery file's line, by the line saying entry is over;
-//  - the recovery file, on a disk where every write of every third egg
-//    fails, is removed once the export is written; when none is, it holds
-//    the export of the eggs of its last write that went through; the
-//    warning follows the echo of each third egg, and the line saying it is
-//    back the echo of the egg after; no temporary file is ever left;
+//    the same way; "a" alone on its line at a stage question offers to
+//    undo the last egg, and undoes it once confirmed; a summary of a stage
+//    above 12 says it has no block, once, before its question; the 100th
+//    egg's echo is followed, after its recovery file's line, by the line
+//    saying entry is over;
+//  - the recovery file, on a disk where every write fails while the echoes
+//    so far are a multiple of three (after egg 3, 6, 9... and an egg
+//    undone before the next echo), is removed once the export is written;
+//    when none is, it holds the export of the eggs of its last write that
+//    went through, and none once every egg is undone; the warning follows
+//    the write that fails first, the line saying it is back the next one
+//    that goes through; no temporary file is ever left;
 //  - the file written is the export of the echoed records, and the workbook
 //    is asked for beside it, only then.
 // An input whose first byte is 1 is instead, after it, an interrupted
@@ -69,55 +73,11 @@ struct Oeuf {
   long n, s, av, ar;
 };
 
-// The records as the echo lines announced them.
-std::vector<Oeuf> Echos(const std::string& console) {
-  std::vector<Oeuf> oeufs;
-  const std::string cle = "Remplissage des tableaux :\nStadeOeuf[";
-  for (size_t p = console.find(cle); p != std::string::npos;
-       p = console.find(cle, p + 1)) {
-    Oeuf o{};
-    long n2, n3;
-    int lus = std::sscanf(console.c_str() + p + cle.size(),
-                          "%ld]=%ld, CellAV[%ld]=%ld, CellAR[%ld]=%ld", &o.n,
-                          &o.s, &n2, &o.av, &n3, &o.ar);
-    Exiger(lus == 6 && n2 == o.n && n3 == o.n, "echo line");
-    oeufs.push_back(o);
-  }
-  return oeufs;
-}
-
+// The lines a write of the recovery file may add.
 const char kAttention[] =
     "Attention : le fichier de secours n'a pas pu etre ecrit ; en cas "
     "d'interruption, les oeufs saisis seraient perdus.\n";
 const char kAJour[] = "Le fichier de secours est de nouveau a jour.\n";
-
-// The dialogue without the recovery file's lines, checked where they stand:
-// the warning right after the echo of egg 3, 6, 9..., the line saying it is
-// back right after the echo of the egg that follows.
-std::string SansAvertissements(const std::string& saisie) {
-  std::string propre;
-  size_t depuis = 0, oeuf = 0;
-  const std::string cle = "Remplissage des tableaux :\nStadeOeuf[";
-  for (size_t p = saisie.find(cle); p != std::string::npos;
-       p = saisie.find(cle, p + 1)) {
-    ++oeuf;
-    const size_t fin = saisie.find('\n', p + cle.size());
-    Exiger(fin != std::string::npos, "an echo line");
-    propre.append(saisie, depuis, fin + 1 - depuis);
-    depuis = fin + 1;
-    const char* ligne = oeuf % 3 == 0               ? kAttention
-                        : oeuf % 3 == 1 && oeuf > 1 ? kAJour
-                                                    : "";
-    const std::string attendue = ligne;
-    Exiger(saisie.compare(depuis, attendue.size(), attendue) == 0,
-           "the recovery file's lines, after their egg's echo");
-    depuis += attendue.size();
-  }
-  propre.append(saisie, depuis, std::string::npos);
-  Exiger(propre.find("de secours") == std::string::npos,
-         "no other recovery file's line");
-  return propre;
-}
 
 std::string Ligne(const Oeuf& o, const char* sep) {
   return std::to_string(o.n) + sep + std::to_string(o.s) + sep +
@@ -153,10 +113,35 @@ class Reference {
   std::string Console() {
     std::string out;
     long stade = 1, av = 0, ar = 0;
-    std::vector<long> stades;  // of the eggs stored so far
-    for (long n = 1; n <= NombreOeufsMax; ++n) {
+    while (oeufs_.size() < static_cast<size_t>(NombreOeufsMax)) {
+      const long n = static_cast<long>(oeufs_.size()) + 1;
+      bool annule = false;
       for (;;) {
-        Nombre(out, "\nOeuf: " + std::to_string(n) + ", Stade = ", stade);
+        if (Nombre(out, "\nOeuf: " + std::to_string(n) + ", Stade = ", stade,
+                   false, true)) {
+          if (oeufs_.empty()) {
+            out += "Aucun oeuf a annuler.\n";
+            continue;
+          }
+          const Oeuf& o = oeufs_.back();
+          const std::string question =
+              " -> Annuler l'oeuf " + std::to_string(o.n) + " (stade " +
+              std::to_string(o.s) + ", cellules AV " + std::to_string(o.av) +
+              ", AR " + std::to_string(o.ar) + ") (n pour non, o pour oui) ?  ";
+          out += "\n" + question;
+          int r;
+          while ((r = Reponse()) == 0)
+            out += "Repondre o pour oui ou n pour non.\n" + question;
+          if (r < 0) return out + kFinSaisie;
+          if (r == 'n') continue;
+          oeufs_.pop_back();
+          stade = oeufs_.empty() ? 1 : oeufs_.back().s;
+          av = oeufs_.empty() ? 0 : oeufs_.back().av;
+          ar = oeufs_.empty() ? 0 : oeufs_.back().ar;
+          out += "Oeuf " + std::to_string(n - 1) + " annule.\n" + Ecrire();
+          annule = true;
+          break;
+        }
         if (stade >= 1) {
           Nombre(out, ">>> Cellules AV: ", av, true);
           Nombre(out, ">>> Cellules AR: ", ar, true);
@@ -176,17 +161,26 @@ class Reference {
         if (r < 0 || (r == 'o' && stade < 1)) return out + kFinSaisie;
         if (r == 'o') break;
       }
-      stades.push_back(stade);
+      if (annule) continue;
+      oeufs_.push_back({n, stade, av, ar});
+      ++echos_;
       long meme = 0;
-      for (long s : stades) meme += (s == stade);
+      for (const Oeuf& o : oeufs_) meme += (o.s == stade);
       out += "\nRemplissage des tableaux :\nStadeOeuf[" + std::to_string(n) +
              "]=" + std::to_string(stade) + ", CellAV[" + std::to_string(n) +
              "]=" + std::to_string(av) + ", CellAR[" + std::to_string(n) +
              "]=" + std::to_string(ar) + ", NombreStade[" +
-             std::to_string(stade) + "]=" + std::to_string(meme) + "\n";
+             std::to_string(stade) + "]=" + std::to_string(meme) + "\n" +
+             Ecrire();
     }
     return out + kCentieme;
   }
+
+  /// The eggs at the end of entry.
+  const std::vector<Oeuf>& Oeufs() const { return oeufs_; }
+  /// The eggs the recovery file holds: those of its last write that went
+  /// through; none once every egg was undone, or before any.
+  const std::vector<Oeuf>& Garde() const { return garde_; }
 
  private:
   static constexpr const char* kCorrect =
@@ -202,6 +196,20 @@ class Reference {
   static constexpr const char* kFinSaisie =
       "\nFin de la saisie, le programme va afficher l'ensemble\n"
       "des chiffres saisis puis les exporter dans un fichier.\n\n\n";
+
+  // The recovery file brought to the eggs: it fails while the echoes so
+  // far are a multiple of three. What it says.
+  std::string Ecrire() {
+    if (oeufs_.empty()) {
+      garde_.clear();
+      return "";
+    }
+    const bool ecrit = echos_ % 3 != 0;
+    if (ecrit) garde_ = oeufs_;
+    if (ecrit != en_defaut_) return "";
+    en_defaut_ = !ecrit;
+    return ecrit ? kAJour : kAttention;
+  }
 
   int Lire() {  // the next byte, taken; -1 at the end
     if (i_ >= b_.size()) return -1;
@@ -235,12 +243,23 @@ class Reference {
     return 1;
   }
   // Asks `question` until a whole number comes (with `cellules`, one of 0
-  // or more: a negative one drops its line) or the input ends.
-  void Nombre(std::string& out, const std::string& question, long& v,
-              bool cellules = false) {
+  // or more: a negative one drops its line) or the input ends. With
+  // `annuler`, true for "a" or "A" alone on its line, blanks around it;
+  // any other line that begins with it is refused.
+  bool Nombre(std::string& out, const std::string& question, long& v,
+              bool cellules = false, bool annuler = false) {
     out += question;
     const std::string encore = question.substr(question[0] == '\n' ? 1 : 0);
     for (;;) {
+      while (Blanc(Voir())) Lire();
+      if (annuler && (Voir() == 'a' || Voir() == 'A')) {
+        Lire();
+        while (Voir() != '\n' && Blanc(Voir())) Lire();
+        if (Voir() < 0 || Lire() == '\n') return true;
+        SauterLigne();
+        out += "Entrer un nombre entier.\n" + encore;
+        continue;
+      }
       long lu = v;
       const int r = Entier(lu);
       if (r == 0) {
@@ -250,7 +269,7 @@ class Reference {
         out += "Entrer un nombre de cellules, 0 ou plus.\n" + encore;
       } else {
         v = lu;
-        return;
+        return false;
       }
     }
   }
@@ -272,6 +291,10 @@ class Reference {
 
   const std::string& b_;
   size_t i_ = 0;
+  std::vector<Oeuf> oeufs_;  // the tables
+  std::vector<Oeuf> garde_;  // the recovery file's
+  long echos_ = 0;
+  bool en_defaut_ = false;
 };
 
 }  // namespace
@@ -411,12 +434,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Exiger(debut_saisie != std::string::npos &&
              debut_liste != std::string::npos && debut_saisie < debut_liste,
          "greeting, entry, list");
-  const std::string saisie = SansAvertissements(tout.substr(0, debut_liste));
-  Exiger(saisie.compare(debut_saisie, std::string::npos,
-                        Reference(octets).Console()) == 0,
+  Reference reference(octets);
+  Exiger(tout.compare(debut_saisie, debut_liste - debut_saisie,
+                      reference.Console()) == 0,
          "the dialogue follows its rules, character by character");
 
-  const std::vector<Oeuf> oeufs = Echos(saisie);
+  const std::vector<Oeuf>& oeufs = reference.Oeufs();
   const int32_t n = static_cast<int32_t>(oeufs.size());
   Exiger(n <= NombreOeufsMax, "record count in range");
   TablesComptage tables{};
@@ -457,8 +480,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++echecs;
   }
   // The recovery file holds the eggs of its last write that went through.
-  int32_t garde = n;
-  while (garde > 0 && garde % 3 == 0) --garde;
+  const int32_t garde = static_cast<int32_t>(reference.Garde().size());
   const std::string n_oeufs = std::to_string(n);
   const std::string dans = " dans /faux/" + secours + ".\n";
   std::string ou;
@@ -471,7 +493,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 : "Les " + n_oeufs +
                       " oeufs saisis n'ont pu etre gardes dans aucun "
                       "fichier.\n";
-  else if (n >= 1 && garde == n)
+  else if (n >= 1 && garde >= n)
     ou = n == 1 ? "L'oeuf saisi est garde" + dans
                 : "Les " + n_oeufs + " oeufs saisis sont gardes" + dans;
   else if (n >= 1)
@@ -498,8 +520,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            "status 1 only at a later prompt");
     Exiger(classeurs.empty(), "no workbook without a file");
     if (garde > 0) {
-      TablesComptage avant = tables;
-      avant.NombreOeufs = garde;
+      TablesComptage avant{};
+      for (const Oeuf& o : reference.Garde())
+        StockerOeuf(avant, static_cast<int32_t>(o.n), static_cast<int32_t>(o.s),
+                    static_cast<int32_t>(o.av), static_cast<int32_t>(o.ar));
       restent[secours] = TexteExport(avant);
     }
   }
