@@ -425,6 +425,15 @@ TEST(SaisirOeufs, StopsRightAfterTheHundredthRecord) {
   EXPECT_EQ("f.csv\n", r.reste);
 }
 
+// Tables already holding `deja` eggs, each of stage 5 with 1 and 2 cells.
+TablesComptage Deja(int deja) {
+  TablesComptage tables{};
+  std::ostringstream ignore;
+  PreparerCompteurs(tables, ignore);
+  for (int n = 1; n <= deja; ++n) StockerOeuf(tables, n, 5, 1, 2);
+  return tables;
+}
+
 // Entry goes on from the eggs the tables hold: once they are 100, the line
 // that says so comes after the last egg's callback (the recovery file's
 // line), or at once for tables already full; never after a stop.
@@ -463,10 +472,7 @@ TEST(SaisirOeufs, TheHundredthEggIsSaidAfterItsCallback) {
        99},
   };
   for (const auto& c : cas) {
-    TablesComptage tables{};
-    std::ostringstream ignore;
-    PreparerCompteurs(tables, ignore);
-    for (int n = 1; n <= c.deja; ++n) StockerOeuf(tables, n, 5, 1, 2);
+    TablesComptage tables = Deja(c.deja);
     std::istringstream in(c.entree);
     Lecteur lecteur{&in};
     std::ostringstream out;
@@ -568,10 +574,7 @@ TEST(SaisirOeufs, TheLastEggIsUndone) {
        2, 0},
   };
   for (const auto& c : cas) {
-    TablesComptage tables{};
-    std::ostringstream ignore;
-    PreparerCompteurs(tables, ignore);
-    for (int n = 1; n <= c.deja; ++n) StockerOeuf(tables, n, 5, 1, 2);
+    TablesComptage tables = Deja(c.deja);
     std::istringstream in(c.entree);
     Lecteur lecteur{&in};
     std::ostringstream out;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -521,6 +522,19 @@ TEST(EcrireSecours, WhatWasPutAtItsNameIsReplacedNeverWrittenThrough) {
   }
 }
 
+// The stand-in's failures of this run's recovery file `nom` held open by
+// another program, as a spreadsheet holds it on Windows: it can be neither
+// replaced nor removed. The temporary file of a write carries the rank it
+// is written for.
+std::function<bool(const string&)> Tenu(const string& nom) {
+  const string rang = nom == kNom ? "" : nom.substr(nom.size() - 6, 2);
+  return [nom, rang](const string& l) {
+    return l == "Remplacer comptage-temporaire-42-1-20261215-143012-p42" +
+                    rang + ".tmp " + nom ||
+           l == "Supprimer " + nom;
+  };
+}
+
 // A spreadsheet holding the file open: it cannot be replaced, so the next
 // rank takes every egg, and the held one goes once it is let go.
 TEST(EcrireSecours, AFileHeldOpenGivesWayToTheNextRank) {
@@ -528,11 +542,7 @@ TEST(EcrireSecours, AFileHeldOpenGivesWayToTheNextRank) {
   Secours s{kDebut, 42};
   std::ostringstream out;
   EcrireSecours(d, s, Tables(1), out);
-  d.echoue = [](const string& l) {
-    return l == "Remplacer comptage-temporaire-42-1-20261215-143012-p42.tmp " +
-                    kNom ||
-           l == "Supprimer " + kNom;
-  };
+  d.echoue = Tenu(kNom);
   EcrireSecours(d, s, Tables(2), out);
   const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
   EXPECT_EQ(rang2, s.nom);
@@ -556,11 +566,7 @@ TEST(EcrireSecours, TheNewestWriteStandsForItsCounting) {
   Secours s{kDebut, 42};
   std::ostringstream out;
   EcrireSecours(d, s, Tables(9), out);
-  d.echoue = [](const string& l) {
-    return l == "Remplacer comptage-temporaire-42-1-20261215-143012-p42.tmp " +
-                    kNom ||
-           l == "Supprimer " + kNom;
-  };
+  d.echoue = Tenu(kNom);
   EcrireSecours(d, s, Tables(8), out);
   const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
   ASSERT_EQ(rang2, s.nom);
@@ -608,25 +614,16 @@ TEST(EcrireSecours, TheNewestWriteStandsForItsCounting) {
 TEST(EcrireSecours, ANewRankIsAboveEveryRankOfItsStart) {
   const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
   const string rang3 = "comptage-secours-20261215-143012-p42-3.csv";
-  // The temporary file of a write carries the rank it is written for.
-  const auto tenu = [](const string& nom) {
-    return [nom](const string& l) {
-      const string rang = nom == kNom ? "" : nom.substr(nom.size() - 6, 2);
-      return l == "Remplacer comptage-temporaire-42-1-20261215-143012-p42" +
-                      rang + ".tmp " + nom ||
-             l == "Supprimer " + nom;
-    };
-  };
   FauxDisque d;
   Secours s{kDebut, 42};
   std::ostringstream out;
   EcrireSecours(d, s, Tables(1), out);
-  d.echoue = tenu(kNom);
+  d.echoue = Tenu(kNom);
   EcrireSecours(d, s, Tables(2), out);
   d.echoue = nullptr;
   EcrireSecours(d, s, Tables(3), out);  // rank 1 freed, and removed
   EXPECT_EQ(0u, d.fichiers.count(kNom));
-  d.echoue = tenu(rang2);
+  d.echoue = Tenu(rang2);
   EcrireSecours(d, s, Tables(4), out);
   EcrireSecours(d, s, Tables(5), out);
   EXPECT_EQ(rang3, s.nom);

@@ -309,29 +309,42 @@ TEST(ExecuterProgramme, ATakeUpNeverUndoesWhatWasSavedSince) {
   }
 }
 
+// Runs the program on `d` with `arguments`, typing `entree`, the power cut
+// at its `coupe`-th call to the disk (nothing after it reaches the disk);
+// what it printed until then goes to `vu`. False when the run made fewer
+// calls and ended.
+bool CoupeAuAppel(FauxDisque& d, int coupe,
+                  const std::vector<string>& arguments, const string& entree,
+                  std::ostream& vu) {
+  struct Coupure {};
+  int appels = 0;
+  d.echoue = [&](const string&) -> bool {
+    if (++appels == coupe) throw Coupure{};
+    return false;
+  };
+  std::istringstream in(entree);
+  std::ostringstream err;
+  try {
+    ExecuterProgramme(arguments, in, vu, err, d, kDebut, false);
+  } catch (const Coupure&) {
+    return true;
+  }
+  return false;
+}
+
 // A power cut at any call to the disk of a counting gone on with (three
 // eggs typed, then saved with Entree), then the next run's take-up and
 // save: the folder holds the saved files alone, and what they hold is the
 // file's eggs and some of the eggs typed after them.
 TEST(ExecuterProgramme, APowerCutAnywhereLeavesOnlyTheSavedFiles) {
-  struct Coupure {};
   FauxDisque sain;
   sain.fichiers[kBon] = TexteExport(Premiers(10));
   const string entree = Saisie(11, 13) + "0\no\n\no\n";
   for (int coupe = 1;; ++coupe) {
     FauxDisque d = sain;
-    int appels = 0;
-    d.echoue = [&](const string&) -> bool {
-      if (++appels == coupe) throw Coupure{};
-      return false;
-    };
-    bool coupee = false;
-    try {
-      Lancer(d, {kBon}, entree);
-    } catch (const Coupure&) {
-      coupee = true;
-    }
-    if (!coupee) break;  // every call of a whole run cut once
+    std::ostringstream vu;
+    // Every call of a whole run cut once.
+    if (!CoupeAuAppel(d, coupe, {kBon}, entree, vu)) break;
     ASSERT_LT(coupe, 2000);
     // The power back: no lock is held, every run's files are as they are.
     d.echoue = nullptr;
@@ -360,7 +373,6 @@ TEST(ExecuterProgramme, APowerCutAnywhereLeavesOnlyTheSavedFiles) {
 // typed again, never a torn file; gone on with a saved file, the same,
 // its eggs untouched.
 TEST(ExecuterProgramme, APowerCutDuringAnUndoLeavesEveryEggNotUndone) {
-  struct Coupure {};
   for (const bool suivi : {false, true}) {
     FauxDisque sain;
     if (suivi) sain.fichiers[kBon] = TexteExport(Premiers(4));
@@ -372,20 +384,8 @@ TEST(ExecuterProgramme, APowerCutDuringAnUndoLeavesEveryEggNotUndone) {
     StockerOeuf(neuf, 9, 7, 7, 7);
     for (int coupe = 1;; ++coupe) {
       FauxDisque d = sain;
-      int appels = 0;
-      d.echoue = [&](const string&) -> bool {
-        if (++appels == coupe) throw Coupure{};
-        return false;
-      };
-      bool coupee = false;
-      std::istringstream in(entree);
-      std::ostringstream vu, err;
-      try {
-        ExecuterProgramme(arguments, in, vu, err, d, kDebut, false);
-      } catch (const Coupure&) {
-        coupee = true;
-      }
-      if (!coupee) break;
+      std::ostringstream vu;
+      if (!CoupeAuAppel(d, coupe, arguments, entree, vu)) break;
       ASSERT_LT(coupe, 2000);
       d.echoue = nullptr;
       d.verrous.clear();
