@@ -995,7 +995,7 @@ class Secours(Cas):
         The only egg undone, the recovery file is gone when it is said."""
         oeufs = [(n % 13 + 1, n, 100 - n) for n in range(1, 10)]
         tape = b"".join(b"%d\n%d\n%d\no\n" % o for o in oeufs)
-        self.tuer([], tape + b"a\no\n", b"Oeuf 9 annule.\n")
+        self.tuer([], tape + b"a\no\n", b"Oeuf 9 annule.")
         nom = self.garde(oeufs[:8])
         suite = [(12, 1, 2)]
         r, stockes = self.verifier(b"o\n" + modele.session(suite, "f.csv"))
@@ -1007,7 +1007,7 @@ class Secours(Cas):
         shutil.rmtree(self.dossier)
         os.mkdir(self.dossier)
         self.tuer([], b"%d\n%d\n%d\no\na\no\n" % oeufs[0],
-                  b"Oeuf 1 annule.\n")
+                  b"Oeuf 1 annule.")
         self.assertEqual([], [f for f in os.listdir(self.dossier)
                               if SECOURS.match(f)])
         r, _ = self.verifier(modele.session([], "vide.csv"))
