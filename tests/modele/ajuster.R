@@ -1,0 +1,46 @@
+# R's figures for the stage-adjusted model of one data set, the definition
+# the program's fit is tested against:
+#   Rscript ajuster.R DATA.csv COUNTINGS OUT.txt
+# DATA.csv: columns Comptage (0 the reference), Stade, Cellules. OUT.txt:
+# "theta T poisson 0|1" then, per counting 1 to COUNTINGS - 1, "k ratio low
+# high p" (NA where R's coefficient is NA), or "erreur MESSAGE" alone when
+# glm.nb stops.
+args <- commandArgs(trailingOnly = TRUE)
+d <- read.csv(args[1])
+k <- as.integer(args[2])
+d$Comptage <- factor(d$Comptage, levels = 0:(k - 1))
+cellules <- tapply(d$Cellules, d$Stade, sum)
+d_stages <- d[d$Stade %in% as.numeric(names(cellules)[cellules > 0]), ]
+sortie <- file(args[3], "w")
+fit <- tryCatch(
+  suppressWarnings(MASS::glm.nb(Cellules ~ factor(Stade) + Comptage,
+                                data = d_stages,
+                                control = glm.control(epsilon = 1e-12,
+                                                      maxit = 100))),
+  error = function(e) e)
+if (inherits(fit, "error")) {
+  writeLines(paste("erreur", gsub("\n", " ", conditionMessage(fit))), sortie)
+  close(sortie)
+  quit(save = "no")
+}
+theta <- fit$theta
+en_poisson <- !is.finite(theta) || theta > 1e6
+if (en_poisson)
+  fit <- glm(Cellules ~ factor(Stade) + Comptage, family = poisson,
+             data = d_stages,
+             control = glm.control(epsilon = 1e-12, maxit = 100))
+writeLines(sprintf("theta %.17g poisson %d", theta, as.integer(en_poisson)),
+           sortie)
+b <- coef(fit)
+ic <- exp(confint.default(fit))
+p <- summary(fit)$coefficients[, 4]
+for (j in 1:(k - 1)) {
+  nom <- paste0("Comptage", j)
+  if (is.na(b[nom])) {
+    writeLines(sprintf("%d NA NA NA NA", j), sortie)
+  } else {
+    writeLines(sprintf("%d %.17g %.17g %.17g %.17g", j, exp(b[[nom]]),
+                       ic[nom, 1], ic[nom, 2], p[[nom]]), sortie)
+  }
+}
+close(sortie)
