@@ -128,6 +128,14 @@ std::vector<Jeu> Jeux() {
        Plus(Tirer({15, 2, 40, 1, 5, {100, 150}, 20, 2}), {{1, 11, 7}}),
        {true},
        false});
+  // One stage with cells (stage 2 has none): the stage drops out of the
+  // model.
+  jeux.push_back({"un_seul_stade",
+                  2,
+                  Plus(Tirer({23, 2, 30, 4, 4, {100, 160}, 20, 2}),
+                       {{0, 2, 0}, {1, 2, 0}}),
+                  {true},
+                  false});
   // Counting 2 has eggs at the stages fitted, none with cells: its ratio
   // tends to 0 (R's to about e^-30, its interval from 0 to infinity).
   {

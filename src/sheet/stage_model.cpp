@@ -1,6 +1,6 @@
 // The stage-adjusted model, fitted by this file's own loop (the one file
-// that includes Eigen; Boost.Math brings the root finder, the polygamma
-// functions and the normal law):
+// that includes Eigen; Boost.Math brings the polygamma functions and the
+// normal law):
 //
 // - The eggs kept are those of the stages where at least one egg has
 //   cells. Every egg of one stage and one counting (a "case") has the same
@@ -26,14 +26,19 @@
 //   eggs still inform the dispersion.
 // - The fit alternates as MASS::glm.nb does: the Poisson model first
 //   (iteratively reweighted least squares), then the dispersion theta at
-//   the means fitted (the root of the likelihood's derivative in theta),
-//   the means at that theta, and so on until theta moves by less than
-//   1e-13 of itself. The means at one theta are the weighted least
-//   squares of the log link, step-halved when the likelihood would fall,
-//   until no case's log mean moves by 1e-12. When theta's root is above
-//   1e7 (the likelihood still grows there: the eggs vary as a Poisson
-//   law's or less), or the estimate above 1e6, the Poisson model's fit is
-//   the answer, as R's glm(..., family = poisson) gives it.
+//   the means fitted, found as MASS::theta.ml finds it (Newton's steps
+//   from the moment estimate until a step is under 1.2e-4: R's theta, to
+//   which its figures are owed, stops short of the likelihood's maximum
+//   by up to 1e-7 of itself, and so does this one), the means at that
+//   theta, and so on until theta moves by less than 1e-13 of itself. The
+//   means at one theta are the weighted least squares of the log link,
+//   step-halved when the likelihood would fall, until no case's log mean
+//   moves by 1e-12 (R's own loop, without that halving, may go round
+//   without converging where this one does). When the likelihood still
+//   grows with theta at 1e7 (the eggs vary as a Poisson law's or less),
+//   or the estimate is above 1e6, the Poisson model's fit is the answer,
+//   as R's glm(..., family = poisson) gives it. With one stage fitted, the
+//   model is the counting's alone (R refuses a factor of one level).
 // - The covariance is the inverse of the weighted normal equations at the
 //   fit (theta held fixed, as summary.negbin's, dispersion 1); the Wald
 //   interval is exp(b -+ z(0.975) se), the p 2 P(Z > |b / se|).
@@ -47,7 +52,6 @@
 #include <boost/math/special_functions/digamma.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/trigamma.hpp>
-#include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -63,9 +67,8 @@ namespace {
 constexpr double kInfini = std::numeric_limits<double>::infinity();
 // Above this estimate of theta, the Poisson model's figures.
 constexpr double kThetaPoisson = 1e6;
-// theta's root is looked for in [kThetaMin, kThetaMax]; when the
-// likelihood still grows at kThetaMax, theta is taken as infinite.
-constexpr double kThetaMin = 1e-8;
+// When the likelihood still grows with theta at kThetaMax, theta is taken
+// as infinite.
 constexpr double kThetaMax = 1e7;
 // Numbers of cells up to this one have their digamma differences summed
 // term by term (exact, and free of cancellation when theta is large).
@@ -73,9 +76,9 @@ constexpr int32_t kSommeDirecte = 64;
 
 // The eggs of one stage and one counting, which share their mean.
 struct Case {
-  int32_t stade = 0, comptage = 0;  // indices among the fitted ones
-  double n = 0, somme = 0;          // eggs, their cells
-  double eta = 0, mu = 0;           // the log mean, the mean
+  int32_t stade = 0, comptage = 0;      // indices among the fitted ones
+  double n = 0, somme = 0, carres = 0;  // eggs, their cells, squared
+  double eta = 0, mu = 0;               // the log mean, the mean
 };
 
 // Groups of nodes (union-find).
@@ -252,24 +255,32 @@ std::pair<double, double> Score(const Modele& m, double theta) {
   return {s, d};
 }
 
-// theta's maximum likelihood at the cases' means: kInfini when the
-// likelihood still grows at kThetaMax, NaN when no root is found.
+// theta at the cases' means as MASS::theta.ml finds it, whose figures are
+// the definition: Newton's steps on the likelihood's derivative from the
+// moment estimate n / sum((y / mu - 1)^2), until a step is under
+// epsilon^(1/4) (1.2e-4) or after 99 steps. It stops short of the root by
+// up to 1e-7 of theta or so; the means being R's, so is that shortfall.
+// kInfini when the likelihood still grows at kThetaMax (the steps would
+// run away), NaN when they lead below 0 (R truncates theta at 0).
 double Theta(const Modele& m) {
   if (Score(m, kThetaMax).first > 0) return kInfini;
-  if (!(Score(m, kThetaMin).first > 0))
-    return std::numeric_limits<double>::quiet_NaN();
-  const auto f = [&m](double theta) { return Score(m, theta).first; };
-  boost::uintmax_t iterations = 200;
-  try {
-    const std::pair<double, double> r = boost::math::tools::toms748_solve(
-        f, kThetaMin, kThetaMax,
-        boost::math::tools::eps_tolerance<double>(
-            std::numeric_limits<double>::digits - 3),
-        iterations);
-    return (r.first + r.second) / 2;
-  } catch (const std::exception&) {
-    return std::numeric_limits<double>::quiet_NaN();
+  double ecarts = 0;
+  for (const Case& c : m.cases)
+    ecarts +=
+        (c.carres - 2 * c.mu * c.somme + c.n * c.mu * c.mu) / (c.mu * c.mu);
+  double theta = m.oeufs / ecarts, pas = 1;
+  const double precision =
+      std::pow(std::numeric_limits<double>::epsilon(), 0.25);
+  for (int iteration = 1; iteration < 100 && std::fabs(pas) > precision;
+       ++iteration) {
+    theta = std::fabs(theta);
+    const std::pair<double, double> score = Score(m, theta);
+    pas = -score.first / score.second;
+    theta += pas;
+    if (!std::isfinite(theta)) return kInfini;
   }
+  if (theta < 0) return std::numeric_limits<double>::quiet_NaN();
+  return theta;
 }
 
 }  // namespace
@@ -318,6 +329,7 @@ AjustementStade AjusterSurStade(const std::vector<OeufModele>& oeufs,
     }
     cases[size_t(i)].n += 1;
     cases[size_t(i)].somme += y;
+    cases[size_t(i)].carres += double(y) * y;
   }
   if (r.oeufs == 0 || tous_egaux) return r;
 
