@@ -202,6 +202,7 @@ struct FiguresR {
   string message;
   double theta = 0;
   bool poisson = false;
+  bool converge = false;  // R's loops converged
   struct Effet {
     bool na;
     double rapport, bas, haut, p;
@@ -219,11 +220,12 @@ bool Lire(const string& chemin, FiguresR& r) {
     std::getline(f, r.message);
     return true;
   }
-  int poisson = 0;
+  int poisson = 0, converge = 0;
   string theta;
-  f >> theta >> mot >> poisson;
+  f >> theta >> mot >> poisson >> mot >> converge;
   r.theta = std::strtod(theta.c_str(), nullptr);
   r.poisson = poisson != 0;
+  r.converge = converge != 0;
   string champs[5];
   while (f >> champs[0] >> champs[1] >> champs[2] >> champs[3] >> champs[4]) {
     FiguresR::Effet e{};
@@ -353,6 +355,9 @@ TEST(AjusterSurStade, EveryCaseAgainstR) {
       continue;
     }
     ASSERT_EQ(a.effets.size(), r.effets.size());
+    // Where R's loops do not converge (its IRLS, without step-halving, can
+    // go round), its figures are no oracle: a data set must avoid that.
+    ASSERT_TRUE(r.converge || !un_estimable) << "R's fit did not converge";
     if (un_estimable) {
       EXPECT_EQ(jeu.poisson, a.poisson);
       EXPECT_EQ(r.poisson, a.poisson) << "R's theta " << r.theta;

@@ -2,7 +2,7 @@
 # the program's fit is tested against:
 #   Rscript ajuster.R DATA.csv COUNTINGS OUT.txt
 # DATA.csv: columns Comptage (0 the reference), Stade, Cellules. OUT.txt:
-# "theta T poisson 0|1" then, per counting 1 to COUNTINGS - 1, "k ratio low
+# "theta T poisson 0|1 converge 0|1" then, per counting 1 to COUNTINGS - 1, "k ratio low
 # high p" (NA where R's coefficient is NA), or "erreur MESSAGE" alone when
 # glm.nb stops. With one stage fitted the stage drops out of the formula
 # (R refuses a factor of one level); where glm.nb stops as theta runs to
@@ -21,10 +21,15 @@ modele <- if (length(unique(d_stages$Stade)) > 1) {
 } else {
   Cellules ~ Comptage
 }
+avis <- character(0)
 fit <- tryCatch(
-  suppressWarnings(MASS::glm.nb(modele, data = d_stages,
-                                control = glm.control(epsilon = 1e-12,
-                                                      maxit = 100))),
+  withCallingHandlers(
+    MASS::glm.nb(modele, data = d_stages,
+                 control = glm.control(epsilon = 1e-12, maxit = 100)),
+    warning = function(w) {
+      avis <<- c(avis, conditionMessage(w))
+      invokeRestart("muffleWarning")
+    }),
   error = function(e) e)
 if (inherits(fit, "error")) {
   # glm.nb stops where theta runs to infinity and its steps break down
@@ -51,8 +56,15 @@ en_poisson <- !is.finite(theta) || theta > 1e6
 if (en_poisson)
   fit <- glm(modele, family = poisson, data = d_stages,
              control = glm.control(epsilon = 1e-12, maxit = 100))
-writeLines(sprintf("theta %.17g poisson %d", theta, as.integer(en_poisson)),
-           sortie)
+# Whether R's loops converged: where they did not, its figures are not the
+# model's.
+converge <- if (en_poisson) {
+  fit$converged
+} else {
+  !any(grepl("did not converge|alternation limit", avis))
+}
+writeLines(sprintf("theta %.17g poisson %d converge %d", theta,
+                   as.integer(en_poisson), as.integer(converge)), sortie)
 b <- coef(fit)
 ic <- exp(confint.default(fit))
 p <- summary(fit)$coefficients[, 4]
