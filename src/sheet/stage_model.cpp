@@ -54,7 +54,6 @@
 #include <boost/math/special_functions/trigamma.hpp>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <map>

@@ -53,7 +53,10 @@ struct AjustementStade {
 /// or infinite (its eggs with no cells at a stage would have a mean of 0).
 /// When the dispersion's estimate exceeds 1e6 (the eggs vary no more than
 /// a Poisson law's) the figures are the Poisson model's, R's
-/// glm(..., family = poisson).
+/// glm(..., family = poisson). With one stage fitted the model is the
+/// counting's alone (R's Cellules ~ Comptage: R refuses a factor of one
+/// level). theta is found as MASS::theta.ml finds it, so that the figures
+/// are R's where R's loops converge.
 AjustementStade AjusterSurStade(const std::vector<OeufModele>& oeufs,
                                 int32_t comptages);
 
