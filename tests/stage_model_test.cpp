@@ -128,6 +128,13 @@ std::vector<Jeu> Jeux() {
        Plus(Tirer({15, 2, 40, 1, 5, {100, 150}, 20, 2}), {{1, 11, 7}}),
        {true},
        false});
+  // Counts of 100 cells and more, whose digamma differences are Boost's
+  // rather than sums term by term.
+  jeux.push_back({"grands_nombres",
+                  2,
+                  Tirer({24, 2, 40, 1, 4, {6000, 9000}, 10, 3}),
+                  {true},
+                  false});
   // One stage with cells (stage 2 has none): the stage drops out of the
   // model.
   jeux.push_back({"un_seul_stade",
