@@ -274,7 +274,9 @@ Source SourceDesFigures(string& dossier) {
   dossier = Dossier("COMPTAGE_MODELE_JEUX");
   if (!dossier.empty()) return Source::Ecrire;
   dossier = Dossier("COMPTAGE_MODELE_R");
-  if (!dossier.empty()) return Source::Preparees;
+  if (!dossier.empty())
+    return std::ifstream(dossier + "sans-r") ? Source::Aucune
+                                             : Source::Preparees;
 #ifdef _WIN32
   return Source::Aucune;
 #else

@@ -2,12 +2,13 @@
 # test program (under its emulator) writes its data sets into DOSSIER,
 # then Rscript runs SCRIPT on each; the test, run again with
 # COMPTAGE_MODELE_R=DOSSIER, reads them. Without Rscript (RSCRIPT empty or
-# gone), the folder is left empty and the test says it skips.
+# gone), the folder holds "sans-r" alone and the test says it skips.
 #   cmake -DDOSSIER=... -DTESTS=... -DEMULATEUR=... -DSCRIPT=... -DRSCRIPT=...
 #         -P r_hote.cmake
 file(REMOVE_RECURSE ${DOSSIER})
 file(MAKE_DIRECTORY ${DOSSIER})
 if(NOT RSCRIPT OR NOT EXISTS "${RSCRIPT}")
+  file(WRITE ${DOSSIER}/sans-r "")
   message(STATUS "R (Rscript) is missing: no figures of R prepared")
   return()
 endif()
