@@ -102,10 +102,10 @@ class Image:
 
     def zone(self, x0, y0, x1, y1):
         """The pixels of a part, its corners as fractions of the picture."""
-        l = self.largeur * 3
+        ligne = self.largeur * 3
         return b"".join(
-            self.pixels[y * l + int(x0 * self.largeur) * 3:
-                        y * l + int(x1 * self.largeur) * 3]
+            self.pixels[y * ligne + int(x0 * self.largeur) * 3:
+                        y * ligne + int(x1 * self.largeur) * 3]
             for y in range(int(y0 * self.hauteur), int(y1 * self.hauteur)))
 
     def cote(self):
@@ -309,12 +309,12 @@ class Assistant(unittest.TestCase):
         self.touches(fen, "Return")
         self.assertEqual(0, installeur.wait(timeout=DELAI))
 
-        self.fenetre("LISEZMOI.txt")
+        self.fenetre("LISEZMOI")
         lances = self.lances()
         self.assertEqual(2, len(lances), lances)
-        self.assertTrue(any(PROGRAMME in l.lower() for l in lances), lances)
-        self.assertTrue(any("notepad" in l.lower() and "lisezmoi.txt" in
-                            l.lower() for l in lances), lances)
+        self.assertTrue(any(PROGRAMME in c.lower() for c in lances), lances)
+        self.assertTrue(any("notepad" in c.lower() and "lisezmoi.txt" in
+                            c.lower() for c in lances), lances)
         # The guide's counting typed into the program's console: it is
         # saved in Documents\Comptages, the working folder the installer
         # gave it, as the Start menu's shortcut does.
@@ -338,14 +338,14 @@ class Assistant(unittest.TestCase):
                 return False
         try:
             attendre("f.csv in Documents\\Comptages", enregistre)
-        finally:
+        finally:  # the console as it stands, saved or not
             self.garder("root", "7-console")
         self.assertEqual(["f.csv", "f.xlsx"], sorted(os.listdir(comptages)))
         # « Appuyer sur Entree pour fermer cette fenetre. »
         self.touches(console, "Return")
         attendre("the program's end",
-                 lambda: not any(PROGRAMME in l.lower()
-                                 for l in self.lances()))
+                 lambda: not any(PROGRAMME in c.lower()
+                                 for c in self.lances()))
 
 
 if __name__ == "__main__":
