@@ -102,7 +102,10 @@ if(WIN32)
   # the program is started from the menu), and the guide; the same in
   # « Envoyer vers » (below). The uninstaller
   # leaves the countings. CPack's own template, copied into cmake/, with
-  # the target's line and the per-user install.
+  # the target's line and the per-user install, in French alone, without
+  # a licence page (docs/copyright: all rights reserved, nothing to accept),
+  # its last page offering « Lancer Comptage » (in that same working
+  # folder) and « Lire le guide », neither ticked.
   list(APPEND CMAKE_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_COMPTAGE_NSIS_CIBLE amd64-unicode)
@@ -115,9 +118,12 @@ if(WIN32)
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Comptage)
   set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\Programs")
   set(CPACK_NSIS_MODIFY_PATH OFF)
+  # The program's working folder when it is started from the Start menu,
+  # from « Envoyer vers » or from the installer's last page.
+  set(CPACK_COMPTAGE_NSIS_DOSSIER "$DOCUMENTS\\Comptages")
   set(CPACK_NSIS_CREATE_ICONS_EXTRA
-      "CreateDirectory \"$DOCUMENTS\\Comptages\"
-  SetOutPath \"$DOCUMENTS\\Comptages\"
+      "CreateDirectory \"${CPACK_COMPTAGE_NSIS_DOSSIER}\"
+  SetOutPath \"${CPACK_COMPTAGE_NSIS_DOSSIER}\"
   CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Comptage.lnk\" \"$INSTDIR\\comptage.exe\"
   SetOutPath \"$INSTDIR\"
   CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Guide de Comptage.lnk\" \"$INSTDIR\\LISEZMOI.txt\"")
@@ -129,8 +135,8 @@ if(WIN32)
   # program, their paths whole, and it works in Documents\Comptages as
   # started from the Start menu.
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
-      "CreateDirectory \"$DOCUMENTS\\Comptages\"
-  SetOutPath \"$DOCUMENTS\\Comptages\"
+      "CreateDirectory \"${CPACK_COMPTAGE_NSIS_DOSSIER}\"
+  SetOutPath \"${CPACK_COMPTAGE_NSIS_DOSSIER}\"
   CreateShortCut \"$SENDTO\\Comptage.lnk\" \"$INSTDIR\\comptage.exe\"
   SetOutPath \"$INSTDIR\"")
   set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS

@@ -1,4 +1,6 @@
-"""The Windows installer of a build (cpack -G NSIS), tried under wine as a
+"""The Windows installer of a build (cpack -G NSIS): the script CPack made
+(its pages, no licence among them, in French; the finish page's two
+options, unticked), and the installer tried under wine as a
 user without administrator rights would: a silent install (/S) puts the
 program, the guide and the examples in %LOCALAPPDATA%\\Programs\\Comptage;
 the Start menu's « Comptage » shortcut starts that program in the user's
@@ -14,6 +16,7 @@ COMPTAGE_SANS_LANCER set (a 32-bit installer on a kernel that runs no
 
 import glob
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -107,6 +110,48 @@ class Installeur(unittest.TestCase):
         print("\n".join(["the installer holds:"] + contenu))
         self.assertEqual(["LISEZMOI.txt", "comptage.exe", "exemple.csv",
                           "exemple.xlsx"], contenu)
+
+    def test_the_wizard_s_script(self):
+        """The script CPack made of cmake/NSIS.template.in: the wizard's
+        pages without a licence, in French alone; its last page offers the
+        program, started in the Start menu shortcut's working folder, and
+        the guide, neither ticked."""
+        scripts = glob.glob(os.path.join(BUILD, "_CPack_Packages", "*",
+                                         "NSIS", "project.nsi"))
+        self.assertEqual(1, len(scripts), scripts)
+        with open(scripts[0], encoding="utf-8-sig") as f:
+            script = f.read()
+        self.assertEqual(["MUI_PAGE_WELCOME", "MUI_PAGE_DIRECTORY",
+                          "MUI_PAGE_STARTMENU", "MUI_PAGE_INSTFILES",
+                          "MUI_PAGE_FINISH"],
+                         re.findall(r"^\s*!insertmacro (MUI_PAGE_\w+)",
+                                    script, re.M))
+        self.assertNotIn("LICENSE", script.upper())
+        self.assertEqual(["French"],
+                         re.findall(r'MUI_LANGUAGE "(\w+)"', script))
+        self.assertEqual(
+            [("RUN", ""), ("RUN_TEXT", '"Lancer Comptage"'),
+             ("RUN_FUNCTION", "LancerComptage"), ("RUN_NOTCHECKED", ""),
+             ("SHOWREADME", '"$INSTDIR\\LISEZMOI.txt"'),
+             ("SHOWREADME_TEXT", '"Lire le guide"'),
+             ("SHOWREADME_NOTCHECKED", "")],
+            re.findall(r"^\s*!define MUI_FINISHPAGE_(\w+) ?(.*)$", script,
+                       re.M))
+        # The Start menu's « Comptage »: its working folder, then the link.
+        raccourci = re.search(
+            r'CreateDirectory "([^"]+)"\s+SetOutPath "\1"\s+'
+            r'CreateShortCut "\$SMPROGRAMS\\\$STARTMENU_FOLDER\\'
+            r'Comptage\.lnk" "([^"]+)"', script)
+        self.assertIsNotNone(raccourci)
+        lancer = re.search(r"^Function LancerComptage$(.*?)^FunctionEnd$",
+                           script, re.M | re.S)
+        self.assertIsNotNone(lancer)
+        self.assertEqual(
+            ['CreateDirectory "%s"' % raccourci.group(1),
+             'SetOutPath "%s"' % raccourci.group(1),
+             "Exec '\"%s\"'" % raccourci.group(2), 'SetOutPath "$INSTDIR"'],
+            [l.strip() for l in lancer.group(1).strip().split("\n")])
+        self.assertEqual("$DOCUMENTS\\Comptages", raccourci.group(1))
 
     def test_the_program_s_icon_and_version(self):
         """comptage.exe carries the icon and its version, in French, as
