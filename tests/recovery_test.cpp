@@ -608,6 +608,64 @@ TEST(EcrireSecours, TheNewestWriteStandsForItsCounting) {
   }
 }
 
+// Every egg undone: the counting's files go, an older rank a held file left
+// among them once it can, each lock let go with its file and the folder
+// flushed before the call returns; the next egg begins a file of its own,
+// the only copy the next run offers.
+TEST(EcrireSecours, EveryEggUndoneTakesItsFilesAway) {
+  const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
+  TablesComptage autre{};
+  StockerOeuf(autre, 1, 9, 8, 7);
+  static const struct {
+    bool tenu;                 // kNom held open from the second egg on
+    std::set<string> restent;  // what the undo cannot take away
+    string suivant;            // where the next egg is written
+  } cas[] = {{false, {}, kNom}, {true, {kNom}, rang2}};
+  for (const auto& c : cas) {
+    FauxDisque d;
+    Secours s{kDebut, 42};
+    std::ostringstream out;
+    EcrireSecours(d, s, Tables(1), out);
+    if (c.tenu) d.echoue = Tenu(kNom);
+    EcrireSecours(d, s, Tables(2), out);
+    EcrireSecours(d, s, Tables(1), out);
+    d.journal.clear();
+    EcrireSecours(d, s, TablesComptage{}, out);
+    EXPECT_EQ("", out.str()) << c.tenu;
+    EXPECT_EQ("", s.nom) << c.tenu;
+    std::set<string> noms;
+    for (const auto& f : d.fichiers) noms.insert(f.first);
+    EXPECT_EQ(c.restent, noms) << c.tenu;
+    // The locks of the counting's names (not the run's temporary files').
+    std::set<string> tenus;
+    for (const string& v : d.verrous)
+      if (v.rfind("comptage-secours-", 0) == 0) tenus.insert(v);
+    EXPECT_EQ(c.restent, tenus) << c.tenu;
+    ASSERT_FALSE(d.journal.empty());
+    EXPECT_EQ(0u, d.journal.back().rfind("SynchroniserDossier ", 0))
+        << d.journal.back();
+
+    d.echoue = nullptr;
+    EcrireSecours(d, s, autre, out);
+    EXPECT_EQ("", out.str()) << c.tenu;
+    EXPECT_EQ(c.suivant, s.nom) << c.tenu;
+    EXPECT_EQ((std::map<string, string>{{c.suivant, TexteExport(autre)}}),
+              d.fichiers);
+    d.verrous.clear();  // killed
+    TablesComptage t{};
+    Secours suivant{{2026, 12, 16, 8, 0, 0}, 43};
+    const string console = Reprendre(d, "o\n", t, suivant);
+    // One counting offered, of the egg typed after the undo.
+    const string offre = Interrompu(c.suivant) + "\nReprendre le comptage de " +
+                         c.suivant + " (1 oeuf)\n";
+    EXPECT_EQ(offre, console.substr(0, offre.size())) << console;
+    EXPECT_EQ(string::npos, console.find("Reprendre", offre.size())) << console;
+    EXPECT_EQ(Reprise(c.suivant, 1),
+              console.substr(console.size() - Reprise(c.suivant, 1).size()));
+    EXPECT_EQ(TexteExport(autre), TexteExport(t));
+  }
+}
+
 // A new rank is taken above every rank of the run's start in the folder:
 // a lower one would pass for an older copy. Held twice, as a spreadsheet
 // holds a file on Windows, then killed: the next run offers every egg.
