@@ -204,8 +204,8 @@ TEST(ReprendreSecours, OneEggOrAHundred) {
 }
 
 // Each interrupted counting can be had, newest first; of one counting's
-// copies (one start, the eggs of one the first of the other's) the one
-// with the most eggs is offered, and taking it up removes the others.
+// copies (one start, the eggs of one the first of the other's) the newest
+// write, its highest rank, is offered, and taking it up removes the others.
 // One counting's copies are the files of its identity: two runs started in
 // the same second, whose eggs begin one another's, are two countings, and
 // a file of the older form (no process) is a counting alone.
@@ -314,8 +314,8 @@ TEST(ReprendreSecours, WhatAKilledRunLeftGoesOrIsOffered) {
 
 // A killed run's next egg, written to a temporary file marked with its
 // counting and not yet renamed, is a copy of that counting: offered in its
-// place (it has the most eggs), and once taken up both go, into a new rank
-// of the same identity. Where no recovery file can be written, the
+// place (the newest write of its rank), and once taken up both go, into a new
+// rank of the same identity. Where no recovery file can be written, the
 // temporary file stays the counting's only file, kept.
 TEST(ReprendreSecours, ANextEggLeftInATemporaryFileIsACopy) {
   const string secours = "comptage-secours-20261214-090000-p7.csv";
