@@ -1019,6 +1019,7 @@ class Secours(Cas):
         while the first file was held open is not brought back."""
         oeufs = [(n % 13 + 1, n, 100 - n) for n in range(1, 10)]
         base = "comptage-secours-20261214-090000-p7"
+        debut = datetime.datetime(2026, 12, 14, 9, 0, 0)  # the counting's
         suite = [(12, 1, 2)]
         for copies, offerte in [({"": 9, "-2": 8}, "-2"),
                                 ({"": 6, "-2": 7, "-3": 4}, "-3"),
@@ -1031,7 +1032,8 @@ class Secours(Cas):
                               "wb") as f:
                         f.write(modele.octets_fichier(oeufs[:n]))
                 r, stockes = self.verifier(
-                    b"o\n" + modele.session(suite, "f.csv"))
+                    b"o\n" + modele.session(suite, "f.csv"),
+                    depart=(debut, debut))
                 n = copies[offerte]
                 self.assertIn("Reprendre le comptage de %s%s.csv (%d oeufs)\n"
                               % (base, offerte, n), r.console)
