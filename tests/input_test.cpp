@@ -79,6 +79,57 @@ TEST(LireEntier, AWholeNumberOrItsLineDropped) {
   }
 }
 
+// The letter or its capital alone on its line, blanks around it, is the
+// word, taken with its line break; any other line that begins with it is
+// refused with its line; anything else is read as LireEntier reads it.
+TEST(LireEntierOuMot, TheLetterAloneOnItsLine) {
+  constexpr ResultatEntier Mot = ResultatEntier::Mot;
+  constexpr ResultatEntier Lu = ResultatEntier::Lu;
+  constexpr ResultatEntier Refuse = ResultatEntier::Refuse;
+  constexpr ResultatEntier Fin = ResultatEntier::Fin;
+  static const struct {
+    char lettre;
+    std::string entree;
+    ResultatEntier resultat;
+    int32_t valeur;  // the target afterwards; it starts at 77
+    const char* reste;
+  } cas[] = {
+      {'a', "a\n5\n", Mot, 77, "5\n"},
+      {'a', "A\no\n", Mot, 77, "o\n"},
+      {'a', "  a \t\r\n1 2 3\n", Mot, 77, "1 2 3\n"},
+      {'a', "\n\r\n a\n\n", Mot, 77, "\n"},  // blank lines before it
+      {'a', "a\v\f\n4", Mot, 77, "4"},
+      {'a', "a", Mot, 77, ""},  // the input ends on the word
+      {'a', "a  ", Mot, 77, ""},
+      {'x', "X\n2\n", Mot, 77, "2\n"},
+      // Not the word alone: its line goes.
+      {'a', "ab\n4\n", Refuse, 77, "4\n"},
+      {'a', "a 5\n6\n", Refuse, 77, "6\n"},
+      {'a', "annuler\n", Refuse, 77, ""},
+      {'a', "Aa\r\n7", Refuse, 77, "7"},
+      {'a', "a\t-1\n", Refuse, 77, ""},
+      {'a', std::string("a\0\n8", 4), Refuse, 77, "8"},
+      {'a', "a b", Refuse, 77, ""},
+      {'x', "a\n3\n", Refuse, 77, "3\n"},
+      {'a', "b\n3\n", Refuse, 77, "3\n"},
+      // A number, as LireEntier reads it.
+      {'a', "12\n", Lu, 12, "\n"},
+      {'a', " -3 a\n", Lu, -3, " a\n"},
+      {'a', "5a\n9", Refuse, 77, "9"},
+      {'a', "", Fin, 77, ""},
+      {'a', " \r\n\t", Fin, 77, ""},
+  };
+  for (const auto& c : cas) {
+    std::istringstream in(c.entree);
+    Lecteur l{&in};
+    int32_t cible = 77;
+    EXPECT_EQ(c.resultat, LireEntierOuMot(l, cible, c.lettre))
+        << '"' << c.entree << '"';
+    EXPECT_EQ(c.valeur, cible) << '"' << c.entree << '"';
+    EXPECT_EQ(c.reste, Reste(l)) << '"' << c.entree << '"';
+  }
+}
+
 TEST(LireReponse, TakesTheFirstAnswerLetterWithItsLine) {
   static const struct {
     std::string entree;

@@ -204,8 +204,8 @@ TEST(ReprendreSecours, OneEggOrAHundred) {
 }
 
 // Each interrupted counting can be had, newest first; of one counting's
-// copies (one start, the eggs of one the first of the other's) the one
-// with the most eggs is offered, and taking it up removes the others.
+// copies (one start, the eggs of one the first of the other's) the newest
+// write, its highest rank, is offered, and taking it up removes the others.
 // One counting's copies are the files of its identity: two runs started in
 // the same second, whose eggs begin one another's, are two countings, and
 // a file of the older form (no process) is a counting alone.
@@ -314,8 +314,8 @@ TEST(ReprendreSecours, WhatAKilledRunLeftGoesOrIsOffered) {
 
 // A killed run's next egg, written to a temporary file marked with its
 // counting and not yet renamed, is a copy of that counting: offered in its
-// place (it has the most eggs), and once taken up both go, into a new rank
-// of the same identity. Where no recovery file can be written, the
+// place (the newest write of its rank), and once taken up both go, into a new
+// rank of the same identity. Where no recovery file can be written, the
 // temporary file stays the counting's only file, kept.
 TEST(ReprendreSecours, ANextEggLeftInATemporaryFileIsACopy) {
   const string secours = "comptage-secours-20261214-090000-p7.csv";
@@ -605,6 +605,64 @@ TEST(EcrireSecours, TheNewestWriteStandsForItsCounting) {
         << c.offerte << "\n"
         << console;
     EXPECT_EQ(TexteExport(Tables(n)), TexteExport(pris)) << c.offerte;
+  }
+}
+
+// Every egg undone: the counting's files go, an older rank a held file left
+// among them once it can, each lock let go with its file and the folder
+// flushed before the call returns; the next egg begins a file of its own,
+// the only copy the next run offers.
+TEST(EcrireSecours, EveryEggUndoneTakesItsFilesAway) {
+  const string rang2 = "comptage-secours-20261215-143012-p42-2.csv";
+  TablesComptage autre{};
+  StockerOeuf(autre, 1, 9, 8, 7);
+  static const struct {
+    bool tenu;                 // kNom held open from the second egg on
+    std::set<string> restent;  // what the undo cannot take away
+    string suivant;            // where the next egg is written
+  } cas[] = {{false, {}, kNom}, {true, {kNom}, rang2}};
+  for (const auto& c : cas) {
+    FauxDisque d;
+    Secours s{kDebut, 42};
+    std::ostringstream out;
+    EcrireSecours(d, s, Tables(1), out);
+    if (c.tenu) d.echoue = Tenu(kNom);
+    EcrireSecours(d, s, Tables(2), out);
+    EcrireSecours(d, s, Tables(1), out);
+    d.journal.clear();
+    EcrireSecours(d, s, TablesComptage{}, out);
+    EXPECT_EQ("", out.str()) << c.tenu;
+    EXPECT_EQ("", s.nom) << c.tenu;
+    std::set<string> noms;
+    for (const auto& f : d.fichiers) noms.insert(f.first);
+    EXPECT_EQ(c.restent, noms) << c.tenu;
+    // The locks of the counting's names (not the run's temporary files').
+    std::set<string> tenus;
+    for (const string& v : d.verrous)
+      if (v.rfind("comptage-secours-", 0) == 0) tenus.insert(v);
+    EXPECT_EQ(c.restent, tenus) << c.tenu;
+    ASSERT_FALSE(d.journal.empty());
+    EXPECT_EQ(0u, d.journal.back().rfind("SynchroniserDossier ", 0))
+        << d.journal.back();
+
+    d.echoue = nullptr;
+    EcrireSecours(d, s, autre, out);
+    EXPECT_EQ("", out.str()) << c.tenu;
+    EXPECT_EQ(c.suivant, s.nom) << c.tenu;
+    EXPECT_EQ((std::map<string, string>{{c.suivant, TexteExport(autre)}}),
+              d.fichiers);
+    d.verrous.clear();  // killed
+    TablesComptage t{};
+    Secours suivant{{2026, 12, 16, 8, 0, 0}, 43};
+    const string console = Reprendre(d, "o\n", t, suivant);
+    // One counting offered, of the egg typed after the undo.
+    const string offre = Interrompu(c.suivant) + "\nReprendre le comptage de " +
+                         c.suivant + " (1 oeuf)\n";
+    EXPECT_EQ(offre, console.substr(0, offre.size())) << console;
+    EXPECT_EQ(string::npos, console.find("Reprendre", offre.size())) << console;
+    EXPECT_EQ(Reprise(c.suivant, 1),
+              console.substr(console.size() - Reprise(c.suivant, 1).size()));
+    EXPECT_EQ(TexteExport(autre), TexteExport(t));
   }
 }
 

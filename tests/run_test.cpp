@@ -414,6 +414,39 @@ TEST(ExecuterProgramme, APowerCutDuringAnUndoLeavesEveryEggNotUndone) {
   }
 }
 
+// The undo goes back over the eggs typed since the saved file, never over
+// the file's own, whether the counting goes on with it from the command
+// line or is taken up after a crash: those are corrected in its workbook.
+TEST(ExecuterProgramme, TheSavedFilesEggsAreNeverUndone) {
+  const string retour = "a\no\na\no\na\n0\no\n\no\n";
+  for (const bool repris : {false, true}) {
+    FauxDisque d;
+    d.fichiers[kBon] = TexteExport(Premiers(4));
+    std::vector<string> arguments{kBon};
+    string entree = Saisie(5, 6) + retour;
+    if (repris) {
+      // The input ends before the name: the recovery file stays.
+      Lancer(d, {kBon}, Saisie(5, 6));
+      d.verrous.clear();
+      ASSERT_EQ(TexteExport(Premiers(6)), d.fichiers.at(kSecours));
+      arguments.clear();
+      entree = "o\n" + retour;
+    }
+    const Fin f = Lancer(d, arguments, entree);
+    EXPECT_EQ(0, f.statut) << f.sortie;
+    const size_t six = f.sortie.find("?  Oeuf 6 annule.\n");
+    const size_t cinq = f.sortie.find("?  Oeuf 5 annule.\n", six);
+    const size_t quatre = f.sortie.find(
+        "\nOeuf: 5, Stade = L'oeuf 4 vient de " + kBon +
+            " : le corriger dans son classeur.\n\nOeuf: 5, Stade = ",
+        cinq);
+    EXPECT_NE(string::npos, quatre) << repris << "\n" << f.sortie;
+    EXPECT_EQ(string::npos, f.sortie.find("Annuler l'oeuf 4")) << f.sortie;
+    EXPECT_EQ(TexteExport(Premiers(4)), d.fichiers.at(kBon)) << repris;
+    EXPECT_EQ(0u, d.fichiers.count(kSecours)) << repris;
+  }
+}
+
 // A counting gone on with from its workbook alone (no .csv beside it yet)
 // is taken up after a crash as that workbook's continuation: its companion
 // names the .csv it is saved to, which is read from the workbook there.

@@ -1013,6 +1013,33 @@ class Secours(Cas):
         r, _ = self.verifier(modele.session([], "vide.csv"))
         self.assertNotIn("Comptage interrompu", r.console)
 
+    def test_the_newest_write_stands_for_its_counting(self):
+        """Of one counting's copies the highest rank, its newest write, is
+        offered and taken up, whatever eggs the others hold: an egg undone
+        while the first file was held open is not brought back."""
+        oeufs = [(n % 13 + 1, n, 100 - n) for n in range(1, 10)]
+        base = "comptage-secours-20261214-090000-p7"
+        debut = datetime.datetime(2026, 12, 14, 9, 0, 0)  # the counting's
+        suite = [(12, 1, 2)]
+        for copies, offerte in [({"": 9, "-2": 8}, "-2"),
+                                ({"": 6, "-2": 7, "-3": 4}, "-3"),
+                                ({"": 5, "-2": 6}, "-2")]:
+            with self.subTest(copies=copies):
+                shutil.rmtree(self.dossier)
+                os.mkdir(self.dossier)
+                for rang, n in copies.items():
+                    with open(os.path.join(self.dossier, base + rang + ".csv"),
+                              "wb") as f:
+                        f.write(modele.octets_fichier(oeufs[:n]))
+                r, stockes = self.verifier(
+                    b"o\n" + modele.session(suite, "f.csv"),
+                    depart=(debut, debut))
+                n = copies[offerte]
+                self.assertIn("Reprendre le comptage de %s%s.csv (%d oeufs)\n"
+                              % (base, offerte, n), r.console)
+                self.assertEqual(oeufs[:n] + suite, stockes)
+                self.assertEqual(["f.csv", "f.xlsx"], r.fichiers())
+
     def test_a_counting_not_taken_up_stays(self):
         """Answered n, or a stage typed at the question: a new counting
         from egg 1, and the interrupted one stays as it was."""

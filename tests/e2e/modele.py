@@ -549,11 +549,9 @@ def reprise(entree, console, disque, secours, proposer=True):
     if not intacts or not proposer:
         console.append("\n")
         return [], None
-    # One counting's copies: the files of one identity; the one with the
-    # most eggs stands for them.
-    intacts.sort(key=lambda c: (-len(c[1]), tuple(-int(v) for v in
-                                                  recent(c[0])[0]),
-                                -recent(c[0])[1], -recent(c[0])[2]))
+    # One counting's copies: the files of one identity; its newest write,
+    # the highest rank, stands for them, whatever eggs the others hold.
+    intacts.sort(key=lambda c: recent(c[0]), reverse=True)
     comptages = []
     for nom, oeufs in intacts:
         if identite(nom) is None or not any(
