@@ -1,0 +1,42 @@
+// The stored values of a comparison's tests, each as R computes it: the
+// exact interval of a proportion (binom.test), Fisher's exact test of two
+// proportions (fisher.test), Welch's test of two means with its interval
+// (t.test). The sheet's formulas compute the same figures again.
+
+#ifndef COMPTAGE_SHEET_EXACT_TESTS_H_
+#define COMPTAGE_SHEET_EXACT_TESTS_H_
+
+#include <cstdint>
+
+/// A 95 % interval.
+struct Intervalle {
+  double bas, haut;
+};
+
+/// The Clopper-Pearson exact 95 % interval of `k` successes among `n`
+/// (n > 0): the 2.5 % quantile of Beta(k, n - k + 1), 0 when k = 0, and
+/// the 97.5 % one of Beta(k + 1, n - k), 1 when k = n.
+Intervalle ClopperPearson(int32_t k, int32_t n);
+
+/// Fisher's exact two-sided p value of `k1` successes among `n1` against
+/// `k2` among `n2` (n1, n2 > 0): the sum of the hypergeometric
+/// probabilities of the tables of the same margins no more likely than
+/// the one seen, within a relative 1e-7 of it (R's tolerance for ties).
+double Fisher(int32_t k1, int32_t n1, int32_t k2, int32_t n2);
+
+/// One side of Welch's test: its values' count, sum and sum of squares.
+struct Echantillon {
+  double n, somme, carres;
+};
+
+/// Welch's two-sided t test of `x` against `y`, each of three values or
+/// more and not both without spread: the difference of their means (x's
+/// less y's), its 95 % interval and the p value, on Welch's fractional
+/// degrees of freedom.
+struct Welch {
+  double difference, bas, haut, p;
+  double degres;  ///< the degrees of freedom
+};
+Welch TestDeWelch(const Echantillon& x, const Echantillon& y);
+
+#endif  // COMPTAGE_SHEET_EXACT_TESTS_H_
