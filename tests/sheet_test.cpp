@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <regex>
@@ -17,6 +18,7 @@
 
 #include "oeufs.h"
 #include "sheet/comparison.h"
+#include "sheet/exact_tests.h"
 #include "system/names.h"
 
 namespace {
@@ -158,6 +160,34 @@ double PWelch(const std::vector<double>& x, const std::vector<double>& y) {
   return BetaIncomplete(nu / (nu + t * t), nu / 2, 0.5);
 }
 
+// The x whose BetaIncomplete(x, a, b) is q, by bisection: this test's own
+// beta quantile.
+double QuantileBeta(double q, double a, double b) {
+  double bas = 0, haut = 1;
+  for (int i = 0; i < 200; ++i) {
+    const double milieu = (bas + haut) / 2;
+    (BetaIncomplete(milieu, a, b) < q ? bas : haut) = milieu;
+  }
+  return (bas + haut) / 2;
+}
+
+// Fisher's exact two-sided p value of k1 of n1 against k2 of n2, from the
+// hypergeometric law's logarithms.
+double PFisher(double k1, double n1, double k2, double n2) {
+  const double m = k1 + k2, n = n1 + n2;
+  const auto loi = [&](double x) {
+    return std::exp(std::lgamma(m + 1) - std::lgamma(x + 1) -
+                    std::lgamma(m - x + 1) + std::lgamma(n - m + 1) -
+                    std::lgamma(n1 - x + 1) - std::lgamma(n - m - n1 + x + 1) -
+                    std::lgamma(n + 1) + std::lgamma(n1 + 1) +
+                    std::lgamma(n - n1 + 1));
+  };
+  double p = 0;
+  for (double x = std::max(0.0, m - n2); x <= std::min(n1, m); ++x)
+    if (loi(x) <= loi(k1) * (1 + 1e-7)) p += loi(x);
+  return std::min(1.0, p);
+}
+
 // What formula `m` computes from the cells it names, the way a spreadsheet
 // does.
 Valeur Calculer(const Formule& m, const Index_& ici,
@@ -168,6 +198,7 @@ Valeur Calculer(const Formule& m, const Index_& ici,
   const Valeur cle = m.cle.colonne ? Valeurs(m.cle, ici, feuilles).at(0)
                                    : Valeur{0, Resultat::Nombre, true};
   const bool stade = m.fonction == Fonction::EffectifStade ||
+                     m.fonction == Fonction::EcartTypeStadeCompare ||
                      m.fonction == Fonction::NonNulsStade ||
                      m.fonction == Fonction::SommeStade ||
                      m.fonction == Fonction::EcartTypeStade ||
@@ -240,34 +271,89 @@ Valeur Calculer(const Formule& m, const Index_& ici,
       }
       return nombre(PWelch(cotes[0], cotes[1]));
     }
-    case Fonction::FacteurHolm:
-    case Fonction::AjusteHolm: {
-      const double p = a.at(0).v;
-      if (p < 0) return nombre(-1);
-      // Every p value of the sheet and its factor, one column right.
-      std::vector<std::pair<double, double>> tests;
-      for (const Zone* z : {&m.b, &m.cle}) {
-        Zone facteurs = *z;
-        facteurs.colonne = Decaler(facteurs.colonne, 1);
-        const std::vector<Valeur> v = Valeurs(*z, ici, feuilles);
-        const std::vector<Valeur> f = Valeurs(facteurs, ici, feuilles);
-        for (size_t j = 0; j < v.size(); ++j)
-          if (v[j].existe && v[j].v >= 0) tests.push_back({v[j].v, f[j].v});
-      }
-      double dessous = 0, plus_grand = -1;
-      for (const auto& t : tests) {
-        dessous += t.first < p * (1 - kEcartP);
-        if (t.first <= p * (1 + kEcartP))
-          plus_grand = std::max(plus_grand, t.second);
-      }
-      if (m.fonction == Fonction::FacteurHolm)
-        return nombre((double(tests.size()) - dessous) * p);
-      return nombre(std::min(1.0, plus_grand));
-    }
     case Fonction::TexteP:
+    case Fonction::DifferenceWelch:
+    case Fonction::BasWelch:
+    case Fonction::HautWelch: {
+      // The row's figures and the reference's: eggs, eggs with cells,
+      // mean and standard deviation over them.
+      const auto voisine = [&](const Zone& z, int decalage) {
+        Zone v = z;
+        v.colonne = decalage < 0 ? 'C' : Decaler(z.colonne, decalage);
+        return Valeurs(v, ici, feuilles).at(0);
+      };
+      if (voisine(m.b, -1).v == 0 || voisine(m.cle, -1).v == 0)
+        return mot(Resultat::SansOeuf);
       if (a.at(0).v == -1) return mot(Resultat::MoinsDeTrois);
       if (a.at(0).v < 0) return mot(Resultat::SansEcart);
-      return b.at(0);
+      if (m.fonction == Fonction::TexteP) return a.at(0);
+      const double difference =
+          voisine(m.b, kDecalageMoyenne).v - voisine(m.cle, kDecalageMoyenne).v;
+      if (m.fonction == Fonction::DifferenceWelch) return nombre(difference);
+      double e[2], n[2];
+      const Zone* cotes[2] = {&m.b, &m.cle};
+      for (int i = 0; i < 2; ++i) {
+        n[i] = voisine(*cotes[i], 0).v;
+        const double s = voisine(*cotes[i], kDecalageEcart).v;
+        e[i] = s * s / n[i];
+      }
+      const double d = (e[0] + e[1]) * (e[0] + e[1]) /
+                       (e[0] * e[0] / (n[0] - 1) + e[1] * e[1] / (n[1] - 1));
+      // P(|T| > q) = I_{d/(d+q^2)}(d/2, 1/2) = 5 %.
+      const double x = QuantileBeta(0.05, d / 2, 0.5);
+      const double q = std::sqrt(d * (1 - x) / x);
+      return nombre(difference + (m.fonction == Fonction::BasWelch ? -1 : 1) *
+                                     q * std::sqrt(e[0] + e[1]));
+    }
+    case Fonction::BorneBasse:
+    case Fonction::BorneHaute: {
+      const double k = a.at(0).v, n = b.at(0).v;
+      if (n == 0) return mot(Resultat::AucunOeuf);
+      if (m.fonction == Fonction::BorneBasse)
+        return nombre(k == 0 ? 0 : QuantileBeta(0.025, k, n - k + 1));
+      return nombre(k == n ? 1 : QuantileBeta(0.975, k + 1, n - k));
+    }
+    case Fonction::TestFisher: {
+      // The reference's eggs with cells in b, the row's in a, each row's
+      // eggs in column C; the helper column is 0 to 100.
+      Zone oeufs_a = m.a, oeufs_b = m.b;
+      oeufs_a.colonne = oeufs_b.colonne = 'C';
+      const double n_a = Valeurs(oeufs_a, ici, feuilles).at(0).v;
+      const double n_b = Valeurs(oeufs_b, ici, feuilles).at(0).v;
+      const std::vector<Valeur> tirages = Valeurs(m.cle, ici, feuilles);
+      for (size_t j = 0; j < tirages.size(); ++j)
+        EXPECT_EQ(double(j), tirages[j].v);
+      EXPECT_EQ(size_t(NombreOeufsMax + 1), tirages.size());
+      if (n_a == 0 || n_b == 0) return nombre(-1);
+      return nombre(PFisher(b.at(0).v, n_b, a.at(0).v, n_a));
+    }
+    case Fonction::TexteReference:
+      return mot(a.at(0).v == 0 ? Resultat::SansOeuf : Resultat::Reference);
+    case Fonction::TexteFisher:
+      if (a.at(0).v < 0) return mot(Resultat::SansOeuf);
+      return a.at(0);
+    case Fonction::EcartTypeCompare:
+    case Fonction::EcartTypeStadeCompare: {
+      if (m.fonction == Fonction::EcartTypeStadeCompare && x.empty())
+        return mot(Resultat::AucunOeuf);
+      if (non_nuls == 0) return mot(Resultat::Absent);
+      Formule ecart = m;
+      ecart.fonction = m.fonction == Fonction::EcartTypeCompare
+                           ? Fonction::EcartType
+                           : Fonction::EcartTypeStade;
+      return Calculer(ecart, ici, feuilles);
+    }
+    case Fonction::NombreDeux: {
+      double n = 0;
+      for (const Zone* z : {&m.a, &m.b})
+        for (int pole = 0; pole < 2; ++pole) {
+          Zone colonne = *z;
+          colonne.colonne = Decaler(z->colonne, kFiguresPole * pole);
+          for (const Valeur& v : Valeurs(colonne, ici, feuilles))
+            n += v.existe && v.r == Resultat::Nombre;
+        }
+      return nombre(n);
+    }
   }
   return {0, Resultat::Nombre, false};
 }
@@ -803,15 +889,12 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
             Texte(DuClasseur(Index(cmp.feuilles[1]), "B2"), Syntaxe::Classeur));
   EXPECT_EQ("Référence : témoin (le premier fichier donné)",
             Texte(DuClasseur(ici, "A1"), Syntaxe::Classeur));
-  // The rows: every stage from 1 to 12 and 14, a row per counting, then
+  // The rows: every stage some counting has, a row per counting, then
   // every egg's; the stage on its first row only, a rule above it.
-  std::vector<int32_t> stades;
-  for (int32_t s = 1; s <= 12; ++s) stades.push_back(s);
-  stades.push_back(14);
+  const std::vector<int32_t> stades = {1, 2, 3, 4, 5, 6, 14};
   const int k = 3;
-  // Each figure against the eggs: [row][pole] p values, for Holm's.
-  std::vector<double> p_values;
-  std::vector<Valeur> p_lus[2];
+  // Each figure against the eggs; the tests' p values.
+  std::vector<double> p_values, p_fisher;
   for (size_t r = 0; r <= stades.size(); ++r)
     for (int i = 0; i < k; ++i) {
       const bool tous = r == stades.size();
@@ -840,7 +923,7 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
         if (tous || t.StadeOeuf[n] == stades[r]) du_stade.push_back(n);
       EXPECT_EQ(du_stade.size(), Lire(ici, 'C', ligne).v) << ou;
       for (int p = 0; p < 2; ++p) {
-        const Colonne col = Decaler('D', 7 * p);
+        const Colonne col = Decaler('D', kFiguresPole * p);
         const auto figure = [&](int f) {
           return Lire(ici, Decaler(col, f), ligne);
         };
@@ -858,74 +941,107 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
         EXPECT_EQ(aucun != Resultat::Nombre ? aucun
                   : x.empty()               ? Resultat::Absent
                                             : Resultat::Nombre,
-                  figure(2).r)
+                  figure(5).r)
             << pole;
         EXPECT_EQ(aucun != Resultat::Nombre ? aucun
+                  : x.empty()               ? Resultat::Absent
                   : x.size() < 2            ? Resultat::MoinsDeDeux
                                             : Resultat::Nombre,
-                  figure(3).r)
+                  figure(6).r)
             << pole;
-        EXPECT_EQ(aucun, figure(4).r) << pole;
+        EXPECT_EQ(aucun, figure(7).r) << pole;
+        for (int b = 2; b <= 3; ++b) EXPECT_EQ(aucun, figure(b).r) << pole;
         double somme = 0, carres = 0;
         for (double v : x) somme += v;
         for (double v : x)
           carres += (v - somme / x.size()) * (v - somme / x.size());
         if (aucun == Resultat::Nombre) {
-          EXPECT_DOUBLE_EQ(double(x.size()) / tout.size(), figure(1).v) << pole;
-          EXPECT_DOUBLE_EQ(somme / tout.size(), figure(4).v) << pole;
-        }
-        if (figure(2).r == Resultat::Nombre) {
-          EXPECT_DOUBLE_EQ(somme / x.size(), figure(2).v) << pole;
-        }
-        if (figure(3).r == Resultat::Nombre) {
-          EXPECT_DOUBLE_EQ(std::sqrt(carres / (x.size() - 1)), figure(3).v)
+          const double n = double(tout.size()), kx = double(x.size());
+          EXPECT_DOUBLE_EQ(kx / n, figure(1).v) << pole;
+          EXPECT_DOUBLE_EQ(somme / n, figure(7).v) << pole;
+          // The exact interval: where the binomial's tail is 2.5 %.
+          EXPECT_NEAR(kx == 0 ? 0 : QuantileBeta(0.025, kx, n - kx + 1),
+                      figure(2).v, 1e-12)
+              << pole;
+          EXPECT_NEAR(kx == n ? 1 : QuantileBeta(0.975, kx + 1, n - kx),
+                      figure(3).v, 1e-12)
               << pole;
         }
-        // The test: the reference's own rows, every egg's rows, and the
+        if (figure(5).r == Resultat::Nombre) {
+          EXPECT_DOUBLE_EQ(somme / x.size(), figure(5).v) << pole;
+        }
+        if (figure(6).r == Resultat::Nombre) {
+          EXPECT_DOUBLE_EQ(std::sqrt(carres / (x.size() - 1)), figure(6).v)
+              << pole;
+        }
+        // The tests: the reference's own rows, every egg's rows, and the
         // others against the reference's eggs of the stage.
-        const string p_ou = NomColonne(Decaler(col, 5)) + ou;
-        const string holm_ou = NomColonne(Decaler(col, 6)) + ou;
+        const string p_ou = NomColonne(Decaler(col, 11)) + ou;
+        const string fisher_ou = NomColonne(Decaler(col, 4)) + ou;
         const Cellule& montre = DuClasseur(ici, p_ou);
         if (tous || i == 0) {
-          const char* attendu = tous ? "non testé (stades mêlés)" : "référence";
-          EXPECT_EQ(attendu, Texte(montre, Syntaxe::Classeur)) << p_ou;
-          EXPECT_EQ(attendu, Texte(DuClasseur(ici, holm_ou), Syntaxe::Classeur))
-              << holm_ou;
+          // The reference's row of a stage it lacks: no test there.
+          const char* attendu = tous ? "non testé (stades mêlés)"
+                                : du_stade.empty() ? "non testé : aucun œuf"
+                                                   : "référence";
+          // A text, or a formula that shows one (the reference's row).
+          const auto montre_texte = [](const Cellule& c) {
+            return c.genre == Genre::Calcul
+                       ? string(TexteResultat(c.formule.resultat))
+                       : Texte(c, Syntaxe::Classeur);
+          };
+          EXPECT_EQ(attendu, montre_texte(montre)) << p_ou;
+          EXPECT_EQ(attendu, montre_texte(DuClasseur(ici, fisher_ou)))
+              << fisher_ou;
+          EXPECT_EQ(!tous, montre.genre == Genre::Calcul) << p_ou;
           continue;
         }
         std::vector<double> ref;
+        double n_ref = 0;
         const TablesComptage& r0 = comptages[0].tables;
         for (int32_t n = 1; n <= r0.NombreOeufs; ++n) {
           const int32_t c = p == 0 ? r0.CellAV[n] : r0.CellAR[n];
+          n_ref += r0.StadeOeuf[n] == stades[r];
           if (r0.StadeOeuf[n] == stades[r] && c != 0) ref.push_back(c);
         }
-        const double attendu = PWelch(ref, x);
-        p_values.push_back(attendu);
-        p_lus[0].push_back(figure(5));
-        p_lus[1].push_back(figure(6));
-        EXPECT_EQ(attendu == -1   ? Resultat::MoinsDeTrois
-                  : attendu == -2 ? Resultat::SansEcart
-                                  : Resultat::Nombre,
-                  figure(5).r)
-            << p_ou;
-        if (attendu >= 0) {
-          EXPECT_NEAR(attendu, figure(5).v, 1e-13) << p_ou;
+        const bool vides = n_ref == 0 || du_stade.empty();
+        const double attendu = PWelch(x, ref);
+        p_values.push_back(vides ? -3 : attendu);
+        const Resultat r_welch = vides           ? Resultat::SansOeuf
+                                 : attendu == -1 ? Resultat::MoinsDeTrois
+                                 : attendu == -2 ? Resultat::SansEcart
+                                                 : Resultat::Nombre;
+        for (int t = 8; t <= 11; ++t) EXPECT_EQ(r_welch, figure(t).r) << pole;
+        if (r_welch == Resultat::Nombre) {
+          EXPECT_NEAR(attendu, figure(11).v, 1e-13) << p_ou;
+          double m_ref = 0;
+          for (double v : ref) m_ref += v / ref.size();
+          EXPECT_NEAR(somme / x.size() - m_ref, figure(8).v, 1e-12) << pole;
+          // The interval holds the difference in its middle.
+          EXPECT_NEAR(figure(8).v, (figure(9).v + figure(10).v) / 2, 1e-12);
+          EXPECT_LT(figure(9).v, figure(8).v) << pole;
+        }
+        EXPECT_EQ(vides ? Resultat::SansOeuf : Resultat::Nombre, figure(4).r)
+            << fisher_ou;
+        if (!vides) {
+          const double f = PFisher(double(ref.size()), n_ref, double(x.size()),
+                                   double(tout.size()));
+          p_fisher.push_back(f);
+          EXPECT_NEAR(f, figure(4).v, 1e-12) << fisher_ou;
         }
       }
     }
-  // Every kind of test is there, and Holm's figures are over all of them.
-  const std::vector<double> holm = Holm(p_values);
+  // Every kind of test is there, counted under the note.
   int32_t m = 0;
-  for (size_t j = 0; j < holm.size(); ++j) {
-    EXPECT_EQ(p_lus[0][j].r, p_lus[1][j].r) << j;
-    if (holm[j] < 0) continue;
-    ++m;
-    EXPECT_NEAR(holm[j], p_lus[1][j].v, 1e-13) << j;
-  }
-  EXPECT_EQ(m, cmp.tests);
+  for (double p : p_values) m += p >= 0;
+  EXPECT_EQ(m + int32_t(p_fisher.size()), cmp.tests);
   EXPECT_GE(m, 3);
-  EXPECT_NE(p_values.end(), std::find(p_values.begin(), p_values.end(), -1));
-  EXPECT_NE(p_values.end(), std::find(p_values.begin(), p_values.end(), -2));
+  for (double sans : {-1, -2, -3})
+    EXPECT_NE(p_values.end(), std::find(p_values.begin(), p_values.end(), sans))
+        << sans;
+  EXPECT_NE(p_fisher.end(), std::find(p_fisher.begin(), p_fisher.end(), 1.0));
+  EXPECT_NE(p_fisher.end(), std::find_if(p_fisher.begin(), p_fisher.end(),
+                                         [](double f) { return f < 0.5; }));
   // The charts: a bar per counting for each stage with eggs, its copy the
   // mean, its label the eggs with cells.
   const std::vector<int32_t> avec_oeufs = {1, 2, 3, 4, 5, 6, 14};
@@ -943,13 +1059,14 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
                       stades.begin()) *
                   k;
       for (int i = 0; i < k; ++i) {
-        const Valeur moyenne = Lire(ici, Decaler('F', 7 * p), table + i);
+        const Valeur moyenne =
+            Lire(ici, Decaler('D', kFiguresPole * p + 5), table + i);
         const Valeur copie = Lire(ici, g.serie[i].valeurs, l);
         EXPECT_EQ(moyenne.r == Resultat::Nombre, copie.existe) << l;
         if (copie.existe) {
           EXPECT_EQ(moyenne.v, copie.v) << l;
         }
-        EXPECT_EQ(Lire(ici, Decaler('D', 7 * p), table + i).v,
+        EXPECT_EQ(Lire(ici, Decaler('D', kFiguresPole * p), table + i).v,
                   Lire(ici, g.serie[i].effectifs, l).v)
             << l;
         EXPECT_EQ(
@@ -987,21 +1104,20 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   EXPECT_EQ(ligne, cmp.donnees.lignes);
 }
 
-// The p value a comparison stores for the test of counting `i` (from 1)
-// at pole AV on the row of the stage's `bloc`-th stage (from 0), with the
-// shown cell's result, and Holm's adjusted p.
+// The p value a comparison stores for Welch's test of counting `i` (from
+// 1) at pole AV on the row of the stage's `bloc`-th stage (from 0), with
+// the shown cell's result.
 struct PStocke {
-  double p, holm;
+  double p;
   Resultat montre;
 };
 PStocke PAuRang(const Comparaison& cmp, int k, int bloc, int i) {
   const int32_t ligne = 3 + bloc * k + i;
-  PStocke s{-9, -9, Resultat::Nombre};
+  PStocke s{-9, Resultat::Nombre};
   for (const Cellule& c : cmp.comparaison.cellules) {
     if (c.ligne != ligne || c.genre != Genre::Calcul) continue;
     if (c.colonne == cmp.cachee) s.p = c.formule.valeur;
-    if (c.colonne == Decaler(cmp.cachee, 2)) s.holm = c.formule.valeur;
-    if (c.colonne == Decaler(kColonneAV, 5)) s.montre = c.formule.resultat;
+    if (c.colonne == Decaler(kColonneAV, 11)) s.montre = c.formule.resultat;
   }
   return s;
 }
@@ -1045,46 +1161,32 @@ TEST(DisposerComparaison, AWelchTestWithOneSideWithoutSpread) {
 }
 
 // Holm's adjusted p values where the step-down's running maximum changes
-// one: three tests whose two greatest p are within a factor of 2, so that
-// the greatest is adjusted to twice the second, not to itself. Against R's
-// p.adjust(p, "holm") on the program's own p values where R is installed,
-// and against this test's own step-down always.
-TEST(DisposerComparaison, HolmsRunningMaximum) {
-  const std::vector<int32_t> reference = {1, 2, 3};
-  const std::vector<int32_t> autres[3] = {{7, 8, 9}, {2, 3, 5}, {2, 3, 4}};
-  std::vector<Oeuf> r, a;
-  for (int32_t stade = 1; stade <= 3; ++stade) {
-    for (int32_t v : reference) r.push_back({stade, v, 0});
-    for (int32_t v : autres[stade - 1]) a.push_back({stade, v, 0});
-  }
-  std::vector<ComptageCompare> comptages = {{Tables(r), "ref.csv", ""},
-                                            {Tables(a), "autre.csv", ""}};
-  Comparaison cmp;
-  DisposerComparaison(comptages, cmp);
-  ASSERT_EQ(3, cmp.tests);
-  std::vector<double> p, holm;
-  for (int stade = 0; stade < 3; ++stade) {
-    const PStocke s = PAuRang(cmp, 2, stade, 1);
-    ASSERT_EQ(Resultat::Nombre, s.montre) << stade;
-    p.push_back(s.p);
-    holm.push_back(s.holm);
-  }
+// one: three Welch tests whose two greatest p are within a factor of 2, so
+// that the greatest is adjusted to twice the second, not to itself; and a
+// tie. Against R's p.adjust(p, "holm") where R is installed, and against
+// this test's own step-down always.
+TEST(Holm, RunningMaximumAndTies) {
+  const std::vector<double> reference = {1, 2, 3};
+  const std::vector<double> autres[3] = {{7, 8, 9}, {2, 3, 5}, {2, 3, 4}};
+  std::vector<double> p;
+  for (const auto& a : autres) p.push_back(PWelch(reference, a));
   // The case is one where the running maximum matters.
   std::vector<double> tries = p;
   std::sort(tries.begin(), tries.end());
   ASSERT_GT(2 * tries[1], tries[2]);
   ASSERT_GT(2 * tries[1], 3 * tries[0]);
+  const std::vector<double> holm = ::Holm(p);
   const size_t plus_grand =
       size_t(std::max_element(p.begin(), p.end()) - p.begin());
   EXPECT_NEAR(2 * tries[1], holm[plus_grand], 1e-15);
   const std::vector<double> attendu = Holm(p);
-  for (size_t j = 0; j < p.size(); ++j) {
-    EXPECT_NEAR(PWelch({reference.begin(), reference.end()},
-                       {autres[j].begin(), autres[j].end()}),
-                p[j], 1e-12)
-        << j;
+  for (size_t j = 0; j < p.size(); ++j)
     EXPECT_NEAR(attendu[j], holm[j], 1e-15) << j;
-  }
+  // Two p values a last bit apart are one.
+  const std::vector<double> egaux = {0.01, 0.01 * (1 + 1e-15), 0.04, 0.5};
+  const std::vector<double> lies = ::Holm(egaux);
+  EXPECT_EQ(lies[0], lies[1]);
+  EXPECT_NEAR(0.04, lies[0], 1e-15);
 #ifndef _WIN32
   char commande[512];
   std::snprintf(commande, sizeof commande,
@@ -1232,26 +1334,74 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
        {"=IF(COUNTIF(#,#)=0,\"Aucun œuf\",SUMIF(#,#,#)/COUNTIF(#,#))",
         "akakbak"}},
       {Fonction::Part, {"=IF(#=0,\"Aucun œuf\",#/#)", "aba"}},
-      // A and B: the stages of a's and b's rows; F and G: the factors right
-      // of b and cle.
+      // A and B: the stages of a's and b's rows.
       {Fonction::TestWelch,
        {"=IF(OR(SUM((#=#)*(#<>0))<3,SUM((#=#)*(#<>0))<3),-1,IF(AND(MAX(IF(("
         "#=#)*(#<>0),#))=MIN(IF((#=#)*(#<>0),#)),MAX(IF((#=#)*(#<>0),#))="
         "MIN(IF((#=#)*(#<>0),#))),-2,_xlfn.T.TEST(IF((#=#)*(#<>0),#),IF((#=#"
         ")*(#<>0),#),2,3)))",
         "AkaBkbAkaaAkaaBkbbBkbbAkaaBkbb"}},
-      {Fonction::FacteurHolm,
-       {"=IF(#<0,-1,(COUNTIF(#,\">=0\")+COUNTIF(#,\">=0\")-SUMPRODUCT((#>=0)"
-        "*(#<#*(1-1E-12)))-SUMPRODUCT((#>=0)*(#<#*(1-1E-12))))*#)",
-        "abkbbakkaa"}},
-      {Fonction::AjusteHolm,
-       {"=IF(#<0,-1,MIN(1,MAX(IF((#>=0)*(#<=#*(1+1E-12)),#,-1),IF((#>=0)*(#<"
-        "=#*(1+1E-12)),#,-1))))",
-        "abbaFkkaG"}},
+      // x, y: the eggs, column C, of b's and cle's rows; m, n their means
+      // and s, t their standard deviations; P, Q a's and b's of the
+      // second pole.
       {Fonction::TexteP,
-       {"=IF(#<0,IF(#=-1,\"non testé (n < 3)\",\"non testé (écart type "
-        "nul)\"),#)",
-        "aab"}},
+       {"=IF(OR(#=0,#=0),\"non testé : aucun œuf\",IF(#<0,IF(#=-1,\"non testé "
+        ": "
+        "moins de 3 œufs avec cellules d'un côté\",\"non testé (écart type "
+        "nul)\"),#))",
+        "xyaaa"}},
+      {Fonction::DifferenceWelch,
+       {"=IF(OR(#=0,#=0),\"non testé : aucun œuf\",IF(#<0,IF(#=-1,\"non testé "
+        ": "
+        "moins de 3 œufs avec cellules d'un côté\",\"non testé (écart type "
+        "nul)\"),(#-#)))",
+        "xyaamn"}},
+      {Fonction::BasWelch,
+       {"=IF(OR(#=0,#=0),\"non testé : aucun œuf\",IF(#<0,IF(#=-1,\"non testé "
+        ": "
+        "moins de 3 œufs avec cellules d'un côté\",\"non testé (écart type "
+        "nul)\"),"
+        "(#-#)-SQRT(((#^2/#+#^2/#)^2/((#^2/#)^2/(#-1)+(#^2/#"
+        ")^2/(#-1)))*(1/_xlfn.BETA.INV(1/20,"
+        "((#^2/#+#^2/#)^2/((#^2/#)^2/(#-1)+(#^2/#"
+        ")^2/(#-1)))/2,1/2)-1))*SQRT((#^2/#+#^2/#))))",
+        "xyaamnsbtksbbtkksbtksbbtkksbtk"}},
+      {Fonction::HautWelch,
+       {"=IF(OR(#=0,#=0),\"non testé : aucun œuf\",IF(#<0,IF(#=-1,\"non testé "
+        ": "
+        "moins de 3 œufs avec cellules d'un côté\",\"non testé (écart type "
+        "nul)\"),"
+        "(#-#)+SQRT(((#^2/#+#^2/#)^2/((#^2/#)^2/(#-1)+(#^2/#"
+        ")^2/(#-1)))*(1/_xlfn.BETA.INV(1/20,"
+        "((#^2/#+#^2/#)^2/((#^2/#)^2/(#-1)+(#^2/#"
+        ")^2/(#-1)))/2,1/2)-1))*SQRT((#^2/#+#^2/#))))",
+        "xyaamnsbtksbbtkksbtksbbtkksbtk"}},
+      {Fonction::BorneBasse,
+       {"=IF(#=0,\"Aucun œuf\",IF(#=0,0,_xlfn.BETA.INV(1/40,#,#-#+1)))",
+        "baaba"}},
+      {Fonction::BorneHaute,
+       {"=IF(#=0,\"Aucun œuf\",IF(#=#,1,_xlfn.BETA.INV(39/40,#+1,#-#)))",
+        "bababa"}},
+      {Fonction::TestFisher,
+       {"=IF(OR(#=0,#=0),-1,IF(OR(#+#=0,#+#=#+#),1,MIN(1,SUM(IF((#>=#+#-#)*("
+        "#<=#+#)*(#<=#),IF(HYPGEOMDIST(#,#,#+#,#+#)<=HYPGEOMDIST(#,#,#+#,#+#)"
+        "*(1+1E-7),HYPGEOMDIST(#,#,#+#,#+#),0),0)))))",
+        "xwbabaxwkbawkbakxkxbaxwbxbaxwkxbaxw"}},
+      {Fonction::TexteFisher, {"=IF(#<0,\"non testé : aucun œuf\",#)", "aa"}},
+      {Fonction::EcartTypeCompare,
+       {"=IF(COUNTIF(#,\"<>0\")=0,\"Absent\",IF(COUNTIF(#,\"<>0\")<2,\"n < "
+        "2\",SQRT(MAX(0,(SUMSQ(#)-SUM(#)^2/COUNTIF(#,\"<>0\"))/(COUNTIF(#,"
+        "\"<>0\")-1)))))",
+        "aaaaaa"}},
+      {Fonction::EcartTypeStadeCompare,
+       {"=IF(COUNTIF(#,#)=0,\"Aucun œuf\",IF(SUMPRODUCT((#=#)*(#<>0))=0,"
+        "\"Absent\",IF(SUMPRODUCT((#=#)*(#<>0))<2,\"n < 2\",SQRT(MAX(0,("
+        "SUMPRODUCT((#=#)*#^2)-SUMIF(#,#,#)^2/SUMPRODUCT((#=#)*(#<>0)))/("
+        "SUMPRODUCT((#=#)*(#<>0))-1))))))",
+        "akakbakbakbakbakbakb"}},
+      {Fonction::NombreDeux, {"=COUNT(#,#,#,#)", "abPQ"}},
+      {Fonction::TexteReference,
+       {"=IF(#=0,\"non testé : aucun œuf\",\"référence\")", "a"}},
   };
   const auto meme = [](const Zone& x, const Zone& y) {
     return x.colonne == y.colonne && x.feuille == y.feuille &&
@@ -1279,11 +1429,16 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
       ASSERT_EQ(attendu.second.size(), lu.zones.size()) << ecrit;
       for (size_t i = 0; i < lu.zones.size(); ++i) {
         const char q = attendu.second[i];
-        Zone z = q == 'a' || q == 'A'               ? c.formule.a
-                 : q == 'b' || q == 'B' || q == 'F' ? c.formule.b
-                                                    : c.formule.cle;
+        Zone z = std::strchr("aAwP", q)     ? c.formule.a
+                 : std::strchr("bBxmsQ", q) ? c.formule.b
+                                            : c.formule.cle;
         if (q == 'A' || q == 'B') z.colonne = 'B';
-        if (q == 'F' || q == 'G') z.colonne = Decaler(z.colonne, 1);
+        if (q == 'w' || q == 'x' || q == 'y') z.colonne = 'C';
+        if (q == 'm' || q == 'n')
+          z.colonne = Decaler(z.colonne, kDecalageMoyenne);
+        if (q == 's' || q == 't')
+          z.colonne = Decaler(z.colonne, kDecalageEcart);
+        if (q == 'P' || q == 'Q') z.colonne = Decaler(z.colonne, kFiguresPole);
         EXPECT_TRUE(meme(z, lu.zones[i])) << ecrit << " reference " << i;
       }
       ++formules;
@@ -1308,15 +1463,16 @@ TEST(DisposerComparaison, RowsPast32767) {
   }
   Comparaison cmp;
   DisposerComparaison(comptages, cmp);
-  // Stages 1 to 12 and the 2,000 others, then every egg's, from row 3.
-  const int32_t stades = NombreStades + k * NombreOeufsMax;
+  // The 2,000 stages, then every egg's, from row 3.
+  const int32_t stades = k * NombreOeufsMax;
   const int32_t derniere = 2 + (stades + 1) * k;
-  ASSERT_EQ(40262, derniere);
+  ASSERT_EQ(40022, derniere);
   ASSERT_GE(cmp.comparaison.lignes, derniere);
-  const Colonne aides[2] = {cmp.cachee, Decaler(cmp.cachee, 3)};
-  EXPECT_EQ('R', aides[0]);
-  int holm = 0, stades_vus = 0;
-  std::vector<const Cellule*> fin;  // the formulas of the last stage's row
+  EXPECT_EQ(NomColonne(cmp.cachee), "AB");
+  const Colonne tirages = Decaler(cmp.cachee, 4);
+  int welch = 0, stades_vus = 0;
+  // The formulas of the last stage's row of the second counting.
+  std::vector<const Cellule*> fin;
   for (const Cellule& c : cmp.comparaison.cellules) {
     const string ou = NomColonne(c.colonne) + std::to_string(c.ligne);
     ASSERT_GE(c.ligne, 1) << ou;
@@ -1326,24 +1482,24 @@ TEST(DisposerComparaison, RowsPast32767) {
     const int32_t cle = 3 + bloc * k;  // the stage's first row
     if (c.colonne == 'A' && i == 0 && bloc < stades) {
       EXPECT_EQ(Genre::Nombre, c.genre) << ou;
-      EXPECT_EQ(bloc + 1, c.nombre) << ou;
+      EXPECT_EQ(NombreStades + 1 + bloc, c.nombre) << ou;
       ++stades_vus;
     }
     if (c.genre != Genre::Calcul) continue;
     const Formule& f = c.formule;
-    if (f.fonction == Fonction::FacteurHolm) ++holm;
-    if (c.ligne == derniere - k) fin.push_back(&c);
+    if (f.fonction == Fonction::TestWelch) ++welch;
+    if (c.ligne == derniere - 2 * k + 2) fin.push_back(&c);
     for (const Zone* z : {&f.a, &f.b, &f.cle}) {
       if (z->colonne == 0) continue;
       if (z->feuille == kFeuilleIci && z->plage) {
-        // Holm's: every p value of its pole's column.
+        // Fisher's draws, 0 to 100 from the table's first row.
+        EXPECT_EQ(Fonction::TestFisher, f.fonction) << ou;
+        EXPECT_EQ(tirages, z->colonne) << ou;
         EXPECT_EQ(3, z->debut) << ou;
-        EXPECT_EQ(derniere, z->fin) << ou;
-        EXPECT_TRUE(z->colonne == aides[0] || z->colonne == aides[1]) << ou;
+        EXPECT_EQ(3 + NombreOeufsMax, z->fin) << ou;
       } else if (z->feuille == kFeuilleIci) {
-        // Its own row, or its stage's cell.
-        EXPECT_TRUE(z->debut == c.ligne ||
-                    (z->debut == cle && z->colonne == 'A'))
+        // Its own row, or its stage's cell, or the reference's row.
+        EXPECT_TRUE(z->debut == c.ligne || z->debut == cle)
             << ou << " names row " << z->debut;
       } else {
         // Its counting's table of eggs, or the reference's for a test.
@@ -1361,10 +1517,10 @@ TEST(DisposerComparaison, RowsPast32767) {
   }
   EXPECT_EQ(stades, stades_vus);
   // A test for every stage and pole of every counting but the reference.
-  EXPECT_EQ(2 * (k - 1) * stades, holm);
+  EXPECT_EQ(2 * (k - 1) * stades, welch);
   // Each formula's written text names the rows of its fields.
   ASSERT_FALSE(fin.empty());
-  bool holm_ecrit = false;
+  bool fisher_ecrit = false;
   for (const Cellule* c : fin) {
     char texte[kLongueurCelluleMax + 1];
     const string ecrit(
@@ -1375,15 +1531,13 @@ TEST(DisposerComparaison, RowsPast32767) {
       EXPECT_GE(z.debut, 1) << ecrit;
       EXPECT_LE(z.plage ? z.fin : z.debut, derniere) << ecrit;
     }
-    if (c->formule.fonction == Fonction::FacteurHolm) {
-      EXPECT_NE(string::npos, ecrit.find("R3:R40262")) << ecrit;
-      EXPECT_EQ(
-          0u, ecrit.find("=IF(" + NomColonne(c->formule.a.colonne) + "40242<0"))
-          << ecrit;
-      holm_ecrit = true;
+    if (c->formule.fonction == Fonction::TestFisher) {
+      EXPECT_NE(string::npos, ecrit.find("AF3:AF103")) << ecrit;
+      EXPECT_EQ(0u, ecrit.find("=IF(OR(C39983=0,C39984=0)")) << ecrit;
+      fisher_ecrit = true;
     }
   }
-  EXPECT_TRUE(holm_ecrit);
+  EXPECT_TRUE(fisher_ecrit);
   // « Données », an egg a row; the charts, a stage with eggs a row.
   EXPECT_EQ(1 + k * NombreOeufsMax, cmp.donnees.lignes);
   for (const Graphique& g : cmp.graphiques) {

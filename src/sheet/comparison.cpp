@@ -1,13 +1,13 @@
 #include "sheet/comparison.h"
 
 #include <algorithm>
-#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "sheet/exact_tests.h"
 #include "sheet/layout.h"
 #include "system/names.h"
 
@@ -115,30 +115,48 @@ std::vector<std::string> NomsDeFeuilles(
 namespace {
 
 // The headers of a row's columns, from A: the stage, the counting, its
-// eggs, then each pole's seven.
+// eggs, then each pole's twelve.
 const char* const kTitresCommuns[3] = {"Stade", "Comptage", "Œufs"};
 const char* const kTitresPoles[2][kFiguresPole] = {
-    {"Œufs avec cellules AV", "% avec cellules AV",
+    {"Œufs avec cellules AV", "% avec cellules AV", "% AV : IC 95 % bas",
+     "% AV : IC 95 % haut", "% AV : p (par stade, non ajusté)",
      "Moyenne AV (œufs avec cellules)", "Écart type AV (œufs avec cellules)",
-     "Moyenne AV (tous les œufs)", "p AV (t de Welch)", "p AV ajusté (Holm)"},
-    {"Œufs avec cellules AR", "% avec cellules AR",
+     "Moyenne AV (tous les œufs)", "Moyenne AV : différence",
+     "Différence AV : IC 95 % bas", "Différence AV : IC 95 % haut",
+     "Moyenne AV : p (par stade, non ajusté)"},
+    {"Œufs avec cellules AR", "% avec cellules AR", "% AR : IC 95 % bas",
+     "% AR : IC 95 % haut", "% AR : p (par stade, non ajusté)",
      "Moyenne AR (œufs avec cellules)", "Écart type AR (œufs avec cellules)",
-     "Moyenne AR (tous les œufs)", "p AR (t de Welch)", "p AR ajusté (Holm)"}};
+     "Moyenne AR (tous les œufs)", "Moyenne AR : différence",
+     "Différence AR : IC 95 % bas", "Différence AR : IC 95 % haut",
+     "Moyenne AR : p (par stade, non ajusté)"}};
 
-// The note under the table, a paragraph a row; "%d" is the number of tests.
+// Where a pole's figures lie from its first column.
+constexpr int kPart = 1, kBasPart = 2, kFisher = 4, kMoyenne = 5, kEcart = 6,
+              kMoyenneTous = 7, kDifference = 8, kWelch = 11;
+static_assert(kMoyenne == kDecalageMoyenne && kEcart == kDecalageEcart,
+              "Welch's formulas find the means where the rows hold them");
+
+// The note under the table, a paragraph a row.
 const char* const kNotes[4] = {
     "Œufs avec cellules, moyennes et écarts types « œufs avec cellules » : "
     "les œufs du stade dont le pôle a au moins une cellule ; « tous les "
     "œufs » compte aussi ceux qui n'en ont pas.",
-    "Le test t de Welch bilatéral compare, stade par stade, les œufs avec "
-    "cellules de chaque comptage à ceux de la référence ; ses p sont ajustés "
-    "par la méthode de Holm sur les %d tests de la feuille.",
+    "Par stade, chaque comptage est comparé à la référence : la part des "
+    "œufs avec cellules par le test exact de Fisher bilatéral (l'intervalle "
+    "de chaque part est l'intervalle exact de Clopper-Pearson) ; la moyenne "
+    "des œufs avec cellules par le test t de Welch bilatéral, avec la "
+    "différence des moyennes (comptage moins référence) et son intervalle. "
+    "Ces p ne sont pas ajustés : ils décrivent les stades, ils ne "
+    "concluent pas.",
     "Les lignes « Tous stades confondus » mêlent des stades différents : "
     "elles ne se comparent pas d'un comptage à l'autre.",
     "Les chiffres suivent une correction faite dans le tableau des œufs ; "
-    "les graphiques gardent les valeurs de l'enregistrement."};
+    "un stade qu'aucun comptage n'avait n'a pas de ligne ; les graphiques "
+    "gardent les valeurs de l'enregistrement."};
+// The row under the note that counts the per-stage tests, a formula.
+const char kNombreDeTests[] = "p par stade calculés (non ajustés) :";
 
-const char kReference[] = "référence";
 const char kStadesMeles[] = "non testé (stades mêlés)";
 const char kTousStades[] = "Tous stades confondus";
 
@@ -165,130 +183,66 @@ const Stade* DuStade(const Compte& c, int32_t stade) {
   return nullptr;
 }
 
-// The cells at pole `p` of the eggs of `s` that have some.
-std::vector<double> AvecCellules(const Compte& c, const Stade* s, int p) {
-  std::vector<double> x;
+// The count, sum and squares of the cells at pole `p` of the eggs of `s`
+// that have some.
+Echantillon AvecCellules(const Compte& c, const Stade* s, int p) {
+  Echantillon x{0, 0, 0};
   if (s == nullptr) return x;
   const int32_t* cellules = p == 0 ? c.tables->CellAV : c.tables->CellAR;
-  for (int32_t j = 0; j < s->oeufs; ++j)
-    if (cellules[s->liste[j]] != 0) x.push_back(cellules[s->liste[j]]);
+  for (int32_t j = 0; j < s->oeufs; ++j) {
+    const double v = cellules[s->liste[j]];
+    if (v == 0) continue;
+    x.n += 1;
+    x.somme += v;
+    x.carres += v * v;
+  }
   return x;
 }
 
-// Welch's two-sided t test between `a` and `b`: its p value, kSansTest
-// when either has fewer than three values, kSansEcart when neither varies,
-// as the sheet's formula says.
-double Welch(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() < 3 || b.size() < 3) return kSansTest;
-  const auto constant = [](const std::vector<double>& x) {
-    return std::adjacent_find(x.begin(), x.end(), std::not_equal_to<>()) ==
-           x.end();
+// Welch's test of `x` against the reference's `ref`, as the sheet's
+// formulas give it: kSansTest when either has fewer than three values
+// (`difference` 0), kSansEcart when neither varies.
+Welch Comparer(const Echantillon& x, const Echantillon& ref) {
+  Welch w{};
+  if (x.n < 3 || ref.n < 3) {
+    w.p = kSansTest;
+    return w;
+  }
+  // A side without spread: its squares are n times its mean's.
+  const auto constant = [](const Echantillon& e) {
+    return e.carres * e.n == e.somme * e.somme;
   };
-  if (constant(a) && constant(b)) return kSansEcart;
-  // From the sums of the cells and of their squares, exact for any count a
-  // microscope gives: two tests of the same n, sums and squares give the
-  // same p to the last bit, whichever side is above, and tie as they do in
-  // the spreadsheet.
-  double sommes[2], carres[2], n[2], e[2];
-  const std::vector<double>* cotes[2] = {&a, &b};
-  for (int i = 0; i < 2; ++i) {
-    n[i] = static_cast<double>(cotes[i]->size());
-    sommes[i] = carres[i] = 0;
-    for (double v : *cotes[i]) {
-      sommes[i] += v;
-      carres[i] += v * v;
-    }
-    // The variance of the mean: the sample's variance over n.
-    e[i] =
-        (n[i] * carres[i] - sommes[i] * sommes[i]) / (n[i] * n[i] * (n[i] - 1));
+  if (constant(x) && constant(ref)) {
+    w.p = kSansEcart;
+    return w;
   }
-  const double t = (sommes[0] * n[1] - sommes[1] * n[0]) /
-                   (n[0] * n[1] * std::sqrt(e[0] + e[1]));
-  const double degres = (e[0] + e[1]) * (e[0] + e[1]) /
-                        (e[0] * e[0] / (n[0] - 1) + e[1] * e[1] / (n[1] - 1));
   try {
-    const boost::math::students_t loi(degres);
-    return 2 * boost::math::cdf(boost::math::complement(loi, std::fabs(t)));
+    return TestDeWelch(x, ref);
   } catch (const std::exception&) {
-    return kSansTest;  // no distribution: the spreadsheet says so too
+    w.p = kSansTest;  // no distribution: the spreadsheet says so too
+    return w;
   }
-}
-
-// A test against the reference, as the layout wrote it: its p value (or
-// kSansTest, -2), and its cells, given Holm's figures once every p is
-// known: the helpers of its p, Holm's factor and adjusted p, then the
-// shown p and adjusted p.
-struct Test {
-  double p;
-  size_t cellules[5];
-};
-
-// Holm's step-down over every p value `tests` of the sheet: each one's
-// factor, (m - k) p with k the p values below it, and its adjusted p, the
-// greatest factor of the p values up to it, at most 1; two p values within
-// kEcartP tie, as in the sheet's formulas. Returns m.
-int32_t Ajuster(std::vector<Test>& tests, std::vector<Cellule>& cellules) {
-  std::vector<double> p_values;
-  for (Test& t : tests) {
-    if (t.p >= 0) {
-      p_values.push_back(t.p);
-      continue;
-    }
-    // No test: the helpers say so, the shown cells say why.
-    const Resultat r =
-        t.p == kSansTest ? Resultat::MoinsDeTrois : Resultat::SansEcart;
-    for (int c = 1; c <= 2; ++c)
-      cellules[t.cellules[c]].formule.valeur = kSansTest;
-    for (int c = 3; c <= 4; ++c) cellules[t.cellules[c]].formule.resultat = r;
-  }
-  std::sort(p_values.begin(), p_values.end());
-  const size_t m = p_values.size();
-  // The factor of each p value in order, and the greatest up to each.
-  std::vector<double> facteurs(m), plus_grands(m);
-  for (size_t j = 0; j < m; ++j) {
-    const double p = p_values[j];
-    const size_t moins = static_cast<size_t>(
-        std::lower_bound(p_values.begin(), p_values.end(), p * (1 - kEcartP)) -
-        p_values.begin());
-    facteurs[j] = static_cast<double>(m - moins) * p;
-    plus_grands[j] = std::max(facteurs[j], j > 0 ? plus_grands[j - 1] : 0);
-  }
-  for (const Test& t : tests) {
-    if (t.p < 0) continue;
-    const size_t j = static_cast<size_t>(
-        std::lower_bound(p_values.begin(), p_values.end(), t.p) -
-        p_values.begin());
-    const size_t jusqu_a =
-        static_cast<size_t>(std::upper_bound(p_values.begin(), p_values.end(),
-                                             t.p * (1 + kEcartP)) -
-                            p_values.begin());
-    const double ajuste = std::min(1.0, plus_grands[jusqu_a - 1]);
-    cellules[t.cellules[1]].formule.valeur = facteurs[j];
-    cellules[t.cellules[2]].formule.valeur = ajuste;
-    cellules[t.cellules[3]].formule.valeur = t.p;
-    cellules[t.cellules[4]].formule.valeur = ajuste;
-  }
-  return static_cast<int32_t>(m);
 }
 
 // Writes the figures of one row of "Comparaison" for counting `c` from
 // column C: the eggs of the stage in cell `cle` (`tous`: of every egg),
-// whose figures are `f`, and per pole its seven; `aides` are the columns
-// of the tests' helpers, per pole, `p_values` their whole columns. The
-// tests against the reference `ref` (`c` itself on its own rows) are added
-// to `tests`.
-void EcrireRangee(Ecrivain& e, std::vector<Cellule>& ecrites, const Compte& c,
-                  const Compte& ref, const Stade& f, bool tous, const Zone& cle,
-                  const Colonne aides[2], const Zone p_values[2],
-                  std::vector<Test>& tests) {
+// whose figures are `f`, and per pole its twelve; on its row of the stage
+// the reference's are on row `ligne_ref`. `aides` are the columns of
+// Welch's p values, per pole, then Fisher's; `tirages` the helper column of
+// Fisher's tables.
+void EcrireRangee(Ecrivain& e, const Compte& c, const Compte& ref,
+                  const Stade& f, bool tous, const Zone& cle, int32_t ligne_ref,
+                  const Colonne aides[4], const Zone& tirages) {
   const int32_t n = c.tables->NombreOeufs;
   const int32_t n_ref = ref.tables->NombreOeufs;
   const int32_t ligne = e.Courante();
   const bool reference = &c == &ref;
-  // A test for a stage's row of another counting than the reference, both
-  // with eggs.
+  // Tests for a stage's row of another counting than the reference, both
+  // with eggs somewhere.
   const bool teste = !tous && !reference && n > 0 && n_ref > 0;
+  const Stade* du_ref = DuStade(ref, f.stade);
   const Zone stades = Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, c.feuille);
+  Formule helpers[4];  // Welch's p value per pole, then Fisher's
   const auto texte = [&](Colonne ou, const char* t) {
     e.Texte(ou, t, nullptr, Style::Droite);
   };
@@ -316,83 +270,146 @@ void EcrireRangee(Ecrivain& e, std::vector<Cellule>& ecrites, const Compte& c,
       g.cle = cle;
       return g;
     };
-    if (n == 0) {
+    const Zone k = Adresse(col, ligne);
+    const Zone k_ref = Adresse(col, ligne_ref);
+    const bool des_deux = f.oeufs > 0 && du_ref != nullptr;
+    // Where there is no test: why, in its p's column and (a stage's row
+    // of another counting) in the difference's.
+    const char* pourquoi =
+        tous ? kStadesMeles : TexteResultat(Resultat::SansOeuf);
+    // The figures of columns [de, a) of the pole, in their order.
+    const auto figures = [&](int de, int a) {
+      for (int t = de; t < a; ++t) {
+        const Colonne ou = Decaler(col, t);
+        // The reference's own row: the test's cells say so, or that it
+        // has no egg there.
+        const bool sienne = reference && !tous && n > 0;
+        const auto referente = [&] {
+          Formule g = Calcul(Fonction::TexteReference, Adresse('C', ligne), 0);
+          g.resultat = f.oeufs > 0 ? Resultat::Reference : Resultat::SansOeuf;
+          e.Calcul(ou, g, Style::Droite);
+        };
+        if (t == kFisher) {
+          if (sienne) {
+            referente();
+            continue;
+          }
+          if (!teste) {
+            texte(ou, pourquoi);
+            continue;
+          }
+          // Fisher's p value, in its helper, -1 where a side has no egg.
+          Formule g = Calcul(Fonction::TestFisher, k,
+                             des_deux ? Fisher(du_ref->poles[p], du_ref->oeufs,
+                                               f.poles[p], f.oeufs)
+                                      : kSansTest);
+          g.b = k_ref;
+          g.cle = tirages;
+          helpers[2 + p] = g;
+          g = Calcul(Fonction::TexteFisher, Adresse(aides[2 + p], ligne),
+                     des_deux ? helpers[2 + p].valeur : 0);
+          if (!des_deux) g.resultat = Resultat::SansOeuf;
+          e.Calcul(ou, g, Style::ValeurP);
+          continue;
+        }
+        if (t >= kDifference) {
+          if (sienne && t == kWelch) referente();
+          if (!teste && !sienne && (t == kWelch || (!tous && !reference)))
+            texte(ou, pourquoi);
+          if (!teste) continue;
+          // Welch's figures, from its p value's helper.
+          const Welch w =
+              Comparer(AvecCellules(c, f.oeufs > 0 ? &f : nullptr, p),
+                       AvecCellules(ref, du_ref, p));
+          const Fonction welch[4] = {Fonction::DifferenceWelch,
+                                     Fonction::BasWelch, Fonction::HautWelch,
+                                     Fonction::TexteP};
+          const double valeurs[4] = {w.difference, w.bas, w.haut, w.p};
+          Formule g = Calcul(welch[t - kDifference], Adresse(aides[p], ligne),
+                             valeurs[t - kDifference]);
+          g.b = k;
+          g.cle = k_ref;
+          if (!des_deux)
+            g.resultat = Resultat::SansOeuf;
+          else if (w.p == kSansTest)
+            g.resultat = Resultat::MoinsDeTrois;
+          else if (w.p == kSansEcart)
+            g.resultat = Resultat::SansEcart;
+          if (g.resultat != Resultat::Nombre) g.valeur = 0;
+          e.Calcul(ou, g, t == kWelch ? Style::ValeurP : Style::Decimales);
+          if (t == kWelch) {
+            // The helper: Welch's p value, -1 or -2 where there is none.
+            g = Calcul(Fonction::TestWelch,
+                       Plage(static_cast<char>('C' + p), kLigneOeuf1,
+                             kLigneOeuf1 - 1 + n_ref, ref.feuille),
+                       w.p);
+            g.b = cellules;
+            g.cle = cle;
+            helpers[p] = g;
+          }
+          continue;
+        }
+        if (n == 0) {
+          texte(ou, aucun);
+          continue;
+        }
+        Formule g{};
+        switch (t) {
+          case kPart:
+            g = Calcul(Fonction::Part, Adresse('C', ligne), 0);
+            g.b = k;
+            if (f.oeufs == 0)
+              g.resultat = Resultat::AucunOeuf;
+            else
+              g.valeur = static_cast<double>(f.poles[p]) / f.oeufs;
+            e.Calcul(ou, g, Style::Pourcentage);
+            break;
+          case kBasPart:
+          case kBasPart + 1: {
+            // The exact interval of the part.
+            const Intervalle i = f.oeufs > 0
+                                     ? ClopperPearson(f.poles[p], f.oeufs)
+                                     : Intervalle{0, 0};
+            g = Calcul(
+                t == kBasPart ? Fonction::BorneBasse : Fonction::BorneHaute, k,
+                t == kBasPart ? i.bas : i.haut);
+            g.b = Adresse('C', ligne);
+            if (f.oeufs == 0) g.resultat = Resultat::AucunOeuf;
+            e.Calcul(ou, g, Style::Pourcentage);
+            break;
+          }
+          case kMoyenne:
+            g = sur(Fonction::MoyenneNonNuls, Fonction::MoyenneNonNulsStade, 0);
+            Chiffrer(g, f, p);
+            e.Calcul(ou, g, Style::Decimales);
+            break;
+          case kEcart:
+            g = sur(Fonction::EcartTypeCompare, Fonction::EcartTypeStadeCompare,
+                    0);
+            Chiffrer(g, f, p);
+            if (f.oeufs > 0 && f.poles[p] == 0) g.resultat = Resultat::Absent;
+            e.Calcul(ou, g, Style::Decimales);
+            break;
+          default:  // kMoyenneTous
+            g = sur(Fonction::Moyenne, Fonction::MoyenneStade, 0);
+            if (f.oeufs == 0)
+              g.resultat = Resultat::AucunOeuf;
+            else
+              g.valeur = static_cast<double>(f.sommes[p]) / f.oeufs;
+            e.Calcul(ou, g, Style::Decimales);
+        }
+      }
+    };
+    if (n == 0)
       e.Nombre(col, 0);
-      for (int t = 1; t <= 4; ++t) texte(Decaler(col, t), aucun);
-    } else {
+    else
       e.Calcul(col,
                sur(Fonction::NbNonNul, Fonction::NonNulsStade, f.poles[p]));
-      Formule g = Calcul(Fonction::Part, Adresse('C', ligne), 0);
-      g.b = Adresse(col, ligne);
-      if (f.oeufs == 0)
-        g.resultat = Resultat::AucunOeuf;
-      else
-        g.valeur = static_cast<double>(f.poles[p]) / f.oeufs;
-      e.Calcul(Decaler(col, 1), g, Style::Pourcentage);
-      g = sur(Fonction::MoyenneNonNuls, Fonction::MoyenneNonNulsStade, 0);
-      Chiffrer(g, f, p);
-      e.Calcul(Decaler(col, 2), g, Style::Decimales);
-      g = sur(Fonction::EcartType, Fonction::EcartTypeStade, 0);
-      Chiffrer(g, f, p);
-      e.Calcul(Decaler(col, 3), g, Style::Decimales);
-      g = sur(Fonction::Moyenne, Fonction::MoyenneStade, 0);
-      if (f.oeufs == 0)
-        g.resultat = Resultat::AucunOeuf;
-      else
-        g.valeur = static_cast<double>(f.sommes[p]) / f.oeufs;
-      e.Calcul(Decaler(col, 4), g, Style::Decimales);
-    }
-    // The test against the reference, where there is one: its p and
-    // Holm's, given their values once every test is made.
-    if (!teste) {
-      const char* pourquoi = tous ? kStadesMeles
-                             : reference
-                                 ? kReference
-                                 : TexteResultat(Resultat::MoinsDeTrois);
-      for (int t = 5; t <= 6; ++t) texte(Decaler(col, t), pourquoi);
-      continue;
-    }
-    Test test{};
-    const Zone aide = Adresse(aides[p], ligne);
-    Formule montre = Calcul(Fonction::TexteP, aide, 0);
-    montre.b = aide;
-    e.Calcul(Decaler(col, 5), montre, Style::ValeurP);
-    test.cellules[3] = ecrites.size() - 1;
-    montre.b = Adresse(Decaler(aides[p], 2), ligne);
-    e.Calcul(Decaler(col, 6), montre, Style::ValeurP);
-    test.cellules[4] = ecrites.size() - 1;
-    tests.push_back(test);
+    figures(1, kFiguresPole);
   }
-  // The helpers, right of the table: each p value, Holm's factor, the
-  // adjusted p; -1 where there is no test.
-  size_t t = tests.size() - (teste ? 2 : 0);
-  for (int p = 0; p < 2; ++p) {
-    if (!teste) {
-      for (int h = 0; h < 3; ++h) e.Nombre(Decaler(aides[p], h), kSansTest);
-      continue;
-    }
-    Test& test = tests[t++];
-    const Zone aide = Adresse(aides[p], ligne);
-    const Zone references = Plage(static_cast<char>('C' + p), kLigneOeuf1,
-                                  kLigneOeuf1 - 1 + n_ref, ref.feuille);
-    Formule g = Calcul(Fonction::TestWelch, references, 0);
-    g.b = Plage(static_cast<char>('C' + p), kLigneOeuf1, kLigneOeuf1 - 1 + n,
-                c.feuille);
-    g.cle = cle;
-    g.valeur = test.p = Welch(AvecCellules(ref, DuStade(ref, f.stade), p),
-                              AvecCellules(c, f.oeufs > 0 ? &f : nullptr, p));
-    e.Calcul(aides[p], g);
-    test.cellules[0] = ecrites.size() - 1;
-    for (int h = 1; h <= 2; ++h) {
-      Formule holm =
-          Calcul(h == 1 ? Fonction::FacteurHolm : Fonction::AjusteHolm, aide,
-                 kSansTest);
-      holm.b = p_values[0];
-      holm.cle = p_values[1];
-      e.Calcul(Decaler(aides[p], h), holm);
-      test.cellules[h] = ecrites.size() - 1;
-    }
-  }
+  // The helpers right of the table, in the order of their columns.
+  if (teste)
+    for (int h = 0; h < 4; ++h) e.Calcul(aides[h], helpers[h]);
 }
 
 // The charts' copy of stage `s` of each counting on the current row: the
@@ -465,21 +482,18 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
   std::sort(avec_oeufs.begin(), avec_oeufs.end());
   avec_oeufs.erase(std::unique(avec_oeufs.begin(), avec_oeufs.end()),
                    avec_oeufs.end());
-  // The rows' stages: every one a correction may give, and those beyond.
-  std::vector<int32_t> stades;
-  for (int32_t stade = 1; stade <= NombreStades; ++stade)
-    stades.push_back(stade);
-  for (const int32_t stade : avec_oeufs)
-    if (stade < 1 || stade > NombreStades) stades.push_back(stade);
-  std::sort(stades.begin(), stades.end());
+  // The rows' stages: those some counting has.
+  const std::vector<int32_t>& stades = avec_oeufs;
 
-  // The table from A; right of it the hidden helpers of the tests, per pole
-  // the p value, Holm's factor and the adjusted p; then the charts' copies:
-  // per pole the means, and beside them their eggs with cells, each under
-  // the stages, one column per counting.
+  // The table from A; right of it the hidden helpers: per pole Welch's p
+  // value, per pole Fisher's, then the draws 0 to NombreOeufsMax of Fisher's
+  // tables; then the charts' copies: per pole the means, and beside them their
+  // eggs with cells, each under the stages, one column per counting.
   cmp.cachee = Decaler(kColonneAV, 2 * kFiguresPole);
-  cmp.cachee_fin = Decaler(cmp.cachee, 5);
-  const Colonne aides[2] = {cmp.cachee, Decaler(cmp.cachee, 3)};
+  cmp.cachee_fin = Decaler(cmp.cachee, 4);
+  const Colonne aides[4] = {cmp.cachee, Decaler(cmp.cachee, 1),
+                            Decaler(cmp.cachee, 2), Decaler(cmp.cachee, 3)};
+  const Colonne tirages = Decaler(cmp.cachee, 4);
   cmp.copie = Decaler(cmp.cachee_fin, 2);
   Colonne copies[2][2];  // [pole][means, eggs with cells]
   for (int p = 0; p < 2; ++p)
@@ -515,17 +529,19 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     }
 
   const int32_t premiere = e.Courante() + 1;
-  const int32_t lignes = static_cast<int32_t>(stades.size() + 1) * k;
-  Zone p_values[2];
-  for (int p = 0; p < 2; ++p)
-    p_values[p] = Plage(aides[p], premiere, premiere + lignes - 1);
-  std::vector<Test> tests;
+  const Zone tableaux = Plage(tirages, premiere, premiere + NombreOeufsMax);
+  // The draws of Fisher's tables, one a row from the table's first.
+  int32_t tire = 0;
+  const auto tirer = [&] {
+    if (tire <= NombreOeufsMax) e.Nombre(tirages, tire++);
+  };
   std::vector<Cellule>& ecrites = cmp.comparaison.cellules;
   size_t copiees = 0;  // the stages of the charts' copy written
   for (size_t r = 0; r <= stades.size(); ++r) {
     const bool tous = r == stades.size();
     const int32_t stade = tous ? 0 : stades[r];
     const Zone cle = Adresse('A', e.Courante() + 1);
+    const int32_t ligne_ref = e.Courante() + 1;
     for (int i = 0; i < k; ++i) {
       const Compte& c = comptes[i];
       const Stade* s = tous ? &c.tous : DuStade(c, stade);
@@ -539,24 +555,49 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
       else if (i == 0)
         e.Nombre('A', stade, Style::Centre);
       e.Texte('B', cmp.noms[i].c_str());
-      EcrireRangee(e, ecrites, c, comptes[0], s != nullptr ? *s : aucun, tous,
-                   cle, aides, p_values, tests);
+      EcrireRangee(e, c, comptes[0], s != nullptr ? *s : aucun, tous, cle,
+                   ligne_ref, aides, tableaux);
       // A thin rule above each stage's rows and above those over every egg.
       if (i == 0 && r > 0)
         for (size_t j = debut; j < ecrites.size(); ++j) ecrites[j].filet = true;
+      tirer();
       if (copiees < avec_oeufs.size())
         EcrireCopie(e, comptes, avec_oeufs[copiees++], copies);
     }
   }
-  cmp.tests = Ajuster(tests, ecrites);
+  const int32_t derniere_ligne = e.Courante();
 
   for (Graphique& g : cmp.graphiques) g = Graphique{};
   e.Ligne();
+  tirer();
   for (const char* note : kNotes) {
     e.Ligne();
-    Cellule& c = e.Texte('A', note, nullptr, Style::Note);
-    c.avec_nombre = std::strstr(note, "%d") != nullptr;
-    c.nombre = cmp.tests;
+    e.Texte('A', note, nullptr, Style::Note);
+    tirer();
+  }
+  // The count of the per-stage tests, which follows a correction.
+  e.Ligne();
+  e.Texte('A', kNombreDeTests);
+  {
+    int32_t faits = 0;
+    for (const Cellule& c : ecrites)
+      if (c.genre == Genre::Calcul &&
+          (c.formule.fonction == Fonction::TexteFisher ||
+           c.formule.fonction == Fonction::TexteP) &&
+          c.formule.resultat == Resultat::Nombre)
+        ++faits;
+    Formule g = Calcul(
+        Fonction::NombreDeux,
+        Plage(Decaler(kColonneAV, kFisher), premiere, derniere_ligne), faits);
+    g.b = Plage(Decaler(kColonneAV, kWelch), premiere, derniere_ligne);
+    cmp.tests = faits;
+    e.Calcul('D', g);
+  }
+  tirer();
+  const int32_t fin_note = e.Courante();
+  while (tire <= NombreOeufsMax) {
+    e.Ligne();
+    tirer();
   }
   if (avec_oeufs.empty()) return;  // no eggs anywhere: no chart
   for (int p = 0; p < 2; ++p) {
@@ -584,6 +625,6 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     g.legende_en_bas = true;
     // One empty row under the note, then the charts one under the other,
     // each 18 rows high.
-    g.ligne = e.Courante() + 2 + 20 * p;
+    g.ligne = fin_note + 2 + 20 * p;
   }
 }

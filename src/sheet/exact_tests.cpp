@@ -57,3 +57,26 @@ Welch TestDeWelch(const Echantillon& x, const Echantillon& y) {
   w.haut = w.difference + q * ecart;
   return w;
 }
+
+std::vector<double> Holm(const std::vector<double>& p, double ecart) {
+  std::vector<double> tries = p;
+  std::sort(tries.begin(), tries.end());
+  const size_t m = tries.size();
+  // The factor of each p value in order, and the greatest up to each.
+  std::vector<double> plus_grands(m);
+  for (size_t j = 0; j < m; ++j) {
+    const size_t moins = static_cast<size_t>(
+        std::lower_bound(tries.begin(), tries.end(), tries[j] * (1 - ecart)) -
+        tries.begin());
+    const double facteur = static_cast<double>(m - moins) * tries[j];
+    plus_grands[j] = std::max(facteur, j > 0 ? plus_grands[j - 1] : 0);
+  }
+  std::vector<double> ajustes;
+  for (double v : p) {
+    const size_t jusqu_a = static_cast<size_t>(
+        std::upper_bound(tries.begin(), tries.end(), v * (1 + ecart)) -
+        tries.begin());
+    ajustes.push_back(std::min(1.0, plus_grands[jusqu_a - 1]));
+  }
+  return ajustes;
+}

@@ -7,6 +7,7 @@
 #define COMPTAGE_SHEET_EXACT_TESTS_H_
 
 #include <cstdint>
+#include <vector>
 
 /// A 95 % interval.
 struct Intervalle {
@@ -38,5 +39,12 @@ struct Welch {
   double degres;  ///< the degrees of freedom
 };
 Welch TestDeWelch(const Echantillon& x, const Echantillon& y);
+
+/// Holm's adjusted p values of the p values `p`, in their order: each
+/// one's the greatest (m - k) p_(k) of the p values up to it in rank (m
+/// the tests, p_(k) the k-th smallest from 0), at most 1, as R's
+/// p.adjust(p, "holm"). Two p values closer than `ecart` of the greater
+/// tie: one test computed two ways differs in its last bits.
+std::vector<double> Holm(const std::vector<double>& p, double ecart = 1e-12);
 
 #endif  // COMPTAGE_SHEET_EXACT_TESTS_H_

@@ -51,34 +51,78 @@ enum class Fonction : uint8_t {
   /// T.TEST(SI / IF((sa=cle)*(a<>0);a);SI / IF((sb=cle)*(b<>0);b);2;3),
   /// sa and sb the stages of a's and b's rows, column B of their sheets.
   TestWelch,
-  /// Holm's factor of the p value a among those of the ranges b and cle
-  /// (-1 and -2: no test): SI / IF(a<0;-1;(m-k)*a), m the tests, k those
-  /// whose p is below a (by more than kEcartP of it).
-  FacteurHolm,
-  /// An array formula: Holm's adjusted p of the p value a, MIN(1;MAX over
-  /// the p of b and cle up to a (and kEcartP of it) of their factors, each
-  /// one column right of its p); -1 where a is no test.
-  AjusteHolm,
-  /// SI / IF(a<0;SI / IF(a=-1;"non testé (n < 3)";"non testé (écart type
-  /// nul)");b): the p value a, or the adjusted one b, as a test gave it.
+  /// Welch's test against the reference as a comparison's row shows it:
+  /// a its p value (a TestWelch), b the cell of the row's eggs with cells
+  /// at the pole, cle the reference's on its row of the stage; each row's
+  /// eggs in column C, the mean over eggs with cells kDecalageMoyenne
+  /// columns right of its eggs with cells, their standard deviation
+  /// kDecalageEcart right. SI / IF(OU / OR(Cb=0;Ccle=0);"non testé : aucun
+  /// œuf";SI / IF(a<0;SI / IF(a=-1;"non testé : moins de 3 œufs avec
+  /// cellules d'un côté";"non testé (écart type nul)");figure)), the figure
+  /// being: the p value a,
   TexteP,
+  /// the difference of the means, the row's less the reference's,
+  DifferenceWelch,
+  /// and the bounds of its 95 % interval, difference -/+ q SQRT(v), v =
+  /// sb^2/b + scle^2/cle, q the t quantile of Welch's degrees of freedom
+  /// d = v^2/((sb^2/b)^2/(b-1) + (scle^2/cle)^2/(cle-1)) written through
+  /// BETA.INVERSE.N / BETA.INV(1/20;d/2;1/2) = d/(d+q^2) (a spreadsheet's
+  /// own t quantile may truncate d).
+  BasWelch,
+  HautWelch,
+  /// The exact 95 % interval of a proportion (Clopper-Pearson) of a eggs
+  /// with cells among b: SI / IF(b=0;"Aucun œuf";SI / IF(a=0;0;
+  /// BETA.INVERSE.N / BETA.INV(1/40;a;b-a+1))),
+  BorneBasse,
+  /// SI / IF(b=0;"Aucun œuf";SI / IF(a=b;1;BETA.INVERSE.N / BETA.INV(39/40;
+  /// a+1;b-a))).
+  BorneHaute,
+  /// An array formula: Fisher's exact two-sided p value of the b eggs with
+  /// cells of the reference against the a of the row, among their eggs in
+  /// column C of each one's row, over the tables of the helper column cle
+  /// (0 to NombreOeufsMax), those of hypergeometric probability
+  /// LOI.HYPERGEOMETRIQUE / HYPGEOMDIST at most (1+1E-7) times the one
+  /// seen: -1 when a side has no egg, 1 when every egg or none has cells.
+  TestFisher,
+  /// SI / IF(a<0;"non testé : aucun œuf";a): Fisher's p value a as a row
+  /// shows it.
+  TexteFisher,
+  /// The EcartType and EcartTypeStade of a comparison, "Absent" where no
+  /// egg has cells, as the mean beside it.
+  EcartTypeCompare,
+  EcartTypeStadeCompare,
+  /// SI / IF(a=0;"non testé : aucun œuf";"référence"): the tests' cells
+  /// of the reference's row, whose eggs are in a.
+  TexteReference,
+  /// NB / COUNT(a;b;a';b'): the numbers of two ranges of a comparison's
+  /// first pole and of the same two of its second, a' and b', kFiguresPole
+  /// columns right.
+  NombreDeux,
 };
 
-/// Two p values closer than this part of the greater are the same to
-/// Holm's adjustment: one test computed two ways differs in its last bits.
-constexpr double kEcartP = 1e-12;
+/// The columns of each pole on a comparison's rows.
+constexpr int kFiguresPole = 12;
+
+/// Where a comparison's row holds a pole's mean over the eggs with cells
+/// and its standard deviation, from its eggs with cells.
+constexpr int kDecalageMoyenne = 5;
+constexpr int kDecalageEcart = 6;
 
 /// Whether a formula computing `fonction` is an array formula.
 bool EstMatricielle(Fonction fonction);
 
 /// What a formula computes in place of a number: a text that says why.
 enum class Resultat : uint8_t {
-  Nombre,        ///< `valeur`
-  Absent,        ///< "Absent": no egg with cells at the pole
-  AucunOeuf,     ///< "Aucun œuf": no egg of the stage
-  MoinsDeDeux,   ///< "n < 2": fewer than two eggs with cells at the pole
-  MoinsDeTrois,  ///< "non testé (n < 3)": a side of a test is too small
-  SansEcart,     ///< "non testé (écart type nul)": neither side varies
+  Nombre,       ///< `valeur`
+  Absent,       ///< "Absent": no egg with cells at the pole
+  AucunOeuf,    ///< "Aucun œuf": no egg of the stage
+  MoinsDeDeux,  ///< "n < 2": fewer than two eggs with cells at the pole
+  /// "non testé : moins de 3 œufs avec cellules d'un côté": a side of a
+  /// test is too small
+  MoinsDeTrois,
+  SansEcart,  ///< "non testé (écart type nul)": neither side varies
+  SansOeuf,   ///< "non testé : aucun œuf": a side of a test has no egg
+  Reference,  ///< "référence": the reference's own row
 };
 
 /// The text of `resultat` as the workbook shows it (UTF-8); "" for Nombre.

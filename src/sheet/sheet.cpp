@@ -86,7 +86,9 @@ Formule Calcul(Fonction fonction, const Zone& a, double valeur) {
 
 void Chiffrer(Formule& f, const Stade& s, int p) {
   const bool ecart = f.fonction == Fonction::EcartType ||
-                     f.fonction == Fonction::EcartTypeStade;
+                     f.fonction == Fonction::EcartTypeStade ||
+                     f.fonction == Fonction::EcartTypeCompare ||
+                     f.fonction == Fonction::EcartTypeStadeCompare;
   f.valeur = 0;
   f.resultat = Resultat::Nombre;
   if (s.oeufs == 0)

@@ -44,7 +44,7 @@ enum class Style : uint8_t {
   EnteteNombres,  ///< a header, aligned as the numbers under it
   Pourcentage,    ///< a fraction, as "83 %"
   Droite,         ///< a number as it is, or a text, aligned as numbers
-  ValeurP,        ///< a p value: four decimals, below 0.0001 as 1.2E-05
+  ValeurP,        ///< a p value: four decimals, below 0.0001 "< 0,0001"
   Centre,         ///< a stage's number, centred under its header
   EnteteCentre,   ///< a header centred over its numbers
 };

@@ -46,7 +46,7 @@ void Former(lxw_format* f, Style style) {
       break;
     case Style::ValeurP:
       // The decimal point is the spreadsheet's own (a comma in French).
-      format_set_num_format(f, "[<0.0001]0.0E+00;0.0000");
+      format_set_num_format(f, "[<0.0001]\"< 0,0001\";0.0000");
       format_set_align(f, LXW_ALIGN_RIGHT);
       break;
     case Style::Decimales:
@@ -318,9 +318,14 @@ std::vector<Largeur> LargeursComparaison(const Comparaison& c) {
   std::vector<Largeur> largeurs = {{0, 0, 22}, {1, 1, 20}, {2, 2, 10}};
   for (int p = 0; p < 2; ++p) {
     const lxw_col_t debut = col(Decaler(kColonneAV, kFiguresPole * p));
-    largeurs.push_back({debut, static_cast<lxw_col_t>(debut + 4), 12});
+    // Its p values wide enough for the texts that say why there is none.
+    largeurs.push_back({debut, static_cast<lxw_col_t>(debut + 3), 11});
+    largeurs.push_back({static_cast<lxw_col_t>(debut + 4),
+                        static_cast<lxw_col_t>(debut + 4), 26});
     largeurs.push_back({static_cast<lxw_col_t>(debut + 5),
-                        static_cast<lxw_col_t>(debut + 6), 24});
+                        static_cast<lxw_col_t>(debut + 10), 11});
+    largeurs.push_back({static_cast<lxw_col_t>(debut + 11),
+                        static_cast<lxw_col_t>(debut + 11), 26});
   }
   largeurs.push_back({static_cast<lxw_col_t>(col(c.copie) - 1),
                       static_cast<lxw_col_t>(col(c.copie) - 1), 3});

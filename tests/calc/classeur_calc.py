@@ -102,8 +102,8 @@ COMPARAISONS = {"comparaison": ["exemple", "au_dela", "sans_cellules"],
                 "apostrophe": ["exemple", "lot d'essai"],
                 "essai": ["temoin", "traite1", "traite2"]}
 # The texts of a p value where there is none.
-SANS_P = {"référence", "non testé (n < 3)", "non testé (écart type nul)",
-          "non testé (stades mêlés)"}
+SANS_P = {"référence", modele.MOINS_DE_TROIS, modele.SANS_ECART,
+          modele.AUCUN_TEST, "non testé (stades mêlés)"}
 
 # A formula's stored value, <f>...</f><v>...</v> (an array formula's <f>
 # has attributes), in a sheet's XML.
@@ -271,9 +271,9 @@ class Classeur(unittest.TestCase):
                     self.assertEqual(set(modele.MOTS), textes)
                     continue
                 # The comparison's table: its rows those of the eggs as
-                # saved (a stage a correction empties keeps its rows), its
-                # figures those of the corrected eggs. Its note's count of
-                # tests is a text of the save, as its charts are.
+                # saved (a stage a correction empties keeps its rows, one
+                # it brings has none), its figures those of the corrected
+                # eggs, and so is its count of the per-stage tests.
                 c = lu["Comparaison"]
                 feuilles = list(lu)[1:-1]
                 sauves = [SESSIONS.get(s) or ESSAI[s] for s in sessions]
@@ -281,7 +281,7 @@ class Classeur(unittest.TestCase):
                     feuilles, [corrige(s) for s in sessions],
                     {o[0] for oeufs in sauves for o in oeufs})
                 for (ligne, col), a in attendu.items():
-                    if ligne <= 2 or len(col) > 1 or col < "C":
+                    if ligne <= 2 or col in ("A", "B"):
                         continue
                     v = c.get((ligne, col), (None, None))[1]
                     self.assertTrue(pareil(a, v), (ligne, col, a, v))

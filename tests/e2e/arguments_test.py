@@ -433,19 +433,20 @@ class Comparaison(Cas):
         # Nothing else in the table's columns; right of it the hidden
         # helpers, then an empty narrow column, then the charts' copy.
         for cle in c:
-            if len(cle[1]) == 1 and cle[1] <= "Q":
+            if cle[1] in modele.COMPARAISON_COLONNES:
                 self.assertIn(cle, attendu)
         feuille = classeur.openpyxl.load_workbook(chemin)["Comparaison"]
         self.assertEqual("C3", feuille.freeze_panes)
-        cachees = feuille.column_dimensions["R"]
-        self.assertEqual((True, 18, 23), (bool(cachees.hidden), cachees.min,
+        # Hidden: Welch's and Fisher's p values per pole, Fisher's draws.
+        cachees = feuille.column_dimensions["AB"]
+        self.assertEqual((True, 28, 32), (bool(cachees.hidden), cachees.min,
                                           cachees.max))
-        self.assertFalse([p for p in c if p[1] == "X"])
+        self.assertFalse([p for p in c if p[1] == "AG"])
         larges = classeur.largeurs(chemin, "Comparaison")
-        self.assertLess(larges.get("X", 0), 5)
+        self.assertLess(larges.get("AG", 0), 5)
         for (ligne, col), (_, v) in c.items():
             if isinstance(v, (int, float)) and not isinstance(v, bool) and \
-                    col not in "RSTUVW":
+                    col not in ("AB", "AC", "AD", "AE", "AF"):
                 self.assertGreaterEqual(larges.get(col, 0), 10, (ligne, col))
         # The charts: one series per counting, named after its sheet, its
         # values the means copied as plain numbers, each bar labelled with
@@ -596,7 +597,7 @@ class Comparaison(Cas):
 
     def test_twenty_countings_of_two_thousand_stages(self):
         """Every egg at a stage of its own: a row per stage and counting
-        makes « Comparaison » 40,262 rows long, past 16-bit rows."""
+        makes « Comparaison » 40,022 rows long, past 16-bit rows."""
         comptages = [("lot %02d.csv" % g,
                       [(13 + 100 * g + n, (n + g) % 5, n % 3)
                        for n in range(100)]) for g in range(20)]
@@ -606,14 +607,18 @@ class Comparaison(Cas):
         self.assertEqual(0, statut)
         chemin = os.path.join(self.dossier, "etages.xlsx")
         self.verifier_comparaison(chemin, comptages)
-        # The rows past 32,767 as the sheet's XML names them: Holm's factor
-        # of the last stage's last counting, over every row of the table.
+        # The rows past 32,767 as the sheet's XML names them: Fisher's
+        # test of the last stage's last counting, against the reference's
+        # row of that stage, and the count of the tests over every row of
+        # the table.
         with zipfile.ZipFile(chemin) as z:
             xml = z.read("xl/worksheets/sheet1.xml").decode()
-        debut = xml.index('<c r="V40242"')
-        self.assertIn('<f>IF(U40242&lt;0,-1,(COUNTIF(R3:R40262,"&gt;=0")',
+        debut = xml.index('<c r="AD40002"')
+        self.assertIn('IF(OR(C39983=0,C40002=0),-1,',
                       xml[debut:debut + 200])
-        self.assertIn('<c r="A40243"', xml)
+        self.assertIn('<c r="A40003"', xml)
+        self.assertIn('<f>COUNT(H3:H40022,O3:O40022,T3:T40022,AA3:AA40022)'
+                      '</f>', xml)
 
     def test_the_name_step(self):
         """.csv replaced, .xlsx added or kept; a workbook there is replaced
