@@ -17,11 +17,17 @@
      floor's. The .csv and the console of both must be the same bytes;
   4. what comparing costs: the comparison workbook of 2 and of 20 countings
      of 100 eggs, in instructions (callgrind) and peak resident memory, and
-     the cost of one counting at 20 as a ratio to its cost at 2.
+     the cost of one counting at 20 as a ratio to its cost at 2;
+  5. of that, what the stage-adjusted model costs: bench/modele.cpp, built
+     here with c++ -O2 from src/sheet/stage_model.cpp, fits both poles of
+     line 4's eggs; its instructions (callgrind) with the fits less those
+     without, at 2 and at 20 countings, and the cost of one counting at 20
+     as a ratio to its cost at 2.
 
 Usage: python3 bench/bench.py [PROGRAM]   (default build/comptage)
 Needs valgrind, GNU time and a C compiler with libxlsxwriter-dev for 3,
-valgrind and GNU time for 4.
+valgrind and GNU time for 4, valgrind and a C++ compiler with Eigen's and
+Boost's headers for 5.
 The programs read the input from a file and write to /dev/null, several
 times; each timed figure is the median of the runs.
 """
@@ -177,6 +183,30 @@ def comparaison(programme, dossier):
           % (par_comptage[20] / par_comptage[2], pics[20] / 1024))
 
 
+def modele(dossier):
+    """Line 5: the stage-adjusted model alone, in instructions: its fits
+    of both poles of line 4's eggs, at 2 and at 20 countings."""
+    binaire = os.path.join(dossier, "modele")
+    subprocess.run(["c++", "-O2", "-std=c++17", "-I",
+                    os.path.join(RACINE, "src"), "-isystem",
+                    "/usr/include/eigen3", "-o", binaire,
+                    os.path.join(RACINE, "bench", "modele.cpp"),
+                    os.path.join(RACINE, "src", "sheet", "stage_model.cpp")],
+                   check=True)
+    vide = os.path.join(dossier, "vide.txt")
+    open(vide, "w").close()
+    par_comptage = {}
+    for k in (2, 20):
+        avec, _, _ = instructions([binaire, str(k), "1"], vide, dossier)
+        sans, _, _ = instructions([binaire, str(k), "0"], vide, dossier)
+        par_comptage[k] = (avec - sans) / k
+        print("5. the model of %d countings of 100 eggs, both poles: "
+              "%.2f M instructions, %.3f M per counting"
+              % (k, (avec - sans) / 1e6, par_comptage[k] / 1e6))
+    print("5. per counting, 20 against 2: ratio %.3f (target <= 2)"
+          % (par_comptage[20] / par_comptage[2]))
+
+
 def main():
     programme = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                                 os.path.join(RACINE, "build", "comptage"))
@@ -203,6 +233,7 @@ def main():
 
         plancher(programme, cent, dossier)
         comparaison(programme, dossier)
+        modele(dossier)
 
 if __name__ == "__main__":
     main()
