@@ -132,3 +132,65 @@ TEST(ExactTests, WelchAsR) {
 }
 
 }  // namespace
+
+// Strata of two countings' eggs at a stage, as a comparison gives them to
+// Mantel and Haenszel: a strong effect, none, a small |delta| (below 1/2:
+// no continuity correction), strata of two eggs, a stratum with one kind
+// of egg only, and a ratio of 0 and an infinite one.
+const std::vector<Strate> kStrates[] = {
+    {{6, 2, 2, 6}, {5, 3, 1, 7}, {7, 1, 3, 5}},
+    {{4, 4, 4, 4}, {2, 3, 2, 3}},
+    {{3, 2, 3, 3}, {1, 1, 2, 1}, {2, 2, 2, 1}},
+    {{1, 0, 0, 1}, {0, 1, 1, 0}, {1, 0, 1, 0}, {2, 1, 0, 3}},
+    {{5, 0, 5, 0}, {3, 4, 1, 6}, {0, 6, 0, 5}},
+    {{4, 1, 0, 5}, {3, 2, 0, 4}},
+    {{0, 5, 3, 2}, {1, 0, 4, 0}},
+};
+
+// R's mantelhaen.test of each set of strata, its table of rows REF, C and
+// columns TRUE, FALSE (with cells or not): its estimate is the reference's
+// odds over the counting's, so that the program's ratio, the counting's
+// over the reference's, is its inverse, the bounds inverted and swapped,
+// the p the same.
+TEST(ExactTests, MantelHaenszelAsR) {
+  std::ostringstream r;
+  r << "l <- list(";
+  bool premier = true;
+  for (const auto& strates : kStrates) {
+    r << (premier ? "" : ", ") << "c(";
+    for (size_t j = 0; j < strates.size(); ++j) {
+      const Strate& t = strates[j];
+      r << (j ? ", " : "") << t.a << ", " << t.c << ", " << t.b << ", " << t.d;
+    }
+    r << ")";
+    premier = false;
+  }
+  r << "); for (x in l) { m <- mantelhaen.test(array(x, dim = c(2, 2, "
+       "length(x) / 4))); cat(sprintf(\"%.17g\", c(m$estimate, m$conf.int, "
+       "m$p.value)), sep = \"\\n\") }";
+  const std::vector<double> attendus = SelonR(r.str());
+  if (attendus.empty()) GTEST_SKIP() << "Rscript is not available here";
+  ASSERT_EQ(4 * std::size(kStrates), attendus.size());
+  size_t i = 0;
+  for (const auto& strates : kStrates) {
+    SCOPED_TRACE(i / 4);
+    const EffetMH e = MantelHaenszel(Sommer(strates));
+    ASSERT_TRUE(e.estimable);
+    EXPECT_TRUE(Proche(e.p, attendus[i + 3]));
+    const double estimation = attendus[i];
+    if (estimation == 0 || std::isinf(estimation)) {
+      // R's 0 is the program's infinite ratio, and the other way round.
+      EXPECT_EQ(estimation == 0, std::isinf(e.rapport));
+      EXPECT_EQ(std::isinf(estimation), e.rapport == 0);
+      EXPECT_FALSE(e.intervalle);
+    } else {
+      ASSERT_TRUE(e.intervalle);
+      EXPECT_TRUE(Proche(e.rapport, 1 / estimation));
+      EXPECT_TRUE(Proche(e.bas, 1 / attendus[i + 2]));
+      EXPECT_TRUE(Proche(e.haut, 1 / attendus[i + 1]));
+    }
+    i += 4;
+  }
+  // No stratum with both kinds of egg: nothing to estimate.
+  EXPECT_FALSE(MantelHaenszel(Sommer({{3, 0, 2, 0}, {0, 2, 0, 1}})).estimable);
+}

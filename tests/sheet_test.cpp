@@ -9,12 +9,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "oeufs.h"
 #include "sheet/comparison.h"
@@ -91,6 +99,10 @@ Valeur Lire(const Index_& index, Colonne col, int32_t ligne) {
       return {c.formule.valeur, Resultat::Nombre, true};
     if (c.genre == Genre::Calcul)
       return {c.formule.valeur, c.formule.resultat, true};
+    // A text a formula gives back as it is: the block's "non estimable".
+    if (c.genre == Genre::Texte &&
+        string(c.texte) == TexteResultat(Resultat::NonEstimable))
+      return {0, Resultat::NonEstimable, true};
   }
   return {0, Resultat::Nombre, false};
 }
@@ -329,6 +341,76 @@ Valeur Calculer(const Formule& m, const Index_& ici,
     }
     case Fonction::TexteReference:
       return mot(a.at(0).v == 0 ? Resultat::SansOeuf : Resultat::Reference);
+    case Fonction::SommeMH: {
+      // Each stage's first row (a number in A) pairs the reference's row
+      // in a with the counting's in b; their eggs in column C.
+      Zone stades = m.a, n_a = m.a, n_b = m.b;
+      stades.colonne = 'A';
+      n_a.colonne = n_b.colonne = 'C';
+      const std::vector<Valeur> s = Valeurs(stades, ici, feuilles),
+                                na = Valeurs(n_a, ici, feuilles),
+                                nb = Valeurs(n_b, ici, feuilles);
+      EXPECT_EQ(a.size(), b.size());
+      double somme = 0;
+      for (size_t j = 0; j < a.size(); ++j) {
+        if (!s[j].existe || na[j].v == 0 || nb[j].v == 0) continue;
+        const double ka = a[j].v, kb = b[j].v, sa = na[j].v - ka,
+                     sb = nb[j].v - kb, n = na[j].v + nb[j].v;
+        const double r = ka * sb / n, q = kb * sa / n;
+        const double termes[7] = {
+            r,
+            q,
+            (ka + sb) / n * r,
+            (ka + sb) / n * q + (sa + kb) / n * r,
+            (sa + kb) / n * q,
+            ka - na[j].v * (ka + kb) / n,
+            na[j].v * nb[j].v * (ka + kb) * (sa + sb) / (n * n * (n - 1))};
+        somme += termes[m.terme];
+      }
+      return nombre(somme);
+    }
+    case Fonction::RapportMH:
+    case Fonction::BasMH:
+    case Fonction::HautMH:
+    case Fonction::PMH: {
+      double v[7];
+      for (int j = 0; j < 7; ++j) {
+        Zone z = m.a;
+        z.colonne = Decaler(z.colonne, j);
+        v[j] = Valeurs(z, ici, feuilles).at(0).v;
+      }
+      const double r = v[0], q = v[1];
+      if (r + q == 0) return mot(Resultat::NonEstimable);
+      if (m.fonction == Fonction::RapportMH)
+        return r == 0 ? mot(Resultat::Infini) : nombre(q / r);
+      if (m.fonction == Fonction::PMH) {
+        // The chi-squared law of one degree's tail: erfc(sqrt(x / 2)).
+        const double d = std::fabs(v[5]) - (std::fabs(v[5]) >= 0.5 ? 0.5 : 0);
+        return nombre(std::erfc(std::sqrt(d * d / v[6] / 2)));
+      }
+      if (r == 0 || q == 0) return mot(Resultat::NonEstimable);
+      const double ecart = std::sqrt(v[2] / (2 * r * r) + v[3] / (2 * r * q) +
+                                     v[4] / (2 * q * q));
+      const double z = 1.959963984540054;  // R's qnorm(0.975)
+      return nombre(std::exp(std::log(q / r) +
+                             (m.fonction == Fonction::BasMH ? -z : z) * ecart));
+    }
+    case Fonction::Controle: {
+      // Each egg's row times its code, times the counting's place.
+      Zone av = m.a, ar = m.a;
+      av.colonne = Decaler(m.a.colonne, 1);
+      ar.colonne = Decaler(m.a.colonne, 2);
+      const std::vector<Valeur> vav = Valeurs(av, ici, feuilles),
+                                var = Valeurs(ar, ici, feuilles);
+      double somme = 0;
+      for (size_t j = 0; j < a.size(); ++j)
+        somme += double(m.a.debut + int32_t(j)) *
+                 (a[j].v + 997 * vav[j].v + 994009 * var[j].v);
+      return nombre(m.terme * somme);
+    }
+    case Fonction::Recalculer:
+      if (a.at(0).v != b.at(0).v) return mot(Resultat::ARecalculer);
+      return cle;
     case Fonction::TexteFisher:
       if (a.at(0).v < 0) return mot(Resultat::SansOeuf);
       return a.at(0);
@@ -898,7 +980,7 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   for (size_t r = 0; r <= stades.size(); ++r)
     for (int i = 0; i < k; ++i) {
       const bool tous = r == stades.size();
-      const int32_t ligne = 3 + int32_t(r) * k + i;
+      const int32_t ligne = cmp.premiere + int32_t(r) * k + i;
       const string ou = std::to_string(ligne);
       const Valeur a = Lire(ici, 'A', ligne);
       if (i == 0 && !tous) {
@@ -1049,15 +1131,16 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
     const Graphique& g = cmp.graphiques[p];
     ASSERT_TRUE(g.present);
     EXPECT_EQ(k, g.series);
-    EXPECT_EQ(3, g.premiere);
-    EXPECT_EQ(3 + int32_t(avec_oeufs.size()) - 1, g.derniere);
+    EXPECT_EQ(cmp.premiere, g.premiere);
+    EXPECT_EQ(cmp.premiere + int32_t(avec_oeufs.size()) - 1, g.derniere);
     for (int32_t l = g.premiere; l <= g.derniere; ++l) {
       const int32_t stade = avec_oeufs[l - g.premiere];
       EXPECT_EQ(stade, Lire(ici, g.categories, l).v);
       const int32_t table =
-          3 + int32_t(std::find(stades.begin(), stades.end(), stade) -
-                      stades.begin()) *
-                  k;
+          cmp.premiere +
+          int32_t(std::find(stades.begin(), stades.end(), stade) -
+                  stades.begin()) *
+              k;
       for (int i = 0; i < k; ++i) {
         const Valeur moyenne =
             Lire(ici, Decaler('D', kFiguresPole * p + 5), table + i);
@@ -1112,7 +1195,7 @@ struct PStocke {
   Resultat montre;
 };
 PStocke PAuRang(const Comparaison& cmp, int k, int bloc, int i) {
-  const int32_t ligne = 3 + bloc * k + i;
+  const int32_t ligne = cmp.premiere + bloc * k + i;
   PStocke s{-9, Resultat::Nombre};
   for (const Cellule& c : cmp.comparaison.cellules) {
     if (c.ligne != ligne || c.genre != Genre::Calcul) continue;
@@ -1402,6 +1485,37 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
       {Fonction::NombreDeux, {"=COUNT(#,#,#,#)", "abPQ"}},
       {Fonction::TexteReference,
        {"=IF(#=0,\"non testé : aucun œuf\",\"référence\")", "a"}},
+      // Digits: a's row, that many columns right.
+      {Fonction::RapportMH,
+       {"=IF(#+#=0,\"non estimable\",IF(#=0,\"infini\",#/#))", "01010"}},
+      {Fonction::BasMH,
+       {"=IF(OR(#=0,#=0),\"non estimable\",EXP(LN(#/#)-NORMSINV(39/40)*SQRT("
+        "#/(2*#^2)+#/(2*#*#)+#/(2*#^2))))",
+        "01102030141"}},
+      {Fonction::HautMH,
+       {"=IF(OR(#=0,#=0),\"non estimable\",EXP(LN(#/#)+NORMSINV(39/40)*SQRT("
+        "#/(2*#^2)+#/(2*#*#)+#/(2*#^2))))",
+        "01102030141"}},
+      {Fonction::PMH,
+       {"=IF(#+#=0,\"non estimable\",CHIDIST((ABS(#)-IF(ABS(#)>=1/2,1/2,0))^2/"
+        "#,1))",
+        "01556"}},
+      {Fonction::Controle,
+       {"=%d*SUMPRODUCT(ROW(#)*(#+997*#+994009*#))", "aa12"}},
+      {Fonction::Recalculer,
+       {"=IF(#=#,#,\"à recalculer : comparer à nouveau\")", "abk"}},
+  };
+  // SommeMH's seven sums, by their term: r the stages of a's rows, column
+  // A; w, x the eggs of a's and b's rows.
+  const string somme_mh = "=SUM(IF(ISNUMBER(#)*(#>0)*(#>0),";
+  const std::pair<string, string> sommes_mh[7] = {
+      {"#*(#-#)/(#+#)", "axbwx"},
+      {"(#-#)*#/(#+#)", "wabwx"},
+      {"(#+#-#)*#*(#-#)/(#+#)^2", "axbaxbwx"},
+      {"((#+#-#)*(#-#)*#+(#-#+#)*#*(#-#))/(#+#)^2", "axbwabwabaxbwx"},
+      {"(#-#+#)*(#-#)*#/(#+#)^2", "wabwabwx"},
+      {"#-#*(#+#)/(#+#)", "awabwx"},
+      {"#*#*(#+#)*(#+#-#-#)/((#+#)^2*(#+#-1))", "wxabwxabwxwx"},
   };
   const auto meme = [](const Zone& x, const Zone& y) {
     return x.colonne == y.colonne && x.feuille == y.feuille &&
@@ -1424,14 +1538,28 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
           texte,
           EcrireFormule(texte, c.formule, Syntaxe::Classeur, cmp.noms.data()));
       const Lu lu = LireFormule(ecrit, cmp.noms);
-      const auto& attendu = formes.at(c.formule.fonction);
+      std::pair<string, string> attendu;
+      if (c.formule.fonction == Fonction::SommeMH) {
+        const auto& terme = sommes_mh[c.formule.terme];
+        attendu = {somme_mh + terme.first + ",0))", "rwx" + terme.second};
+      } else {
+        attendu = formes.at(c.formule.fonction);
+      }
+      const size_t poids = attendu.first.find("%d");
+      if (poids != string::npos)
+        attendu.first.replace(poids, 2, std::to_string(c.formule.terme));
       EXPECT_EQ(attendu.first, lu.forme) << ecrit;
       ASSERT_EQ(attendu.second.size(), lu.zones.size()) << ecrit;
       for (size_t i = 0; i < lu.zones.size(); ++i) {
         const char q = attendu.second[i];
-        Zone z = std::strchr("aAwP", q)     ? c.formule.a
+        Zone z = std::strchr("aAwPr", q)    ? c.formule.a
                  : std::strchr("bBxmsQ", q) ? c.formule.b
                                             : c.formule.cle;
+        if (q >= '0' && q <= '9') {
+          z = c.formule.a;
+          z.colonne = Decaler(z.colonne, q - '0');
+        }
+        if (q == 'r') z.colonne = 'A';
         if (q == 'A' || q == 'B') z.colonne = 'B';
         if (q == 'w' || q == 'x' || q == 'y') z.colonne = 'C';
         if (q == 'm' || q == 'n')
@@ -1463,10 +1591,14 @@ TEST(DisposerComparaison, RowsPast32767) {
   }
   Comparaison cmp;
   DisposerComparaison(comptages, cmp);
-  // The 2,000 stages, then every egg's, from row 3.
+  // The 2,000 stages, then every egg's, under the block of the effects
+  // (two rows of titles, four rows per counting but the reference, three
+  // notes) and the table's two rows of headers.
   const int32_t stades = k * NombreOeufsMax;
-  const int32_t derniere = 2 + (stades + 1) * k;
-  ASSERT_EQ(40022, derniere);
+  const int32_t p0 = cmp.premiere;
+  ASSERT_EQ(1 + 2 + 4 * (k - 1) + 3 + 3, p0);
+  const int32_t derniere = p0 - 1 + (stades + 1) * k;
+  ASSERT_EQ(40104, derniere);
   ASSERT_GE(cmp.comparaison.lignes, derniere);
   EXPECT_EQ(NomColonne(cmp.cachee), "AB");
   const Colonne tirages = Decaler(cmp.cachee, 4);
@@ -1477,9 +1609,9 @@ TEST(DisposerComparaison, RowsPast32767) {
     const string ou = NomColonne(c.colonne) + std::to_string(c.ligne);
     ASSERT_GE(c.ligne, 1) << ou;
     ASSERT_LE(c.ligne, cmp.comparaison.lignes) << ou;
-    if (c.ligne < 3 || c.ligne > derniere) continue;
-    const int32_t bloc = (c.ligne - 3) / k, i = (c.ligne - 3) % k;
-    const int32_t cle = 3 + bloc * k;  // the stage's first row
+    if (c.ligne < p0 || c.ligne > derniere) continue;
+    const int32_t bloc = (c.ligne - p0) / k, i = (c.ligne - p0) % k;
+    const int32_t cle = p0 + bloc * k;  // the stage's first row
     if (c.colonne == 'A' && i == 0 && bloc < stades) {
       EXPECT_EQ(Genre::Nombre, c.genre) << ou;
       EXPECT_EQ(NombreStades + 1 + bloc, c.nombre) << ou;
@@ -1495,8 +1627,8 @@ TEST(DisposerComparaison, RowsPast32767) {
         // Fisher's draws, 0 to 100 from the table's first row.
         EXPECT_EQ(Fonction::TestFisher, f.fonction) << ou;
         EXPECT_EQ(tirages, z->colonne) << ou;
-        EXPECT_EQ(3, z->debut) << ou;
-        EXPECT_EQ(3 + NombreOeufsMax, z->fin) << ou;
+        EXPECT_EQ(p0, z->debut) << ou;
+        EXPECT_EQ(p0 + NombreOeufsMax, z->fin) << ou;
       } else if (z->feuille == kFeuilleIci) {
         // Its own row, or its stage's cell, or the reference's row.
         EXPECT_TRUE(z->debut == c.ligne || z->debut == cle)
@@ -1532,8 +1664,8 @@ TEST(DisposerComparaison, RowsPast32767) {
       EXPECT_LE(z.plage ? z.fin : z.debut, derniere) << ecrit;
     }
     if (c->formule.fonction == Fonction::TestFisher) {
-      EXPECT_NE(string::npos, ecrit.find("AF3:AF103")) << ecrit;
-      EXPECT_EQ(0u, ecrit.find("=IF(OR(C39983=0,C39984=0)")) << ecrit;
+      EXPECT_NE(string::npos, ecrit.find("AF85:AF185")) << ecrit;
+      EXPECT_EQ(0u, ecrit.find("=IF(OR(C40065=0,C40066=0)")) << ecrit;
       fisher_ecrit = true;
     }
   }
@@ -1541,10 +1673,146 @@ TEST(DisposerComparaison, RowsPast32767) {
   // « Données », an egg a row; the charts, a stage with eggs a row.
   EXPECT_EQ(1 + k * NombreOeufsMax, cmp.donnees.lignes);
   for (const Graphique& g : cmp.graphiques) {
-    EXPECT_EQ(3, g.premiere);
-    EXPECT_EQ(2 + k * NombreOeufsMax, g.derniere);
+    EXPECT_EQ(p0, g.premiere);
+    EXPECT_EQ(p0 - 1 + k * NombreOeufsMax, g.derniere);
     EXPECT_GT(g.ligne, derniere);
   }
 }
 
 }  // namespace
+
+namespace {
+
+// A draw of a negative binomial of size 3 and mean `moyenne`, by its
+// Bernoulli trials over std::mt19937, whose sequence the standard fixes:
+// the same eggs on every platform.
+int32_t Binomiale(std::mt19937& g, double moyenne) {
+  const uint32_t p = uint32_t(1000 * 3 / (3 + moyenne));
+  int32_t echecs = 0;
+  for (int succes = 0; succes < 3;) {
+    if (g() % 1000 < p)
+      ++succes;
+    else
+      ++echecs;
+  }
+  return echecs;
+}
+
+// A counting of `n` eggs over stages 1 to 9, each pole's count a
+// zero-inflated negative binomial (a quarter of the eggs without cells)
+// whose mean grows with the stage, times `av` and `ar` at each stage.
+std::vector<Oeuf> Lot(std::mt19937& g, int n,
+                      const std::function<double(int32_t)>& av,
+                      const std::function<double(int32_t)>& ar) {
+  std::vector<Oeuf> oeufs;
+  for (int j = 0; j < n; ++j) {
+    const int32_t stade = 1 + j % 9;
+    const double moyenne = 1.5 + 0.5 * stade;
+    const bool vide_av = g() % 4 == 0, vide_ar = g() % 4 == 0;
+    const int32_t x = vide_av ? 0 : Binomiale(g, moyenne * av(stade));
+    const int32_t y = vide_ar ? 0 : Binomiale(g, moyenne * ar(stade));
+    oeufs.push_back({stade, x, y});
+  }
+  return oeufs;
+}
+
+// The figure of a cell as R prints it: NA for a text.
+double Chiffre(const Index_& ici, Colonne col, int32_t ligne) {
+  const Valeur v = Lire(ici, col, ligne);
+  return v.r == Resultat::Nombre && v.existe ? v.v : std::nan("");
+}
+
+}  // namespace
+
+// The block of stage-adjusted effects against R (tests/modele/effets.R):
+// a control of 72 eggs, a treatment that doubles the AV cells from stage 6
+// and empties the AR pole from stage 5, another that lowers AR at stages 3
+// and 4. Mantel-Haenszel's figures (R's estimate is the reference's odds
+// over the counting's: the sheet shows its inverse, the bounds inverted
+// and swapped, the same p), the model's, Holm's over the block's eight
+// tests, to 1e-6 of R's; and the two effects found, their adjusted p below
+// 0.05.
+TEST(DisposerComparaison, TheEffectsAsR) {
+  std::mt19937 g(1);
+  const auto un = [](int32_t) { return 1.0; };
+  std::vector<ComptageCompare> comptages = {
+      {Tables(Lot(g, 72, un, un)), "temoin.csv", ""},
+      {Tables(Lot(
+           g, 70, [](int32_t s) { return s >= 6 ? 2.0 : 1.0; },
+           [](int32_t s) { return s >= 5 ? 0.0 : 1.0; })),
+       "traite1.csv", ""},
+      {Tables(Lot(g, 66, un,
+                  [](int32_t s) { return s == 3 || s == 4 ? 0.3 : 1.0; })),
+       "traite2.csv", ""}};
+  Comparaison cmp;
+  DisposerComparaison(comptages, cmp);
+  const Index_ ici = Index(cmp.comparaison);
+  // The block's rows: counting, pole, then presence and number.
+  const int k = 3;
+  std::vector<double> sien;
+  for (int i = 1; i < k; ++i)
+    for (int p = 0; p < 2; ++p)
+      for (int q = 0; q < 2; ++q) {
+        const int32_t ligne = 4 + 4 * (i - 1) + 2 * p + q;
+        for (Colonne c = 'D'; c <= 'G'; ++c)
+          sien.push_back(Chiffre(ici, c, ligne));
+      }
+  std::vector<double> holm;
+  for (int32_t ligne = 4; ligne < 4 + 4 * (k - 1); ++ligne)
+    holm.push_back(Chiffre(ici, 'H', ligne));
+  // The two effects found (the pole emptied is fewer cells too, which the
+  // model sees); where there is none, nothing at 0.05.
+  EXPECT_LT(holm[1], 0.05) << "traite1's AV cells";
+  EXPECT_LT(holm[2], 0.05) << "traite1's AR presence";
+  for (size_t j : {0, 4, 5}) EXPECT_GT(holm[j], 0.05) << j;
+#ifdef _WIN32
+  GTEST_SKIP() << "R is the host's";
+#else
+  char donnees[] = "/tmp/comptage-effets-XXXXXX";
+  const int fd = mkstemp(donnees);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream f(donnees);
+    f << "Comptage,Stade,Cellules_AV,Cellules_AR\n";
+    for (int i = 0; i < k; ++i) {
+      const TablesComptage& t = comptages[i].tables;
+      for (int32_t n = 1; n <= t.NombreOeufs; ++n)
+        f << cmp.noms[i] << "," << t.StadeOeuf[n] << "," << t.CellAV[n] << ","
+          << t.CellAR[n] << "\n";
+    }
+  }
+  const string sortie = string(donnees) + ".r";
+  const string commande = "Rscript --vanilla " COMPTAGE_EFFETS_R " " +
+                          string(donnees) + " " + sortie + " 2>/dev/null";
+  const int statut = std::system(commande.c_str());
+  std::ifstream lu(sortie);
+  std::vector<double> r;
+  string mot;
+  while (lu >> mot) r.push_back(mot == "NA" ? std::nan("") : std::stod(mot));
+  std::remove(donnees);
+  std::remove(sortie.c_str());
+  if (statut != 0 && r.empty()) GTEST_SKIP() << "Rscript is not available";
+  ASSERT_EQ(8 * 2 * (k - 1) + 4 * (k - 1), r.size());
+  const auto proche = [](double a, double b) {
+    return std::isnan(a) ? std::isnan(b)
+                         : std::fabs(a - b) <= 1e-6 * std::fabs(b);
+  };
+  for (int t = 0; t < 2 * (k - 1); ++t) {
+    // R's Mantel-Haenszel figures, inverted.
+    const double* mh = &r[8 * t];
+    const double inverse[4] = {1 / mh[0], 1 / mh[2], 1 / mh[1], mh[3]};
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_TRUE(proche(sien[8 * t + c], inverse[c]))
+          << t << " MH " << c << ": " << sien[8 * t + c] << " against "
+          << inverse[c];
+      EXPECT_TRUE(proche(sien[8 * t + 4 + c], mh[4 + c]))
+          << t << " NB " << c << ": " << sien[8 * t + 4 + c] << " against "
+          << mh[4 + c];
+    }
+  }
+  for (int j = 0; j < 4 * (k - 1); ++j)
+    EXPECT_TRUE(proche(holm[j], r[8 * 2 * (k - 1) + j]))
+        << j << ": " << holm[j] << " against " << r[8 * 2 * (k - 1) + j];
+#endif
+}

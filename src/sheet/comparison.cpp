@@ -9,6 +9,7 @@
 
 #include "sheet/exact_tests.h"
 #include "sheet/layout.h"
+#include "sheet/stage_model.h"
 #include "system/names.h"
 
 namespace {
@@ -412,6 +413,245 @@ void EcrireRangee(Ecrivain& e, const Compte& c, const Compte& ref,
     for (int h = 0; h < 4; ++h) e.Calcul(aides[h], helpers[h]);
 }
 
+// The block of the stage-adjusted effects: its title, headers, then per
+// counting against the reference and per pole two rows, the presence of
+// cells (Mantel-Haenszel) and the number of cells (the model), then its
+// notes.
+const char* const kTitresEffets[6] = {
+    "Comptage",    "Pôle et mesure", "Rapport (comptage / référence)",
+    "IC 95 % bas", "IC 95 % haut",   "p"};
+const char kTitreHolm[] = "p ajusté (Holm)";
+const char* const kMesures[2][2] = {
+    {"AV : présence de cellules", "AV : nombre de cellules"},
+    {"AR : présence de cellules", "AR : nombre de cellules"}};
+const char* const kNotesEffets[3] = {
+    "Présence de cellules : le rapport des cotes de Mantel-Haenszel d'un "
+    "œuf avec cellules au pôle dans le comptage sur celle de la référence, "
+    "sur les stades où les deux ont des œufs, son intervalle à 95 % "
+    "(Robins-Breslow-Greenland) et le test de Cochran-Mantel-Haenszel. "
+    "Nombre de cellules : le rapport des taux d'un modèle binomial négatif "
+    "des cellules par œuf (le stade et le comptage comme facteurs, tous les "
+    "comptages ensemble, sur les stades où un œuf a des cellules au pôle), "
+    "son intervalle de Wald à 95 % et son p.",
+    "Les p ajustés le sont par la méthode de Holm sur les %d tests de ce "
+    "bloc (quatre par comptage comparé à la référence, quels que soient les "
+    "œufs) ; un test non estimable y compte pour un p de 1.",
+    "Le modèle ne se recalcule pas dans le tableur : après une correction du "
+    "tableau des œufs, ses chiffres et les p ajustés disent « à recalculer : "
+    "comparer à nouveau ». Le contrôle qui le voit est la somme, sur le "
+    "tableau des œufs de chaque comptage, de la ligne de chaque œuf fois "
+    "(stade + 997 × AV + 994009 × AR), fois la place du comptage."};
+
+// The rows the block takes, from its title to its last note.
+int32_t LignesEffets(int k) { return 2 + 4 * (k - 1) + 3; }
+
+// Where the block's hidden cells lie from the first hidden column: the
+// seven Mantel-Haenszel sums on a presence row, the model's four figures
+// on a number row; Holm's adjusted p on both; each counting's check, the
+// check of every table, and its value at the save.
+constexpr int kSommes = 0, kModele = 0, kHolm = 7, kControle = 8,
+              kControles = 9, kSauve = 10;
+
+void EcrireEffets(Ecrivain& e, const std::vector<Compte>& comptes,
+                  const Comparaison& cmp, int32_t premiere,
+                  int32_t derniere_stade, Colonne cachee) {
+  const int k = static_cast<int>(comptes.size());
+  e.Ligne();
+  e.Gras('A', cmp.effets.c_str());
+  e.Ligne();
+  const Colonne entetes[6] = {'A', 'B', 'D', 'E', 'F', 'G'};
+  for (int i = 0; i < 6; ++i)
+    e.Texte(entetes[i], kTitresEffets[i], nullptr,
+            i < 2 ? Style::Entete : Style::EnteteNombres);
+  e.Texte('H', kTitreHolm, nullptr, Style::EnteteNombres);
+  const int32_t premiere_effet = e.Courante() + 1;
+  const Zone controle = Adresse(Decaler(cachee, kControles), premiere_effet);
+  const Zone sauve = Adresse(Decaler(cachee, kSauve), premiere_effet);
+
+  // The model's fits, a pole each, over every counting's eggs.
+  AjustementStade ajustements[2];
+  for (int p = 0; p < 2; ++p) {
+    std::vector<OeufModele> oeufs;
+    for (int i = 0; i < k; ++i) {
+      const TablesComptage& t = *comptes[i].tables;
+      const int32_t* cellules = p == 0 ? t.CellAV : t.CellAR;
+      for (int32_t n = 1; n <= t.NombreOeufs; ++n)
+        oeufs.push_back({i, t.StadeOeuf[n], cellules[n]});
+    }
+    ajustements[p] = AjusterSurStade(oeufs, k);
+  }
+  // Each counting's Mantel-Haenszel effects, a pole each, from its stages
+  // that the reference has too.
+  std::vector<EffetMH> mh[2];
+  std::vector<SommesMH> sommes[2];
+  for (int p = 0; p < 2; ++p)
+    for (int i = 1; i < k; ++i) {
+      std::vector<Strate> strates;
+      for (int32_t j = 0; j < comptes[i].nombre_stades; ++j) {
+        const Stade& s = comptes[i].stades[j];
+        const Stade* r = DuStade(comptes[0], s.stade);
+        if (r == nullptr) continue;
+        strates.push_back({double(r->poles[p]), double(r->oeufs - r->poles[p]),
+                           double(s.poles[p]), double(s.oeufs - s.poles[p])});
+      }
+      sommes[p].push_back(Sommer(strates));
+      mh[p].push_back(MantelHaenszel(sommes[p].back()));
+    }
+  // Holm's family: the 4 (k - 1) tests of the block, a test not estimable
+  // counting as a p of 1.
+  std::vector<double> p_values;
+  for (int i = 1; i < k; ++i)
+    for (int p = 0; p < 2; ++p) {
+      const EffetMH& m = mh[p][i - 1];
+      const EffetComptage& f = ajustements[p].effets[i - 1];
+      p_values.push_back(m.estimable ? m.p : 1);
+      p_values.push_back(f.estimable ? f.p : 1);
+    }
+  const std::vector<double> ajustes = Holm(p_values);
+
+  // Every table's check: each counting's, then their sum, then its value.
+  std::vector<double> controles(k, 0);
+  for (int i = 0; i < k; ++i) {
+    const TablesComptage& t = *comptes[i].tables;
+    double somme = 0;
+    for (int32_t n = 1; n <= t.NombreOeufs; ++n)
+      somme += double(kLigneOeuf1 + n - 1) *
+               (double(t.StadeOeuf[n]) + 997.0 * t.CellAV[n] +
+                994009.0 * t.CellAR[n]);
+    controles[i] = (i + 1) * somme;
+  }
+  double total = 0;
+  for (double c : controles) total += c;
+
+  int32_t rang = 0;  // the block's row, from 0
+  size_t test = 0;
+  for (int i = 1; i < k; ++i)
+    for (int p = 0; p < 2; ++p)
+      for (int q = 0; q < 2; ++q) {
+        const int32_t ligne = e.Ligne();
+        if (p == 0 && q == 0) e.Texte('A', cmp.noms[i].c_str());
+        e.Texte('B', kMesures[p][q]);
+        const Colonne col = Decaler(kColonneAV, kFiguresPole * p);
+        const double ajuste = ajustes[test];
+        const bool estimable = q == 0 ? mh[p][i - 1].estimable
+                                      : ajustements[p].effets[i - 1].estimable;
+        ++test;
+        if (q == 0) {
+          // Mantel-Haenszel's figures, over its sums' hidden cells.
+          const EffetMH& m = mh[p][i - 1];
+          const Zone sommes_ici = Adresse(Decaler(cachee, kSommes), ligne);
+          const Fonction f[4] = {Fonction::RapportMH, Fonction::BasMH,
+                                 Fonction::HautMH, Fonction::PMH};
+          const double v[4] = {m.rapport, m.bas, m.haut, m.p};
+          for (int c = 0; c < 4; ++c) {
+            Formule g = Calcul(f[c], sommes_ici, v[c]);
+            if (!m.estimable || (c > 0 && c < 3 && !m.intervalle))
+              g.resultat = Resultat::NonEstimable;
+            else if (c == 0 && std::isinf(m.rapport))
+              g.resultat = Resultat::Infini;
+            if (g.resultat != Resultat::Nombre) g.valeur = 0;
+            e.Calcul(Decaler('D', c), g,
+                     c == 3 ? Style::ValeurP : Style::Decimales);
+          }
+        } else {
+          // The model's figures, kept while the tables are as saved.
+          const EffetComptage& f = ajustements[p].effets[i - 1];
+          const double v[4] = {f.rapport, f.bas, f.haut, f.p};
+          for (int c = 0; c < 4; ++c) {
+            Formule g = Calcul(Fonction::Recalculer, controle, v[c]);
+            g.b = sauve;
+            g.cle = Adresse(Decaler(cachee, kModele + c), ligne);
+            if (!f.estimable) {
+              g.resultat = Resultat::NonEstimable;
+              g.valeur = 0;
+            }
+            e.Calcul(Decaler('D', c), g,
+                     c == 3 ? Style::ValeurP : Style::Decimales);
+          }
+        }
+        {
+          Formule g = Calcul(Fonction::Recalculer, controle, ajuste);
+          g.b = sauve;
+          g.cle = Adresse(Decaler(cachee, kHolm), ligne);
+          if (!estimable) {
+            g.resultat = Resultat::NonEstimable;
+            g.valeur = 0;
+          }
+          e.Calcul('H', g, Style::ValeurP);
+        }
+        // The hidden cells, in their columns' order.
+        if (q == 0) {
+          const SommesMH& m = sommes[p][i - 1];
+          const double v[7] = {m.r,  m.s,     m.pr,      m.ps_qr,
+                               m.qs, m.delta, m.variance};
+          const int32_t derniere_ref = derniere_stade - i;
+          for (int c = 0; c < 7; ++c) {
+            // No stage at all: no rows to sum over.
+            if (derniere_ref < premiere) {
+              e.Nombre(Decaler(cachee, kSommes + c), 0);
+              continue;
+            }
+            Formule g = Calcul(Fonction::SommeMH,
+                               Plage(col, premiere, derniere_ref), v[c]);
+            g.b = Plage(col, premiere + i, derniere_stade);
+            g.terme = static_cast<uint8_t>(c);
+            e.Calcul(Decaler(cachee, kSommes + c), g);
+          }
+        } else {
+          const EffetComptage& f = ajustements[p].effets[i - 1];
+          const double v[4] = {f.rapport, f.bas, f.haut, f.p};
+          for (int c = 0; c < 4; ++c) {
+            if (f.estimable)
+              e.Ajouter(Decaler(cachee, kModele + c), Genre::Reel,
+                        Rendu::Partout, Style::Normal)
+                  .formule.valeur = v[c];
+            else
+              e.Texte(Decaler(cachee, kModele + c),
+                      TexteResultat(Resultat::NonEstimable));
+          }
+        }
+        if (estimable)
+          e.Ajouter(Decaler(cachee, kHolm), Genre::Reel, Rendu::Partout,
+                    Style::Normal)
+              .formule.valeur = ajuste;
+        else
+          e.Texte(Decaler(cachee, kHolm),
+                  TexteResultat(Resultat::NonEstimable));
+        // The checks, on the block's first rows.
+        if (rang < k) {
+          const Compte& c = comptes[rang];
+          const int32_t n = c.tables->NombreOeufs;
+          if (n == 0) {
+            e.Nombre(Decaler(cachee, kControle), 0);
+          } else {
+            Formule g =
+                Calcul(Fonction::Controle,
+                       Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, c.feuille),
+                       controles[rang]);
+            g.terme = static_cast<uint8_t>(rang + 1);
+            e.Calcul(Decaler(cachee, kControle), g);
+          }
+        }
+        if (rang == 0) {
+          e.Calcul(Decaler(cachee, kControles),
+                   Calcul(Fonction::Somme,
+                          Plage(Decaler(cachee, kControle), premiere_effet,
+                                premiere_effet + k - 1),
+                          total));
+          e.Ajouter(Decaler(cachee, kSauve), Genre::Reel, Rendu::Partout,
+                    Style::Normal)
+              .formule.valeur = total;
+        }
+        ++rang;
+      }
+  for (const char* note : kNotesEffets) {
+    e.Ligne();
+    Cellule& c = e.Texte('A', note, nullptr, Style::Note);
+    c.avec_nombre = std::strstr(note, "%d") != nullptr;
+    c.nombre = 4 * (k - 1);
+  }
+}
+
 // The charts' copy of stage `s` of each counting on the current row: the
 // stage, then per pole the means, and beside them their eggs with cells.
 void EcrireCopie(Ecrivain& e, const std::vector<Compte>& comptes, int32_t stade,
@@ -490,7 +730,7 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
   // tables; then the charts' copies: per pole the means, and beside them their
   // eggs with cells, each under the stages, one column per counting.
   cmp.cachee = Decaler(kColonneAV, 2 * kFiguresPole);
-  cmp.cachee_fin = Decaler(cmp.cachee, 4);
+  cmp.cachee_fin = Decaler(cmp.cachee, kSauve);
   const Colonne aides[4] = {cmp.cachee, Decaler(cmp.cachee, 1),
                             Decaler(cmp.cachee, 2), Decaler(cmp.cachee, 3)};
   const Colonne tirages = Decaler(cmp.cachee, 4);
@@ -504,6 +744,15 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
   Ecrivain e(cmp.comparaison);
   e.Ligne();
   e.Gras('A', cmp.reference.c_str());
+  // The stage-adjusted effects, then an empty row (the copies' titles),
+  // then the per-stage table's headers and rows.
+  const int32_t premiere = 1 + LignesEffets(k) + 3;
+  cmp.premiere = premiere;
+  const int32_t derniere_stade =
+      premiere + static_cast<int32_t>(stades.size()) * k - 1;
+  cmp.effets = "Effet par rapport à " + cmp.noms[0] + ", stade pris en compte";
+  EcrireEffets(e, comptes, cmp, premiere, derniere_stade, cmp.cachee);
+  e.Ligne();
   static const char* const kTitresCopies[2][2] = {
       {"Moyennes AV du graphique (figées à l'enregistrement)",
        "Œufs avec cellules AV du graphique"},
@@ -528,7 +777,6 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
         e.Gras(Decaler(copies[p][q], 1 + i), cmp.noms[i].c_str());
     }
 
-  const int32_t premiere = e.Courante() + 1;
   const Zone tableaux = Plage(tirages, premiere, premiere + NombreOeufsMax);
   // The draws of Fisher's tables, one a row from the table's first.
   int32_t tire = 0;

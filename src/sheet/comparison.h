@@ -30,8 +30,11 @@ struct Comparaison {
   std::vector<Onglet> feuilles;  ///< their cells
   Onglet donnees;
   Graphique graphiques[2];  ///< the means AV, then AR
-  /// Row 1's text, which names the reference.
-  std::string reference;
+  /// Row 1's text, which names the reference, and the stage-adjusted
+  /// effects' title.
+  std::string reference, effets;
+  /// The per-stage table's first row, under its headers.
+  int32_t premiere;
   /// The hidden columns of the tests' helpers, from `cachee` to
   /// `cachee_fin`; the charts' copy, from `copie` to `derniere`.
   Colonne cachee, cachee_fin, copie, derniere;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <boost/math/distributions/beta.hpp>
+#include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/hypergeometric.hpp>
+#include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 
@@ -79,4 +81,44 @@ std::vector<double> Holm(const std::vector<double>& p, double ecart) {
     ajustes.push_back(std::min(1.0, plus_grands[jusqu_a - 1]));
   }
   return ajustes;
+}
+
+SommesMH Sommer(const std::vector<Strate>& strates) {
+  SommesMH m{0, 0, 0, 0, 0, 0, 0};
+  for (const Strate& t : strates) {
+    const double n = t.a + t.b + t.c + t.d;
+    const double r = t.a * t.d / n, s = t.b * t.c / n;
+    const double p = (t.a + t.d) / n, q = (t.b + t.c) / n;
+    m.r += r;
+    m.s += s;
+    m.pr += p * r;
+    m.ps_qr += p * s + q * r;
+    m.qs += q * s;
+    m.delta += t.a - (t.a + t.b) * (t.a + t.c) / n;
+    m.variance += (t.a + t.b) * (t.c + t.d) * (t.a + t.c) * (t.b + t.d) /
+                  (n * n * (n - 1));
+  }
+  return m;
+}
+
+EffetMH MantelHaenszel(const SommesMH& m) {
+  EffetMH e{false, false, 0, 0, 0, 0};
+  if (m.r == 0 && m.s == 0) return e;
+  e.estimable = true;
+  e.rapport = m.r == 0 ? HUGE_VAL : m.s / m.r;
+  const double correction = std::fabs(m.delta) >= 0.5 ? 0.5 : 0;
+  const double x = (std::fabs(m.delta) - correction) *
+                   (std::fabs(m.delta) - correction) / m.variance;
+  e.p = boost::math::cdf(
+      boost::math::complement(boost::math::chi_squared_distribution<>(1), x));
+  if (m.r == 0 || m.s == 0) return e;
+  e.intervalle = true;
+  const double ecart =
+      std::sqrt(m.pr / (2 * m.r * m.r) + m.ps_qr / (2 * m.r * m.s) +
+                m.qs / (2 * m.s * m.s));
+  const double z =
+      boost::math::quantile(boost::math::normal_distribution<>(), 0.975);
+  e.bas = std::exp(std::log(e.rapport) - z * ecart);
+  e.haut = std::exp(std::log(e.rapport) + z * ecart);
+  return e;
 }

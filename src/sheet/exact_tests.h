@@ -40,6 +40,34 @@ struct Welch {
 };
 Welch TestDeWelch(const Echantillon& x, const Echantillon& y);
 
+/// One stratum of two countings: the reference's eggs with cells (a) and
+/// without (b), the counting's with (c) and without (d).
+struct Strate {
+  double a, b, c, d;
+};
+
+/// The Mantel-Haenszel sums over strata: R = sum a d / n and S = sum b c /
+/// n, the three parts of Robins, Breslow and Greenland's variance, the
+/// difference of a from its expectation and its variance (Cochran).
+struct SommesMH {
+  double r, s, pr, ps_qr, qs, delta, variance;
+};
+
+/// The sums of `strates` (each of two eggs or more).
+SommesMH Sommer(const std::vector<Strate>& strates);
+
+/// Mantel-Haenszel's odds ratio of an egg with cells in the counting over
+/// the reference's (S / R: R's mantelhaen.test estimates R / S), its 95 %
+/// interval (Robins-Breslow-Greenland) and the Cochran-Mantel-Haenszel p,
+/// its continuity correction of 1/2 only where |delta| >= 1/2, as R's.
+/// `estimable` false when no stratum holds both kinds of egg (R = S = 0);
+/// `intervalle` false when R or S is 0 (a ratio of 0 or infinite).
+struct EffetMH {
+  bool estimable, intervalle;
+  double rapport, bas, haut, p;
+};
+EffetMH MantelHaenszel(const SommesMH& sommes);
+
 /// Holm's adjusted p values of the p values `p`, in their order: each
 /// one's the greatest (m - k) p_(k) of the p values up to it in rank (m
 /// the tests, p_(k) the k-th smallest from 0), at most 1, as R's

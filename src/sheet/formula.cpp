@@ -90,7 +90,8 @@ char* EcrireZone(char* p, const Zone& z, const std::string* comparees) {
 struct Noms {
   const char *moyenne, *nb_si, *somme, *nb, *si, *sommeprod, *somme_si,
       *somme_carres, *racine, *max, *min, *ou, *et, *test_t, *beta_inv,
-      *hypergeometrique;
+      *hypergeometrique, *estnum, *exp, *ln, *normale_inverse, *khi_deux, *abs,
+      *ligne;
   char separateur;
 };
 const Noms kCsv = {"MOYENNE(",
@@ -109,14 +110,24 @@ const Noms kCsv = {"MOYENNE(",
                    "T.TEST(",
                    "BETA.INVERSE.N(",
                    "LOI.HYPERGEOMETRIQUE(",
+                   "ESTNUM(",
+                   "EXP(",
+                   "LN(",
+                   "LOI.NORMALE.STANDARD.INVERSE(",
+                   "LOI.KHIDEUX(",
+                   "ABS(",
+                   "LIGNE(",
                    ';'};
 // T.TEST and BETA.INV are stored by the name Excel gives the functions it
 // added in 2010.
-const Noms kClasseur = {
-    "AVERAGE(",     "COUNTIF(", "SUM(",   "COUNT(",        "IF(",
-    "SUMPRODUCT(",  "SUMIF(",   "SUMSQ(", "SQRT(",         "MAX(",
-    "MIN(",         "OR(",      "AND(",   "_xlfn.T.TEST(", "_xlfn.BETA.INV(",
-    "HYPGEOMDIST(", ','};
+const Noms kClasseur = {"AVERAGE(",     "COUNTIF(",      "SUM(",
+                        "COUNT(",       "IF(",           "SUMPRODUCT(",
+                        "SUMIF(",       "SUMSQ(",        "SQRT(",
+                        "MAX(",         "MIN(",          "OR(",
+                        "AND(",         "_xlfn.T.TEST(", "_xlfn.BETA.INV(",
+                        "HYPGEOMDIST(", "ISNUMBER(",     "EXP(",
+                        "LN(",          "NORMSINV(",     "CHIDIST(",
+                        "ABS(",         "ROW(",          ','};
 
 // "(a=cle)*(b<>0)" for a stage's eggs with cells, or "a<>0" for every
 // egg's.
@@ -170,7 +181,8 @@ char* Choisies(char* p, const Zone& valeurs, const Zone& cle, const Noms& noms,
 }  // namespace
 
 bool EstMatricielle(Fonction fonction) {
-  return fonction == Fonction::TestWelch || fonction == Fonction::TestFisher;
+  return fonction == Fonction::TestWelch || fonction == Fonction::TestFisher ||
+         fonction == Fonction::SommeMH;
 }
 
 std::string NomColonne(Colonne col) {
@@ -194,6 +206,12 @@ const char* TexteResultat(Resultat resultat) {
       return "non testé : aucun œuf";
     case Resultat::Reference:
       return "référence";
+    case Resultat::NonEstimable:
+      return "non estimable";
+    case Resultat::Infini:
+      return "infini";
+    case Resultat::ARecalculer:
+      return "à recalculer : comparer à nouveau";
     case Resultat::Nombre:
       break;
   }
@@ -249,7 +267,9 @@ char* Remplir(char* p, const char* modele, const Zone* zones, const Noms& noms,
       *p++ = noms.separateur;
     } else if (*m == '$') {
       // A function's name: "$B" BETA.INV, "$H" the hypergeometric law,
-      // "$S" IF, "$O" OR, "$R" SQRT, "$M" MIN, "$U" SUM.
+      // "$S" IF, "$O" OR, "$R" SQRT, "$M" MIN, "$U" SUM, "$N" ISNUMBER,
+      // "$E" EXP, "$L" LN, "$Z" the normal quantile, "$K" the chi-squared
+      // law's tail, "$A" ABS, "$P" SUMPRODUCT, "$W" ROW.
       const char n = *++m;
       p = Copier(p, n == 'B'   ? noms.beta_inv
                     : n == 'H' ? noms.hypergeometrique
@@ -257,6 +277,14 @@ char* Remplir(char* p, const char* modele, const Zone* zones, const Noms& noms,
                     : n == 'O' ? noms.ou
                     : n == 'R' ? noms.racine
                     : n == 'M' ? noms.min
+                    : n == 'N' ? noms.estnum
+                    : n == 'E' ? noms.exp
+                    : n == 'L' ? noms.ln
+                    : n == 'Z' ? noms.normale_inverse
+                    : n == 'K' ? noms.khi_deux
+                    : n == 'A' ? noms.abs
+                    : n == 'P' ? noms.sommeprod
+                    : n == 'W' ? noms.ligne
                                : noms.somme);
     } else {
       *p++ = *m;
@@ -459,6 +487,74 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
       p = EcrireMot(p, Resultat::SansOeuf);
       *p++ = sep;
       p = EcrireZone(p, f.a, comparees);
+      break;
+    case Fonction::SommeMH: {
+      // a, b: the reference's and the counting's eggs with cells; c, d
+      // their eggs; e the stages' numbers.
+      Zone stades = f.a;
+      stades.colonne = 'A';
+      const Zone z[5] = {f.a, f.b, Voisine(f.a, 0, true), Voisine(f.b, 0, true),
+                         stades};
+      static const char* const kTermes[7] = {
+          "#a*(#d-#b)/(#c+#d)",
+          "(#c-#a)*#b/(#c+#d)",
+          "(#a+#d-#b)*#a*(#d-#b)/(#c+#d)^2",
+          "((#a+#d-#b)*(#c-#a)*#b+(#c-#a+#b)*#a*(#d-#b))/(#c+#d)^2",
+          "(#c-#a+#b)*(#c-#a)*#b/(#c+#d)^2",
+          "#a-#c*(#a+#b)/(#c+#d)",
+          "#c*#d*(#a+#b)*(#c+#d-#a-#b)/((#c+#d)^2*(#c+#d-1))"};
+      p = Remplir(p, "$U$S$N#e)*(#c>0)*(#d>0),", z, noms, comparees);
+      p = Remplir(p, kTermes[f.terme % 7], z, noms, comparees);
+      p = Remplir(p, ",0)", z, noms, comparees);
+      break;
+    }
+    case Fonction::RapportMH:
+    case Fonction::BasMH:
+    case Fonction::HautMH:
+    case Fonction::PMH: {
+      // The sums R, S, PR, PS+QR, QS, the difference D and its variance V,
+      // from a rightwards.
+      Zone z[7];
+      for (int i = 0; i < 7; ++i) z[i] = Voisine(f.a, i);
+      if (fonction == Fonction::RapportMH) {
+        p = Remplir(p, "$S#a+#b=0", z, noms, comparees);
+        p = Alors(p, Resultat::NonEstimable, noms);
+        p = Remplir(p, "$S#a=0", z, noms, comparees);
+        p = Alors(p, Resultat::Infini, noms);
+        p = Remplir(p, "#b/#a)", z, noms, comparees);
+      } else if (fonction == Fonction::PMH) {
+        p = Remplir(p, "$S#a+#b=0", z, noms, comparees);
+        p = Alors(p, Resultat::NonEstimable, noms);
+        p = Remplir(p, "$K($A#f)-$S$A#f)>=1/2,1/2,0))^2/#g,1)", z, noms,
+                    comparees);
+      } else {
+        p = Remplir(p, "$S$O#a=0,#b=0)", z, noms, comparees);
+        p = Alors(p, Resultat::NonEstimable, noms);
+        p = Remplir(p,
+                    fonction == Fonction::BasMH
+                        ? "$E$L#b/#a)-$Z39/40)*$R#c/(2*#a^2)+#d/(2*#a*#b)+#e/"
+                          "(2*#b^2)))"
+                        : "$E$L#b/#a)+$Z39/40)*$R#c/(2*#a^2)+#d/(2*#a*#b)+#e/"
+                          "(2*#b^2)))",
+                    z, noms, comparees);
+      }
+      break;
+    }
+    case Fonction::Controle: {
+      const Zone z[3] = {f.a, Voisine(f.a, 1), Voisine(f.a, 2)};
+      p = EcrireDecimal(p, f.terme);
+      p = Remplir(p, "*$P$W#a)*(#a+997*#b+994009*#c)", z, noms, comparees);
+      break;
+    }
+    case Fonction::Recalculer:
+      p = Copier(p, noms.si);
+      p = EcrireZone(p, f.a, comparees);
+      *p++ = '=';
+      p = EcrireZone(p, f.b, comparees);
+      *p++ = sep;
+      p = EcrireZone(p, f.cle, comparees);
+      *p++ = sep;
+      p = EcrireMot(p, Resultat::ARecalculer);
       break;
     case Fonction::TexteReference:
       p = Copier(p, noms.si);

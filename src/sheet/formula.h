@@ -94,6 +94,39 @@ enum class Fonction : uint8_t {
   /// SI / IF(a=0;"non testé : aucun œuf";"référence"): the tests' cells
   /// of the reference's row, whose eggs are in a.
   TexteReference,
+  /// An array formula: one of the Mantel-Haenszel sums of a comparison's
+  /// counting against the reference over the stages where both have eggs
+  /// (`terme`, 0 to 6: R = sum a d / n, S = sum b c / n, the sums of P R,
+  /// P S + Q R and Q S of Robins, Breslow and Greenland, the sum of a less
+  /// its expectation, the sum of its variance; a, b the reference's eggs
+  /// with and without cells, c, d the counting's, n = a + b + c + d). The
+  /// zone a: the reference's eggs with cells on the per-stage table's rows
+  /// from its first; b: the counting's, the same number of rows lower, so
+  /// that each stage's first row (a number in column A) pairs them; their
+  /// eggs in column C. SOMME / SUM(SI / IF(ESTNUM / ISNUMBER(A)*(C>0)*(C'>0);
+  /// term;0)).
+  SommeMH,
+  /// The odds ratio from the sums R, S... in the cells from a, right: SI /
+  /// IF(R+S=0;"non estimable";SI / IF(R=0;"infini";S/R)).
+  RapportMH,
+  /// Its 95 % interval's bounds: SI / IF(OU / OR(R=0;S=0);"non estimable";
+  /// EXP(LN(S/R)-/+LOI.NORMALE.STANDARD.INVERSE / NORMSINV(39/40)*RACINE /
+  /// SQRT(PR/(2*R^2)+(PS+QR)/(2*R*S)+QS/(2*S^2)))).
+  BasMH,
+  HautMH,
+  /// Cochran-Mantel-Haenszel's p: SI / IF(R+S=0;"non estimable";
+  /// LOI.KHIDEUX / CHIDIST((ABS(D)-SI / IF(ABS(D)>=1/2;1/2;0))^2/V;1)).
+  PMH,
+  /// What a counting's table of eggs sums to, so that any change of an
+  /// egg's stage, counts or row changes it: `terme` (the counting's place
+  /// from 1) times SOMMEPROD / SUMPRODUCT(LIGNE / ROW(a)*(a+997*b+994009*c)),
+  /// a the stages, b and c the cells AV and AR one and two columns right:
+  /// each egg's code is one number for each stage, AV and AR below 997,
+  /// weighted by its row and its counting's place.
+  Controle,
+  /// SI / IF(a=b;cle;"à recalculer : comparer à nouveau"): a figure the
+  /// save computed, cle, while the tables' check a is the one saved, b.
+  Recalculer,
   /// NB / COUNT(a;b;a';b'): the numbers of two ranges of a comparison's
   /// first pole and of the same two of its second, a' and b', kFiguresPole
   /// columns right.
@@ -120,9 +153,12 @@ enum class Resultat : uint8_t {
   /// "non testé : moins de 3 œufs avec cellules d'un côté": a side of a
   /// test is too small
   MoinsDeTrois,
-  SansEcart,  ///< "non testé (écart type nul)": neither side varies
-  SansOeuf,   ///< "non testé : aucun œuf": a side of a test has no egg
-  Reference,  ///< "référence": the reference's own row
+  SansEcart,     ///< "non testé (écart type nul)": neither side varies
+  SansOeuf,      ///< "non testé : aucun œuf": a side of a test has no egg
+  Reference,     ///< "référence": the reference's own row
+  NonEstimable,  ///< "non estimable": no figure the eggs can give
+  Infini,        ///< "infini": an odds ratio of no odds against
+  ARecalculer,   ///< "à recalculer : comparer à nouveau": the eggs changed
 };
 
 /// The text of `resultat` as the workbook shows it (UTF-8); "" for Nombre.
@@ -159,6 +195,7 @@ struct Zone {
 struct Formule {
   Fonction fonction;
   Resultat resultat;  ///< a number, or the text it computes
+  uint8_t terme;      ///< SommeMH's sum, Controle's weight
   Zone a, b, cle;
   double valeur;  ///< the number it computes
 };

@@ -377,13 +377,12 @@ bool EcrireComparaison(Disque& disque, const string& nom,
                   &comparaison.comparaison,
                   comparaison.noms.data(),
                   LargeursComparaison(comparaison),
-                  2,
+                  comparaison.premiere - 1,
                   {&comparaison.graphiques[0], &comparaison.graphiques[1]}};
-  // Its headers on four lines; the stages and countings stay in sight, the
-  // tests' helpers out of it.
+  // The per-stage table's headers on four lines; the countings stay in
+  // sight, the tests' helpers out of it.
   tableau.hauteur_entete = 64;
   tableau.hauteur_note = 48;  // a paragraph a note, on three lines
-  tableau.lignes_figees = 2;
   tableau.colonnes_figees = 2;
   tableau.cacher = true;
   tableau.cachee = static_cast<lxw_col_t>(comparaison.cachee - 'A');

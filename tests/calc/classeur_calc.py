@@ -277,9 +277,12 @@ class Classeur(unittest.TestCase):
                 c = lu["Comparaison"]
                 feuilles = list(lu)[1:-1]
                 sauves = [SESSIONS.get(s) or ESSAI[s] for s in sessions]
+                # The model cannot be refitted: its figures and Holm's say
+                # so, Mantel-Haenszel's follow.
                 attendu, _ = modele.comparaison(
                     feuilles, [corrige(s) for s in sessions],
-                    {o[0] for oeufs in sauves for o in oeufs})
+                    {o[0] for oeufs in sauves for o in oeufs},
+                    modele.A_RECALCULER)
                 for (ligne, col), a in attendu.items():
                     if ligne <= 2 or col in ("A", "B"):
                         continue
@@ -288,6 +291,7 @@ class Classeur(unittest.TestCase):
                     if isinstance(v, str):
                         textes.add(v)
                 self.assertTrue(set(modele.MOTS) <= textes, textes)
+                self.assertIn(modele.A_RECALCULER, textes)
                 if nom == "essai-corrige":
                     self.assertTrue(SANS_P <= textes, textes)
 

@@ -432,21 +432,36 @@ class Comparaison(Cas):
                                 (cle, v, valeur))
         # Nothing else in the table's columns; right of it the hidden
         # helpers, then an empty narrow column, then the charts' copy.
+        # The model's figures and Holm's, which the sheet cannot compute
+        # again (R is their oracle in the unit tests): a number each, or
+        # "non estimable", on the block's rows.
+        k = len(comptages)
+        for ligne in range(4, 4 + 4 * (k - 1)):
+            for col in "DEFGH":
+                if (ligne, col) in attendu:
+                    continue
+                v = c.get((ligne, col), (None, None))[1]
+                self.assertTrue(v == modele.NON_ESTIMABLE or (
+                    isinstance(v, (int, float)) and v >= 0), (ligne, col, v))
+                attendu[(ligne, col)] = v
         for cle in c:
             if cle[1] in modele.COMPARAISON_COLONNES:
                 self.assertIn(cle, attendu)
         feuille = classeur.openpyxl.load_workbook(chemin)["Comparaison"]
-        self.assertEqual("C3", feuille.freeze_panes)
-        # Hidden: Welch's and Fisher's p values per pole, Fisher's draws.
+        self.assertEqual("C1", feuille.freeze_panes)
+        # Hidden: Welch's and Fisher's p values per pole, Fisher's draws;
+        # on the block's rows the Mantel-Haenszel sums, the model's
+        # figures, Holm's, the tables' checks.
         cachees = feuille.column_dimensions["AB"]
-        self.assertEqual((True, 28, 32), (bool(cachees.hidden), cachees.min,
+        self.assertEqual((True, 28, 38), (bool(cachees.hidden), cachees.min,
                                           cachees.max))
-        self.assertFalse([p for p in c if p[1] == "AG"])
+        self.assertFalse([p for p in c if p[1] == "AM"])
         larges = classeur.largeurs(chemin, "Comparaison")
-        self.assertLess(larges.get("AG", 0), 5)
+        self.assertLess(larges.get("AM", 0), 5)
+        aides = ["A" + chr(x) for x in range(ord("B"), ord("L") + 1)]
         for (ligne, col), (_, v) in c.items():
             if isinstance(v, (int, float)) and not isinstance(v, bool) and \
-                    col not in ("AB", "AC", "AD", "AE", "AF"):
+                    col not in aides:
                 self.assertGreaterEqual(larges.get(col, 0), 10, (ligne, col))
         # The charts: one series per counting, named after its sheet, its
         # values the means copied as plain numbers, each bar labelled with
@@ -597,7 +612,7 @@ class Comparaison(Cas):
 
     def test_twenty_countings_of_two_thousand_stages(self):
         """Every egg at a stage of its own: a row per stage and counting
-        makes « Comparaison » 40,022 rows long, past 16-bit rows."""
+        makes « Comparaison » 40,104 rows long, past 16-bit rows."""
         comptages = [("lot %02d.csv" % g,
                       [(13 + 100 * g + n, (n + g) % 5, n % 3)
                        for n in range(100)]) for g in range(20)]
@@ -613,12 +628,12 @@ class Comparaison(Cas):
         # the table.
         with zipfile.ZipFile(chemin) as z:
             xml = z.read("xl/worksheets/sheet1.xml").decode()
-        debut = xml.index('<c r="AD40002"')
-        self.assertIn('IF(OR(C39983=0,C40002=0),-1,',
+        debut = xml.index('<c r="AD40084"')
+        self.assertIn('IF(OR(C40065=0,C40084=0),-1,',
                       xml[debut:debut + 200])
-        self.assertIn('<c r="A40003"', xml)
-        self.assertIn('<f>COUNT(H3:H40022,O3:O40022,T3:T40022,AA3:AA40022)'
-                      '</f>', xml)
+        self.assertIn('<c r="A40085"', xml)
+        self.assertIn('<f>COUNT(H85:H40104,O85:O40104,T85:T40104,'
+                      'AA85:AA40104)</f>', xml)
 
     def test_the_name_step(self):
         """.csv replaced, .xlsx added or kept; a workbook there is replaced

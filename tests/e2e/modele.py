@@ -986,19 +986,121 @@ COMPARAISON_NOTES = [
 COMPARAISON_TESTS = "p par stade calculés (non ajustés) :"
 
 
-def comparaison(noms, comptages, avec=None):
+EFFETS_TITRES = {"A": "Comptage", "B": "Pôle et mesure",
+                 "D": "Rapport (comptage / référence)", "E": "IC 95 % bas",
+                 "F": "IC 95 % haut", "G": "p", "H": "p ajusté (Holm)"}
+EFFETS_NOTES = [
+    "Présence de cellules : le rapport des cotes de Mantel-Haenszel d'un "
+    "œuf avec cellules au pôle dans le comptage sur celle de la référence, "
+    "sur les stades où les deux ont des œufs, son intervalle à 95 % "
+    "(Robins-Breslow-Greenland) et le test de Cochran-Mantel-Haenszel. "
+    "Nombre de cellules : le rapport des taux d'un modèle binomial négatif "
+    "des cellules par œuf (le stade et le comptage comme facteurs, tous les "
+    "comptages ensemble, sur les stades où un œuf a des cellules au pôle), "
+    "son intervalle de Wald à 95 % et son p.",
+    "Les p ajustés le sont par la méthode de Holm sur les %d tests de ce "
+    "bloc (quatre par comptage comparé à la référence, quels que soient les "
+    "œufs) ; un test non estimable y compte pour un p de 1.",
+    "Le modèle ne se recalcule pas dans le tableur : après une correction du "
+    "tableau des œufs, ses chiffres et les p ajustés disent « à recalculer : "
+    "comparer à nouveau ». Le contrôle qui le voit est la somme, sur le "
+    "tableau des œufs de chaque comptage, de la ligne de chaque œuf fois "
+    "(stade + 997 × AV + 994009 × AR), fois la place du comptage."]
+NON_ESTIMABLE = "non estimable"
+A_RECALCULER = "à recalculer : comparer à nouveau"
+
+
+def mantel_haenszel(reference, oeufs, pole):
+    """The Mantel-Haenszel figures of `oeufs` against `reference` at `pole`
+    (1 AV, 2 AR) over the stages both have: the odds ratio of an egg with
+    cells in the counting over the reference's, its bounds and p, each a
+    number or the text that says why not."""
+    sommes = [0.0] * 7
+    for stade in sorted({o[0] for o in reference} & {o[0] for o in oeufs}):
+        a = sum(1 for o in reference if o[0] == stade and o[pole])
+        b = sum(1 for o in reference if o[0] == stade and not o[pole])
+        c = sum(1 for o in oeufs if o[0] == stade and o[pole])
+        d = sum(1 for o in oeufs if o[0] == stade and not o[pole])
+        n = a + b + c + d
+        r, q = a * d / n, b * c / n
+        p, qq = (a + d) / n, (b + c) / n
+        for i, v in enumerate((r, q, p * r, p * q + qq * r, qq * q,
+                               a - (a + b) * (a + c) / n,
+                               (a + b) * (c + d) * (a + c) * (b + d) /
+                               (n * n * (n - 1)))):
+            sommes[i] += v
+    r, q, pr, psqr, qs, delta, variance = sommes
+    if r + q == 0:
+        return (NON_ESTIMABLE,) * 4
+    correction = 0.5 if abs(delta) >= 0.5 else 0
+    p = math.erfc(math.sqrt((abs(delta) - correction) ** 2 / variance / 2))
+    if r == 0 or q == 0:
+        return ("infini" if r == 0 else 0.0, NON_ESTIMABLE, NON_ESTIMABLE, p)
+    ecart = math.sqrt(pr / (2 * r * r) + psqr / (2 * r * q) +
+                      qs / (2 * q * q))
+    z = 1.959963984540054  # R's qnorm(0.975)
+    return (q / r, math.exp(math.log(q / r) - z * ecart),
+            math.exp(math.log(q / r) + z * ecart), p)
+
+
+def effets(noms, comptages, modele=None):
+    """The block of stage-adjusted effects of sheet « Comparaison »: {(row,
+    column letter): value}, from row 2. The model's figures and Holm's
+    come from `modele` ({(counting, pole): (ratio, low, high, p)} and
+    [adjusted p...]) or, when it is a text, are that text (à recalculer);
+    without it they are left out."""
+    c = {(2, "A"): "Effet par rapport à %s, stade pris en compte" % noms[0]}
+    for col, titre in EFFETS_TITRES.items():
+        c[(3, col)] = titre
+    r = 3
+    for i in range(1, len(comptages)):
+        for p in (1, 2):
+            pole = "AV" if p == 1 else "AR"
+            for q, mesure in enumerate(("présence de cellules",
+                                        "nombre de cellules")):
+                r += 1
+                if p == 1 and q == 0:
+                    c[(r, "A")] = noms[i]
+                c[(r, "B")] = "%s : %s" % (pole, mesure)
+                if q == 0:
+                    figures = mantel_haenszel(comptages[0], comptages[i], p)
+                elif isinstance(modele, str):
+                    figures = (modele,) * 4
+                elif modele is not None:
+                    figures = modele[0][(i, p)]
+                else:
+                    continue
+                for col, v in zip("DEFG", figures):
+                    c[(r, col)] = v
+                if isinstance(modele, str):
+                    c[(r, "H")] = modele
+                elif modele is not None:
+                    c[(r, "H")] = modele[1][4 * (i - 1) + 2 * (p - 1) + q]
+    for k, note in enumerate(EFFETS_NOTES):
+        c[(r + 1 + k, "A")] = note.replace("%d", str(4 * (len(comptages) - 1)))
+    return c
+
+
+def premiere_ligne(k):
+    """The per-stage table's first row, for `k` countings."""
+    return 1 + 2 + 4 * (k - 1) + 3 + 3
+
+
+def comparaison(noms, comptages, avec=None, modele=None):
     """What sheet « Comparaison » shows of the `comptages` (lists of eggs),
-    whose sheets are `noms`: {(row, column letter): value} of its table
-    (columns A to AA), its reference line, its notes and the count of its
-    per-stage tests, and that count. Its rows are the stages of `avec`, by
-    default those the eggs have."""
+    whose sheets are `noms`: {(row, column letter): value} of its block of
+    effects (see effets, `modele`), its table (columns A to AA), its
+    reference line, its notes and the count of its per-stage tests, and
+    that count. Its rows are the stages of `avec`, by default those the
+    eggs have."""
     c = {(1, "A"): "Référence : %s (le premier fichier donné)" % noms[0]}
+    c.update(effets(noms, comptages, modele))
+    r = premiere_ligne(len(comptages)) - 1
     for k, titre in enumerate(COMPARAISON_TITRES):
-        c[(2, COMPARAISON_COLONNES[k])] = titre
+        c[(r, COMPARAISON_COLONNES[k])] = titre
     if avec is None:
         avec = {o[0] for oeufs in comptages for o in oeufs}
     stades = sorted(avec)
-    r = 2
     tests = 0
     for stade in stades + [None]:
         for i, oeufs in enumerate(comptages):
