@@ -1816,3 +1816,31 @@ TEST(DisposerComparaison, TheEffectsAsR) {
         << j << ": " << holm[j] << " against " << r[8 * 2 * (k - 1) + j];
 #endif
 }
+
+// Without an effect the block rarely finds one: 400 pairs of countings of
+// 60 eggs drawn alike, at most 7 % of them with an adjusted p of the block
+// below 0.05 (the four tests' family is Holm's: about 5 % at most; these
+// draws give 16 of 400, 4 %).
+TEST(DisposerComparaison, NoEffectRarelyFound) {
+  std::mt19937 g(2027);
+  const auto un = [](int32_t) { return 1.0; };
+  int trouves = 0;
+  const int essais = 400;
+  for (int essai = 0; essai < essais; ++essai) {
+    std::vector<ComptageCompare> comptages = {
+        {Tables(Lot(g, 60, un, un)), "a.csv", ""},
+        {Tables(Lot(g, 60, un, un)), "b.csv", ""}};
+    Comparaison cmp;
+    DisposerComparaison(comptages, cmp);
+    const Index_ ici = Index(cmp.comparaison);
+    bool trouve = false;
+    for (int32_t ligne = 4; ligne < 8; ++ligne) {
+      const double p = Chiffre(ici, 'H', ligne);
+      trouve = trouve || (!std::isnan(p) && p < 0.05);
+    }
+    trouves += trouve;
+  }
+  std::printf("no effect: %d of %d with an adjusted p below 0.05\n", trouves,
+              essais);
+  EXPECT_LE(trouves, essais * 7 / 100);
+}
