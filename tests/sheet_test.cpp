@@ -1162,9 +1162,9 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   }
   // « Données »: its header, then every egg of every counting.
   int32_t ligne = 1;
-  const char* const titres[] = {"Comptage", "Œuf", "Stade", "Cellules AV",
-                                "Cellules AR"};
-  for (int c = 0; c < 5; ++c)
+  const char* const titres[] = {"Comptage",    "Oeuf",        "Stade",
+                                "Cellules_AV", "Cellules_AR", "Debut"};
+  for (int c = 0; c < 6; ++c)
     EXPECT_EQ(titres[c],
               Texte(DuClasseur(donnees, NomColonne(Decaler('A', c)) + "1"),
                     Syntaxe::Classeur));
@@ -1843,4 +1843,33 @@ TEST(DisposerComparaison, NoEffectRarelyFound) {
   std::printf("no effect: %d of %d with an adjusted p below 0.05\n", trouves,
               essais);
   EXPECT_LE(trouves, essais * 7 / 100);
+}
+
+// « Données » of a counting's workbook, as R and pandas read it: names
+// without space or accent, the counting named as given (without ".csv"),
+// each egg's row with the counting's start, a date to the minute, unless
+// the counting was taken up from a .csv, whose start is not known.
+TEST(DisposerFeuille, DonneesForRAndPandas) {
+  const TablesComptage t = Tables({{3, 1, 0}, {5, 0, 2}});
+  for (const bool repris : {false, true}) {
+    Feuille f;
+    DisposerFeuille(t, f, Onglets::Tous, repris, "lot 12");
+    const Index_ d = Index(f.donnees);
+    const char* const titres[] = {"Comptage",    "Oeuf",        "Stade",
+                                  "Cellules_AV", "Cellules_AR", "Debut"};
+    for (int c = 0; c < 6; ++c)
+      EXPECT_EQ(titres[c],
+                Texte(DuClasseur(d, NomColonne(Decaler('A', c)) + "1"),
+                      Syntaxe::Classeur));
+    for (int32_t ligne = 2; ligne <= 3; ++ligne) {
+      const string l = std::to_string(ligne);
+      EXPECT_EQ("lot 12", Texte(DuClasseur(d, "A" + l), Syntaxe::Classeur));
+      const auto debut = d.find("F" + l);
+      EXPECT_EQ(!repris, debut != d.end()) << l;
+      if (debut != d.end()) {
+        EXPECT_EQ(Genre::Date, debut->second->genre);
+        EXPECT_EQ(Style::DateMinute, debut->second->style);
+      }
+    }
+  }
 }

@@ -717,7 +717,9 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     cmp.feuilles[i].cellules.reserve(kCellulesComptageMax);
     EcrireComptage(feuille, *c.tables, c.stades, c.nombre_stades, Onglets::Tous,
                    cmp.fichiers[i].c_str());
-    EcrireDonnees(donnees, *c.tables, cmp.noms[i].c_str(), c.feuille, i == 0);
+    // The countings' starts are not the comparison's to know.
+    EcrireDonnees(donnees, *c.tables, cmp.noms[i].c_str(), c.feuille, i == 0,
+                  false);
   }
   std::sort(avec_oeufs.begin(), avec_oeufs.end());
   avec_oeufs.erase(std::unique(avec_oeufs.begin(), avec_oeufs.end()),

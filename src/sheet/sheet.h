@@ -47,6 +47,7 @@ enum class Style : uint8_t {
   ValeurP,        ///< a p value: four decimals, below 0.0001 "< 0,0001"
   Centre,         ///< a stage's number, centred under its header
   EnteteCentre,   ///< a header centred over its numbers
+  DateMinute,     ///< a date and time, as "15/03/2024 09:30"
 };
 
 // The fields are in the order that packs a cell in 80 bytes (its formula's
@@ -139,7 +140,8 @@ enum class Onglets {
 /// Lays out the records 1..NombreOeufs of `tables`. Replaces whatever
 /// `feuille` held; a Feuille that is used again allocates nothing more.
 /// In the workbook, sheet "Données" names the counting `nom`, which must
-/// outlive `feuille`'s use.
+/// outlive `feuille`'s use, and gives its start (the workbook's date) but
+/// when `repris`.
 void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
                      Onglets onglets = Onglets::Tous, bool repris = false,
                      const char* nom = "");

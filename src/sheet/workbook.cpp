@@ -17,7 +17,7 @@ using std::string;
 namespace {
 
 // The formats of the cells, per style, without and with a thin rule above.
-constexpr int kStyles = static_cast<int>(Style::EnteteCentre) + 1;
+constexpr int kStyles = static_cast<int>(Style::DateMinute) + 1;
 struct Formats {
   lxw_format* formats[kStyles][2];
 
@@ -67,6 +67,9 @@ void Former(lxw_format* f, Style style) {
       break;
     case Style::Date:
       format_set_num_format(f, "dd/mm/yyyy hh:mm:ss");
+      break;
+    case Style::DateMinute:
+      format_set_num_format(f, "dd/mm/yyyy hh:mm");
       break;
     case Style::Normal:
       break;
@@ -158,7 +161,8 @@ const std::vector<Largeur> kLargeursComptage = {
 const std::vector<Largeur> kLargeursResume = {
     {0, 0, 16}, {1, 1, 11},  {2, 3, 15},   {4, 5, 10},
     {6, 9, 17}, {10, 10, 3}, {11, 11, 10}, {12, 15, 12}};
-const std::vector<Largeur> kLargeursDonnees = {{0, 0, 24}, {1, 4, 12}};
+const std::vector<Largeur> kLargeursDonnees = {
+    {0, 0, 24}, {1, 4, 12}, {5, 5, 17}};
 
 // The labels of a chart's bars, which the workbook holds until it is
 // written: their texts, and per series their array.
@@ -342,11 +346,14 @@ string MessageEchecClasseur(const string& nom) {
 
 bool EcrireClasseur(Disque& disque, const string& nom,
                     const TablesComptage& tables, const Commencement& debut) {
-  // Sheet "Données" names the counting by its .csv, without its folder, as
-  // text whatever bytes names are read in.
+  // Sheet "Données" names the counting by its .csv, without its folder and
+  // its ".csv", as text whatever bytes names are read in: as a comparison
+  // names it.
   const string csv = NomCsv(nom);
-  const string fichier =
-      TexteDeNom(disque.NomEnTexte(csv.substr(DossierDe(csv).size())));
+  string base = csv.substr(DossierDe(csv).size());
+  if (base.size() > 4 && Cle(base.substr(base.size() - 4)) == ".csv")
+    base.resize(base.size() - 4);
+  const string fichier = TexteDeNom(disque.NomEnTexte(base));
   Feuille feuille;
   DisposerFeuille(tables, feuille, Onglets::Tous, debut.repris,
                   fichier.c_str());

@@ -505,7 +505,10 @@ class Comparaison(Cas):
         self.assertEqual([(f, n) + tuple(o) for f, oeufs in
                           zip(feuilles, oeufs_de)
                           for n, o in enumerate(oeufs, 1)],
-                         [tuple(r) for r in cadre.itertuples(index=False)])
+                         [tuple(r)[:5] for r in
+                          cadre.itertuples(index=False)])
+        # The countings' starts are not the comparison's: Debut is empty.
+        self.assertTrue(cadre["Debut"].isna().all())
 
     def test_three_countings(self):
         """One with a stage the others lack, one with a stage above 12,

@@ -162,6 +162,14 @@ def ecarts(chemin, oeufs, debut=None, fin=None, repris=False):
                         datetime.timedelta(seconds=1) <= quand <=
                         fin + datetime.timedelta(seconds=1)):
         dits.append("B2 %s is not the start of the run" % quand)
+    # « Données »'s column F: each egg's counting's start, B2's, unless the
+    # counting was taken up from a .csv (B2 is then when).
+    donnees = lu["Données"]
+    for ligne in range(2, len(oeufs) + 2):
+        debut_oeuf = donnees.pop((ligne, "F"), (None, None))[1]
+        if debut_oeuf != (None if repris else quand):
+            dits.append("Données!F%d: %r, expected %r"
+                        % (ligne, debut_oeuf, None if repris else quand))
     for feuille in attendu:
         for cle in sorted(set(lu[feuille]) | set(attendu[feuille])):
             a = attendu[feuille].get(cle)

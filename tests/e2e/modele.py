@@ -721,7 +721,8 @@ def classeur(oeufs, repris=False, nom="comptage.xlsx"):
     which only the run knows: it is left out here; its A says "Repris le"
     for a counting gone on with from a .csv (`repris`). `nom` is the
     workbook's name, without its folder: « Données » names the counting by
-    its .csv."""
+    its .csv without its ".csv", and gives its start in column F (only the
+    run knows it: left out here) unless `repris`."""
     comptage, resume = {}, {}
 
     def mettre(feuille, ligne, cellules, depuis="A"):
@@ -828,18 +829,19 @@ def classeur(oeufs, repris=False, nom="comptage.xlsx"):
         mettre(resume, 2, GRAPHIQUE_ENTETES, "L")
         mettre(resume, r + 1, [NOTE % n])
     return {"Comptage": comptage, "Résumé par stade": resume,
-            "Données": donnees([(re.sub(r"\.xlsx$", ".csv", nom, flags=re.I),
+            "Données": donnees([(re.sub(r"\.xlsx$", "", nom, flags=re.I),
                                  "Comptage", oeufs)])}
 
 
-DONNEES_TITRES = ["Comptage", "Œuf", "Stade", "Cellules AV", "Cellules AR"]
+DONNEES_TITRES = ["Comptage", "Oeuf", "Stade", "Cellules_AV", "Cellules_AR",
+                  "Debut"]
 
 
 def donnees(comptages):
     """Sheet « Données »: its header, then every egg of the `comptages`
     (name, sheet of its table, eggs), each a formula over its table."""
     d = {}
-    for col, titre in zip("ABCDE", DONNEES_TITRES):
+    for col, titre in zip("ABCDEF", DONNEES_TITRES):
         d[(1, col)] = (titre, titre)
     r = 1
     for nom, feuille, oeufs in comptages:
