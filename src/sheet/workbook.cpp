@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -253,6 +254,10 @@ struct Page {
   lxw_row_t lignes_figees = 0;
   lxw_col_t colonnes_figees = 0, cachee = 0, cachee_fin = 0;
   bool cacher = false;
+  // Printed: on pages so many wide (0: as many as it takes) and tall, the
+  // columns from A to `imprimee` (0: every one), a page from each chart.
+  uint16_t pages_large = 1, pages_haut = 0;
+  lxw_col_t imprimee = 0;
 };
 
 // Makes the workbook of `pages` in the file `chemin`; `debut` is the start
@@ -307,6 +312,26 @@ bool Produire(const string& chemin, const std::vector<Page>& pages,
     for (const Graphique* g : page.graphiques)
       fait = fait &&
              Dessiner(wb, ws, *g, *page.onglet, etiquettes) == LXW_NO_ERROR;
+    // The page setup: A4 landscape, as wide as the page; the charts from
+    // the top of a page of their own, so that none is cut in two.
+    worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, 9);
+    worksheet_fit_to_pages(ws, page.pages_large, page.pages_haut);
+    std::vector<lxw_row_t> sauts;
+    lxw_row_t fin = static_cast<lxw_row_t>(page.onglet->lignes);
+    for (const Graphique* g : page.graphiques)
+      if (g->present) {
+        if (sauts.empty())
+          sauts.push_back(static_cast<lxw_row_t>(g->ligne - 1));
+        fin = std::max(fin, static_cast<lxw_row_t>(g->ligne + 20));
+      }
+    if (fait && !sauts.empty()) {
+      sauts.push_back(0);  // the end of the list
+      fait = worksheet_set_h_pagebreaks(ws, sauts.data()) == LXW_NO_ERROR;
+    }
+    if (fait && page.imprimee > 0 && fin > 0)
+      fait = worksheet_print_area(ws, 0, 0, fin - 1, page.imprimee) ==
+             LXW_NO_ERROR;
   }
   // Closing writes the file, and frees the workbook in every case.
   return workbook_close(wb) == LXW_NO_ERROR && fait;
@@ -394,20 +419,27 @@ bool EcrireComparaison(Disque& disque, const string& nom,
   tableau.cacher = true;
   tableau.cachee = static_cast<lxw_col_t>(comparaison.cachee - 'A');
   tableau.cachee_fin = static_cast<lxw_col_t>(comparaison.cachee_fin - 'A');
+  // Printed: the table's columns, not its helpers nor the charts' copy.
+  tableau.imprimee = static_cast<lxw_col_t>(comparaison.cachee - 'A' - 1);
   std::vector<Page> pages = {tableau};
-  for (size_t i = 0; i < comptages.size(); ++i)
+  for (size_t i = 0; i < comptages.size(); ++i) {
     pages.push_back({comparaison.noms[i].c_str(),
                      &comparaison.feuilles[i],
                      nullptr,
                      kLargeursComptage,
                      0,
                      {}});
+    pages.back().pages_haut = 1;  // each counting's sheet on a page
+  }
   pages.push_back({Feuille::kNomDonnees,
                    &comparaison.donnees,
                    comparaison.noms.data(),
                    kLargeursDonnees,
                    0,
                    {}});
+  // Sixty eggs a page.
+  pages.back().pages_haut =
+      static_cast<uint16_t>((comparaison.donnees.lignes + 59) / 60);
   return EcrireEntierPar(
       disque, nom,
       [&](const string& chemin) {

@@ -295,6 +295,30 @@ class Classeur(unittest.TestCase):
                 if nom == "essai-corrige":
                     self.assertTrue(SANS_P <= textes, textes)
 
+    def test_the_guides_comparison_prints_on_six_pages(self):
+        """The guide's comparison of three countings exported to PDF by
+        Calc: six pages at most (the table, the charts on a page of their
+        own, a page per counting's sheet, « Données »)."""
+        dossier = tempfile.mkdtemp(dir=self.dossier)
+        for nom, oeufs in modele.GUIDE_COMPARES.items():
+            with open(os.path.join(dossier, nom), "wb") as f:
+                f.write(modele.octets_fichier(oeufs))
+        proc = subprocess.run(
+            [PROGRAMME] + list(modele.GUIDE_COMPARES), input=b"guide\n",
+            cwd=dossier, stdout=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(0, proc.returncode)
+        profil = import_calc.profil(dossier)
+        subprocess.run([SOFFICE, profil, "--headless", "--convert-to", "pdf",
+                        "--outdir", dossier, "guide.xlsx"], cwd=dossier,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=300)
+        with open(os.path.join(dossier, "guide.pdf"), "rb") as f:
+            pdf = f.read()
+        pages = len(re.findall(rb"/Type\s*/Page[^s]", pdf))
+        print("the guide's comparison: %d pages" % pages)
+        self.assertGreater(pages, 0)
+        self.assertLessEqual(pages, 6)
+
     def test_gone_on_with_once_saved_by_a_spreadsheet(self):
         """The corrected counting's workbook that Calc, then Gnumeric,
         saved again: comptage goes on from it with the corrected eggs, and

@@ -449,6 +449,17 @@ class Comparaison(Cas):
                 self.assertIn(cle, attendu)
         feuille = classeur.openpyxl.load_workbook(chemin)["Comparaison"]
         self.assertEqual("C1", feuille.freeze_panes)
+        # Printed landscape, one page wide, the table's columns alone, the
+        # charts from the top of a page.
+        self.assertEqual("landscape", feuille.page_setup.orientation)
+        self.assertTrue(feuille.sheet_properties.pageSetUpPr.fitToPage)
+        self.assertIn(feuille.page_setup.fitToWidth, (None, 1))  # 1: default
+        self.assertEqual(0, feuille.page_setup.fitToHeight)
+        zone = feuille.print_area
+        zone = zone[0] if isinstance(zone, list) else zone
+        self.assertTrue(re.fullmatch(r"(.*!)?\$A\$1:\$AA\$\d+", zone), zone)
+        if any(oeufs for _, oeufs in comptages):
+            self.assertEqual(1, len(feuille.row_breaks.brk))
         # Hidden: Welch's and Fisher's p values per pole, Fisher's draws;
         # on the block's rows the Mantel-Haenszel sums, the model's
         # figures, Holm's, the tables' checks.

@@ -988,6 +988,17 @@ COMPARAISON_NOTES = [
 COMPARAISON_TESTS = "p par stade calculés (non ajustés) :"
 
 
+# The guide's comparison of three countings: a control and a treated batch
+# of stages 1 to 4, seven and six eggs a stage, and a third with a stage the
+# others lack (tools/make-pictures photographs it).
+GUIDE_COMPARES = {
+    "temoin.csv": [(s, 3 * s + (k * 5) % 7, 0 if k == 6 else 2 * s + (k * 3) % 5)
+                   for s in range(1, 5) for k in range(7)],
+    "traite.csv": [(s, 0 if k == 0 else 2 * s + (k * 3) % 5, s + (k * 2) % 4)
+                   for s in range(1, 5) for k in range(6)],
+    "lot C.csv": [(1, 5, 2), (2, 6, 4), (3, 9, 7), (5, 11, 9), (5, 13, 8)],
+}
+
 EFFETS_TITRES = {"A": "Comptage", "B": "Pôle et mesure",
                  "D": "Rapport (comptage / référence)", "E": "IC 95 % bas",
                  "F": "IC 95 % haut", "G": "p", "H": "p ajusté (Holm)"}
