@@ -7,16 +7,34 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// What Rscript prints for `programme`, its numbers one a line; empty when
-// R cannot be run here.
-std::vector<double> SelonR(const std::string& programme) {
+// What R prints for `programme`, named `nom`, its numbers one a line;
+// empty when R cannot be run here. Natively the test runs Rscript itself.
+// A Windows build's test, under wine, where R is not, runs twice
+// (tests/modele/r_exacts.cmake): with COMPTAGE_EXACTS_ECRIRE=DIR it writes
+// each program to DIR/nom.R, which R runs on the host; with
+// COMPTAGE_EXACTS_R=DIR it reads what R printed from DIR/nom.txt.
+std::vector<double> SelonR(const std::string& nom,
+                           const std::string& programme) {
   std::vector<double> nombres;
+  if (const char* ecrire = std::getenv("COMPTAGE_EXACTS_ECRIRE")) {
+    std::ofstream(std::string(ecrire) + "/" + nom + ".R") << programme << "\n";
+    return nombres;
+  }
+  if (const char* lire = std::getenv("COMPTAGE_EXACTS_R")) {
+    // R prints "Inf" and "NaN" too, which strtod reads.
+    std::ifstream f(std::string(lire) + "/" + nom + ".txt");
+    std::string mot;
+    while (f >> mot) nombres.push_back(std::strtod(mot.c_str(), nullptr));
+    return nombres;
+  }
 #ifdef _WIN32
   (void)programme;
   return nombres;
@@ -63,7 +81,7 @@ TEST(ExactTests, ClopperPearsonAndFisherAsR) {
   r << ")) { ci <- binom.test(x[1], x[2])$conf.int; "
        "f <- fisher.test(matrix(c(x[1], x[2] - x[1], x[3], x[4] - x[3]), 2))"
        "$p.value; cat(sprintf(\"%.17g\", c(ci, f)), sep = \"\\n\") }";
-  const std::vector<double> attendus = SelonR(r.str());
+  const std::vector<double> attendus = SelonR("proportions", r.str());
   if (attendus.empty()) GTEST_SKIP() << "Rscript is not available here";
   ASSERT_EQ(3 * std::size(kProportions), attendus.size());
   size_t i = 0;
@@ -110,7 +128,7 @@ TEST(ExactTests, WelchAsR) {
   r << "); for (x in l) { t <- t.test(x[[1]], x[[2]]); "
        "cat(sprintf(\"%.17g\", c(mean(x[[1]]) - mean(x[[2]]), t$conf.int, "
        "t$p.value, t$parameter)), sep = \"\\n\") }";
-  const std::vector<double> attendus = SelonR(r.str());
+  const std::vector<double> attendus = SelonR("welch", r.str());
   if (attendus.empty()) GTEST_SKIP() << "Rscript is not available here";
   ASSERT_EQ(5 * std::size(kEchantillons), attendus.size());
   size_t i = 0;
@@ -168,7 +186,7 @@ TEST(ExactTests, MantelHaenszelAsR) {
   r << "); for (x in l) { m <- mantelhaen.test(array(x, dim = c(2, 2, "
        "length(x) / 4))); cat(sprintf(\"%.17g\", c(m$estimate, m$conf.int, "
        "m$p.value)), sep = \"\\n\") }";
-  const std::vector<double> attendus = SelonR(r.str());
+  const std::vector<double> attendus = SelonR("mantel_haenszel", r.str());
   if (attendus.empty()) GTEST_SKIP() << "Rscript is not available here";
   ASSERT_EQ(4 * std::size(kStrates), attendus.size());
   size_t i = 0;
