@@ -1124,41 +1124,76 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   EXPECT_NE(p_fisher.end(), std::find(p_fisher.begin(), p_fisher.end(), 1.0));
   EXPECT_NE(p_fisher.end(), std::find_if(p_fisher.begin(), p_fisher.end(),
                                          [](double f) { return f < 0.5; }));
-  // The charts: a bar per counting for each stage with eggs, its copy the
-  // mean, its label the eggs with cells.
+  // The charts, per pole: every egg a point at its stage shifted by its
+  // counting's offset, each stage's mean over every egg a diamond; then
+  // the part with cells of each stage with eggs, its interval's bounds two
+  // crosses, "k/N" above it. Their copy against the table's figures.
   const std::vector<int32_t> avec_oeufs = {1, 2, 3, 4, 5, 6, 14};
   for (int p = 0; p < 2; ++p) {
-    const Graphique& g = cmp.graphiques[p];
-    ASSERT_TRUE(g.present);
-    EXPECT_EQ(k, g.series);
-    EXPECT_EQ(cmp.premiere, g.premiere);
-    EXPECT_EQ(cmp.premiere + int32_t(avec_oeufs.size()) - 1, g.derniere);
-    for (int32_t l = g.premiere; l <= g.derniere; ++l) {
-      const int32_t stade = avec_oeufs[l - g.premiere];
-      EXPECT_EQ(stade, Lire(ici, g.categories, l).v);
-      const int32_t table =
-          cmp.premiere +
-          int32_t(std::find(stades.begin(), stades.end(), stade) -
-                  stades.begin()) *
-              k;
-      for (int i = 0; i < k; ++i) {
-        const Valeur moyenne =
-            Lire(ici, Decaler('D', kFiguresPole * p + 5), table + i);
-        const Valeur copie = Lire(ici, g.serie[i].valeurs, l);
-        EXPECT_EQ(moyenne.r == Resultat::Nombre, copie.existe) << l;
-        if (copie.existe) {
-          EXPECT_EQ(moyenne.v, copie.v) << l;
-        }
-        EXPECT_EQ(Lire(ici, Decaler('D', kFiguresPole * p), table + i).v,
-                  Lire(ici, g.serie[i].effectifs, l).v)
+    const Graphique& oeufs = cmp.graphiques[2 * p];
+    const Graphique& parts = cmp.graphiques[2 * p + 1];
+    ASSERT_TRUE(oeufs.present && oeufs.points && parts.present && parts.points);
+    EXPECT_FALSE(oeufs.pourcentages);
+    EXPECT_TRUE(parts.pourcentages);
+    ASSERT_EQ(2 * k, oeufs.series);
+    ASSERT_EQ(3 * k, parts.series);
+    EXPECT_EQ(avec_oeufs.front() - 0.5, oeufs.x_min);
+    EXPECT_EQ(avec_oeufs.back() + 0.5, oeufs.x_max);
+    std::vector<double> decalages;
+    for (int i = 0; i < k; ++i) {
+      const TablesComptage& t = comptages[i].tables;
+      const Serie& points = oeufs.serie[2 * i];
+      const Serie& moyennes = oeufs.serie[2 * i + 1];
+      EXPECT_TRUE(points.legende);
+      EXPECT_FALSE(moyennes.legende);
+      EXPECT_EQ(Marque::Rond, points.marque);
+      EXPECT_EQ(Marque::Losange, moyennes.marque);
+      EXPECT_EQ(cmp.noms[i],
+                Texte(DuClasseur(ici, NomColonne(points.nom_colonne) +
+                                          std::to_string(points.nom_ligne)),
+                      Syntaxe::Classeur));
+      ASSERT_EQ(t.NombreOeufs, points.derniere - points.premiere + 1);
+      const double decalage =
+          Lire(ici, points.x, points.premiere).v - t.StadeOeuf[1];
+      EXPECT_LT(std::fabs(decalage), 0.5);
+      decalages.push_back(decalage);
+      for (int32_t n = 1; n <= t.NombreOeufs; ++n) {
+        const int32_t l = points.premiere + n - 1;
+        EXPECT_DOUBLE_EQ(t.StadeOeuf[n] + decalage, Lire(ici, points.x, l).v);
+        EXPECT_EQ(p == 0 ? t.CellAV[n] : t.CellAR[n],
+                  Lire(ici, points.valeurs, l).v)
             << l;
-        EXPECT_EQ(
-            cmp.noms[i],
-            Texte(DuClasseur(ici, NomColonne(g.serie[i].nom_colonne) +
-                                      std::to_string(g.serie[i].nom_ligne)),
-                  Syntaxe::Classeur));
       }
+      // Each stage of the counting with eggs, against its row of the table.
+      int32_t l = moyennes.premiere;
+      for (size_t r = 0; r < stades.size(); ++r) {
+        const int32_t table = cmp.premiere + int32_t(r) * k + i;
+        if (Lire(ici, 'C', table).v == 0) continue;
+        const Colonne col = Decaler('D', kFiguresPole * p);
+        EXPECT_DOUBLE_EQ(stades[r] + decalage, Lire(ici, moyennes.x, l).v);
+        EXPECT_DOUBLE_EQ(Lire(ici, Decaler(col, 7), table).v,
+                         Lire(ici, moyennes.valeurs, l).v);
+        const Serie* s = &parts.serie[3 * i];
+        EXPECT_EQ(s[0].x, moyennes.x);
+        for (int b = 0; b < 3; ++b)
+          EXPECT_DOUBLE_EQ(Lire(ici, Decaler(col, 1 + b), table).v,
+                           Lire(ici, s[b].valeurs, l).v)
+              << l << " " << b;
+        EXPECT_EQ(
+            std::to_string(int(Lire(ici, col, table).v)) + "/" +
+                std::to_string(int(Lire(ici, 'C', table).v)),
+            Texte(DuClasseur(ici, NomColonne(s[0].textes) + std::to_string(l)),
+                  Syntaxe::Classeur));
+        ++l;
+      }
+      EXPECT_EQ(moyennes.derniere, l - 1);
+      EXPECT_EQ(Marque::Croix, parts.serie[3 * i + 1].marque);
+      EXPECT_FALSE(parts.serie[3 * i + 2].legende);
     }
+    // The countings side by side, in their order.
+    EXPECT_TRUE(std::is_sorted(decalages.begin(), decalages.end()));
+    EXPECT_EQ(decalages.end(),
+              std::adjacent_find(decalages.begin(), decalages.end()));
   }
   // « Données »: its header, then every egg of every counting.
   int32_t ligne = 1;
@@ -1674,7 +1709,8 @@ TEST(DisposerComparaison, RowsPast32767) {
   EXPECT_EQ(1 + k * NombreOeufsMax, cmp.donnees.lignes);
   for (const Graphique& g : cmp.graphiques) {
     EXPECT_EQ(p0, g.premiere);
-    EXPECT_EQ(p0 - 1 + k * NombreOeufsMax, g.derniere);
+    // A point a stage, a hundred of them per counting; under the table.
+    EXPECT_EQ(p0 - 1 + NombreOeufsMax, g.derniere);
     EXPECT_GT(g.ligne, derniere);
   }
 }

@@ -154,7 +154,8 @@ const char* const kNotes[4] = {
     "elles ne se comparent pas d'un comptage à l'autre.",
     "Les chiffres suivent une correction faite dans le tableau des œufs ; "
     "un stade qu'aucun comptage n'avait n'a pas de ligne ; les graphiques "
-    "gardent les valeurs de l'enregistrement."};
+    "gardent les valeurs de l'enregistrement, leurs stades décalés d'un "
+    "comptage à l'autre pour que les points se voient côte à côte."};
 // The row under the note that counts the per-stage tests, a formula.
 const char kNombreDeTests[] = "p par stade calculés (non ajustés) :";
 
@@ -652,26 +653,6 @@ void EcrireEffets(Ecrivain& e, const std::vector<Compte>& comptes,
   }
 }
 
-// The charts' copy of stage `s` of each counting on the current row: the
-// stage, then per pole the means, and beside them their eggs with cells.
-void EcrireCopie(Ecrivain& e, const std::vector<Compte>& comptes, int32_t stade,
-                 const Colonne copies[2][2]) {
-  for (int p = 0; p < 2; ++p)
-    for (int q = 0; q < 2; ++q) {
-      e.Nombre(copies[p][q], stade);
-      for (size_t i = 0; i < comptes.size(); ++i) {
-        const Stade* s = DuStade(comptes[i], stade);
-        const int32_t n = s != nullptr ? s->poles[p] : 0;
-        const Colonne col = Decaler(copies[p][q], 1 + static_cast<int>(i));
-        if (q == 1)
-          e.Nombre(col, n);
-        else if (n > 0)
-          e.Ajouter(col, Genre::Reel, Rendu::Partout, Style::Decimales)
-              .formule.valeur = static_cast<double>(s->sommes[p]) / n;
-      }
-    }
-}
-
 // The most rows of "Comparaison": its two headers, a row per counting for
 // each stage 1 to 12, each other stage (every egg at a stage of its own)
 // and every egg's, then the note and the charts under it. Rows are 32-bit
@@ -729,19 +710,27 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
 
   // The table from A; right of it the hidden helpers: per pole Welch's p
   // value, per pole Fisher's, then the draws 0 to NombreOeufsMax of Fisher's
-  // tables; then the charts' copies: per pole the means, and beside them their
-  // eggs with cells, each under the stages, one column per counting.
+  // tables; then the charts' copy, per pole and counting kCopie columns:
+  // each egg's stage (shifted by the counting's offset) and cells, then
+  // each stage's shifted, the mean over its eggs, the part with cells, its
+  // interval and its "k/N".
   cmp.cachee = Decaler(kColonneAV, 2 * kFiguresPole);
   cmp.cachee_fin = Decaler(cmp.cachee, kSauve);
   const Colonne aides[4] = {cmp.cachee, Decaler(cmp.cachee, 1),
                             Decaler(cmp.cachee, 2), Decaler(cmp.cachee, 3)};
   const Colonne tirages = Decaler(cmp.cachee, 4);
   cmp.copie = Decaler(cmp.cachee_fin, 2);
-  Colonne copies[2][2];  // [pole][means, eggs with cells]
-  for (int p = 0; p < 2; ++p)
-    for (int q = 0; q < 2; ++q)
-      copies[p][q] = Decaler(cmp.copie, (2 * p + q) * (k + 2));
-  cmp.derniere = Decaler(copies[1][1], k);
+  constexpr int kCopie = 8;
+  const auto copie = [&](int p, int i, int c) {
+    return Decaler(cmp.copie, (p * k + i) * kCopie + c);
+  };
+  cmp.derniere = copie(1, k - 1, kCopie - 1);
+  // The countings side by side at each stage: offsets about it, a stage's
+  // points within a fourth of its width on each side.
+  std::vector<double> decalages(k);
+  for (int i = 0; i < k; ++i)
+    decalages[i] = (i - (k - 1) / 2.0) * std::min(0.25, 0.6 / k);
+  cmp.textes.clear();
 
   Ecrivain e(cmp.comparaison);
   e.Ligne();
@@ -755,13 +744,12 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
   cmp.effets = "Effet par rapport à " + cmp.noms[0] + ", stade pris en compte";
   EcrireEffets(e, comptes, cmp, premiere, derniere_stade, cmp.cachee);
   e.Ligne();
-  static const char* const kTitresCopies[2][2] = {
-      {"Moyennes AV du graphique (figées à l'enregistrement)",
-       "Œufs avec cellules AV du graphique"},
-      {"Moyennes AR du graphique (figées à l'enregistrement)",
-       "Œufs avec cellules AR du graphique"}};
-  for (int p = 0; p < 2; ++p)
-    for (int q = 0; q < 2; ++q) e.Gras(copies[p][q], kTitresCopies[p][q]);
+  static const char* const kTitresCopies[2] = {
+      "Valeurs des graphiques AV (figées à l'enregistrement ; les stades "
+      "décalés d'un comptage à l'autre)",
+      "Valeurs des graphiques AR (figées à l'enregistrement ; les stades "
+      "décalés d'un comptage à l'autre)"};
+  for (int p = 0; p < 2; ++p) e.Gras(copie(p, 0, 0), kTitresCopies[p]);
   e.Ligne();
   for (int t = 0; t < 3; ++t)
     e.Texte(Decaler('A', t), kTitresCommuns[t], nullptr,
@@ -772,21 +760,56 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     for (int t = 0; t < kFiguresPole; ++t)
       e.Texte(Decaler(kColonneAV, kFiguresPole * p + t), kTitresPoles[p][t],
               nullptr, Style::EnteteNombres);
+  // The copy's headers, its counting's name where a series takes it.
+  static const char* const kEntetesCopie[kCopie] = {
+      "Stade (décalé)", nullptr,
+      "Stade (décalé)", "Moyenne (tous les œufs)",
+      nullptr,          "IC 95 % bas",
+      "IC 95 % haut",   "k/N"};
   for (int p = 0; p < 2; ++p)
-    for (int q = 0; q < 2; ++q) {
-      e.Gras(copies[p][q], "Stade");
-      for (int i = 0; i < k; ++i)
-        e.Gras(Decaler(copies[p][q], 1 + i), cmp.noms[i].c_str());
-    }
+    for (int i = 0; i < k; ++i)
+      for (int c = 0; c < kCopie; ++c)
+        e.Gras(copie(p, i, c), kEntetesCopie[c] != nullptr
+                                   ? kEntetesCopie[c]
+                                   : cmp.noms[i].c_str());
 
   const Zone tableaux = Plage(tirages, premiere, premiere + NombreOeufsMax);
-  // The draws of Fisher's tables, one a row from the table's first.
+  // On each row from the table's first, the draw of Fisher's tables of its
+  // rank, then the charts' copy's eggs and stages of that rank.
   int32_t tire = 0;
   const auto tirer = [&] {
-    if (tire <= NombreOeufsMax) e.Nombre(tirages, tire++);
+    const int32_t r = e.Courante() - premiere;
+    if (r > NombreOeufsMax) return;
+    e.Nombre(tirages, r);
+    tire = r + 1;
+    for (int p = 0; p < 2; ++p)
+      for (int i = 0; i < k; ++i) {
+        const Compte& c = comptes[i];
+        const TablesComptage& t = *c.tables;
+        const auto reel = [&](int col, double v) {
+          e.Ajouter(copie(p, i, col), Genre::Reel, Rendu::Partout,
+                    Style::Decimales)
+              .formule.valeur = v;
+        };
+        if (r < t.NombreOeufs) {
+          reel(0, t.StadeOeuf[r + 1] + decalages[i]);
+          e.Nombre(copie(p, i, 1), p == 0 ? t.CellAV[r + 1] : t.CellAR[r + 1]);
+        }
+        if (r < c.nombre_stades) {
+          const Stade& s = c.stades[r];
+          const Intervalle ci = ClopperPearson(s.poles[p], s.oeufs);
+          reel(2, s.stade + decalages[i]);
+          reel(3, double(s.sommes[p]) / s.oeufs);
+          reel(4, double(s.poles[p]) / s.oeufs);
+          reel(5, ci.bas);
+          reel(6, ci.haut);
+          cmp.textes.push_back(std::to_string(s.poles[p]) + "/" +
+                               std::to_string(s.oeufs));
+          e.Texte(copie(p, i, 7), cmp.textes.back().c_str());
+        }
+      }
   };
   std::vector<Cellule>& ecrites = cmp.comparaison.cellules;
-  size_t copiees = 0;  // the stages of the charts' copy written
   for (size_t r = 0; r <= stades.size(); ++r) {
     const bool tous = r == stades.size();
     const int32_t stade = tous ? 0 : stades[r];
@@ -811,8 +834,6 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
       if (i == 0 && r > 0)
         for (size_t j = debut; j < ecrites.size(); ++j) ecrites[j].filet = true;
       tirer();
-      if (copiees < avec_oeufs.size())
-        EcrireCopie(e, comptes, avec_oeufs[copiees++], copies);
     }
   }
   const int32_t derniere_ligne = e.Courante();
@@ -850,31 +871,72 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     tirer();
   }
   if (avec_oeufs.empty()) return;  // no eggs anywhere: no chart
-  for (int p = 0; p < 2; ++p) {
-    Graphique& g = cmp.graphiques[p];
-    g.present = true;
-    g.feuille = Comparaison::kNomComparaison;
-    g.premiere = premiere;
-    g.derniere = premiere + static_cast<int32_t>(avec_oeufs.size()) - 1;
-    g.categories = copies[p][0];
-    g.series = k;
-    for (int i = 0; i < k; ++i)
-      g.serie[i] =
-          Serie{Decaler(copies[p][0], 1 + i), Decaler(copies[p][1], 1 + i),
-                nullptr, premiere - 1, Decaler(copies[p][0], 1 + i)};
-    g.titre = p == 0 ? "Moyenne des cellules AV par stade (œufs avec "
-                       "cellules ; n au-dessus de chaque barre)"
-                     : "Moyenne des cellules AR par stade (œufs avec "
-                       "cellules ; n au-dessus de chaque barre)";
-    g.axe_x = "Stade";
-    g.axe_y = kAxeMoyennes;
-    // Wide enough for many bars, the legend under them: up to twenty
-    // names.
-    g.largeur = 1.75;
-    g.hauteur = 1.25;
-    g.legende_en_bas = true;
-    // One empty row under the note, then the charts one under the other,
-    // each 18 rows high.
-    g.ligne = fin_note + 2 + 20 * p;
-  }
+  static const char* const kTitresGraphiques[2][2] = {
+      {"Cellules AV de chaque œuf par stade (un point par œuf, les comptages "
+       "côte à côte ; losange : la moyenne du stade sur tous ses œufs)",
+       "Œufs avec cellules AV par stade (croix : l'intervalle exact à 95 % ; "
+       "k/N au-dessus de chaque point)"},
+      {"Cellules AR de chaque œuf par stade (un point par œuf, les comptages "
+       "côte à côte ; losange : la moyenne du stade sur tous ses œufs)",
+       "Œufs avec cellules AR par stade (croix : l'intervalle exact à 95 % ; "
+       "k/N au-dessus de chaque point)"}};
+  static const char* const kAxesY[2][2] = {
+      {"Cellules AV par œuf", "% des œufs avec cellules AV"},
+      {"Cellules AR par œuf", "% des œufs avec cellules AR"}};
+  for (int p = 0; p < 2; ++p)
+    for (int q = 0; q < 2; ++q) {
+      Graphique& g = cmp.graphiques[2 * p + q];
+      g.present = true;
+      g.points = true;
+      g.pourcentages = q == 1;
+      g.x_min = avec_oeufs.front() - 0.5;
+      g.x_max = avec_oeufs.back() + 0.5;
+      g.feuille = Comparaison::kNomComparaison;
+      g.premiere = premiere;
+      g.series = 0;
+      for (int i = 0; i < k; ++i) {
+        const Compte& c = comptes[i];
+        const int32_t fin_oeufs = premiere + c.tables->NombreOeufs - 1;
+        const int32_t fin_stades = premiere + c.nombre_stades - 1;
+        if (c.tables->NombreOeufs == 0) continue;
+        const auto serie = [&](int col, int x, int32_t fin, const char* nom,
+                               Marque marque, bool legende, int textes) {
+          Serie& s = g.serie[g.series++];
+          s = Serie{copie(p, i, col), 0, nom, 0, 0};
+          if (nom == nullptr) {
+            s.nom_ligne = premiere - 1;
+            s.nom_colonne = copie(p, i, col);
+          }
+          s.x = copie(p, i, x);
+          s.premiere = premiere;
+          s.derniere = fin;
+          s.marque = marque;
+          s.legende = legende;
+          s.textes = textes > 0 ? copie(p, i, textes) : 0;
+        };
+        if (q == 0) {
+          serie(1, 0, fin_oeufs, nullptr, Marque::Rond, true, 0);
+          serie(3, 2, fin_stades, "moyenne du stade", Marque::Losange, false,
+                0);
+        } else {
+          serie(4, 2, fin_stades, nullptr, Marque::Rond, true, 7);
+          serie(5, 2, fin_stades, "IC 95 % bas", Marque::Croix, false, 0);
+          serie(6, 2, fin_stades, "IC 95 % haut", Marque::Croix, false, 0);
+        }
+      }
+      g.derniere = premiere;
+      for (int j = 0; j < g.series; ++j)
+        g.derniere = std::max(g.derniere, g.serie[j].derniere);
+      g.titre = kTitresGraphiques[p][q];
+      g.axe_x = "Stade";
+      g.axe_y = kAxesY[p][q];
+      // Wide enough for many stages, the legend under them: up to twenty
+      // names.
+      g.largeur = 1.75;
+      g.hauteur = 1.25;
+      g.legende_en_bas = true;
+      // One empty row under the note, then the charts one under the other,
+      // each 18 rows high.
+      g.ligne = fin_note + 2 + 20 * (2 * p + q);
+    }
 }

@@ -5,6 +5,7 @@
 #ifndef COMPTAGE_SHEET_COMPARISON_H_
 #define COMPTAGE_SHEET_COMPARISON_H_
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,10 @@ struct Comparaison {
   std::vector<std::string> fichiers;
   std::vector<Onglet> feuilles;  ///< their cells
   Onglet donnees;
-  Graphique graphiques[2];  ///< the means AV, then AR
+  /// Per pole every egg's cells, then the part with cells: AV, then AR.
+  Graphique graphiques[4];
+  /// The texts of the charts' copy ("k/N"), which its cells point into.
+  std::deque<std::string> textes;
   /// Row 1's text, which names the reference, and the stage-adjusted
   /// effects' title.
   std::string reference, effets;

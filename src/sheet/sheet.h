@@ -80,6 +80,11 @@ struct Onglet {
 /// Most countings one comparison puts side by side.
 constexpr int kComptagesMax = 20;
 
+/// How a point of a chart of points is marked: an egg a small dot, a mean
+/// a diamond, an interval's bound a cross. (libxlsxwriter writes its dash
+/// markers by a name the file format does not have: Calc draws squares.)
+enum class Marque : uint8_t { Rond, Losange, Croix };
+
 /// One series of a chart: a column of values, and its name, a text or the
 /// cell holding it.
 struct Serie {
@@ -89,17 +94,30 @@ struct Serie {
   const char* nom;    ///< the name, unless `nom_ligne`
   int32_t nom_ligne;  ///< the row of the cell holding the name, or 0
   Colonne nom_colonne;
+  /// A chart of points: the column of its x, its own rows, its mark, the
+  /// column of the texts above its points (0: none), and whether the
+  /// legend names it.
+  Colonne x = 0;
+  int32_t premiere = 0, derniere = 0;
+  Marque marque = Marque::Rond;
+  Colonne textes = 0;
+  bool legende = true;
 };
 
 /// A column chart of means: for each stage, one bar per series, drawn from
-/// plain numbers in the rows premiere..derniere of sheet `feuille`.
+/// plain numbers in the rows premiere..derniere of sheet `feuille`; or
+/// (`points`) a chart of points, each series its x and y over its own
+/// rows, the x axis the stages from `x_min` to `x_max`.
 struct Graphique {
-  bool present = false;        ///< false when there are no eggs
+  bool present = false;  ///< false when there are no eggs
+  bool points = false;
+  double x_min = 0, x_max = 0;
+  bool pourcentages = false;   ///< its y a fraction, shown as "50 %"
   const char* feuille;         ///< the sheet of its values, and its own
   int32_t premiere, derniere;  ///< rows of the stages
   Colonne categories;          ///< column of the stages, plain numbers
   int series;
-  Serie serie[kComptagesMax];
+  Serie serie[3 * kComptagesMax];
   const char* titre;
   const char* axe_x;
   const char* axe_y;

@@ -173,10 +173,93 @@ struct Etiquettes {
   std::deque<std::vector<lxw_chart_data_label*>> tableaux;
 };
 
+// A chart of points on sheet `onglet`: each series its x and y over its
+// own rows, marked by a dot, a diamond or a cross, its texts above its
+// points.
+lxw_error Pointer(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
+                  const Onglet& onglet, Etiquettes& etiquettes) {
+  lxw_chart* graphique = workbook_add_chart(wb, LXW_CHART_SCATTER);
+  if (graphique == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  // The texts of the cells, by row and column.
+  std::map<std::pair<int32_t, Colonne>, const Cellule*> cellules;
+  for (const Cellule& c : onglet.cellules)
+    if (c.genre == Genre::Texte) cellules[{c.ligne, c.colonne}] = &c;
+  std::vector<int16_t> hors_legende;
+  for (int i = 0; i < g.series; ++i) {
+    const Serie& s = g.serie[i];
+    lxw_chart_series* serie = chart_add_series(graphique, nullptr, nullptr);
+    if (serie == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const lxw_row_t premiere = static_cast<lxw_row_t>(s.premiere - 1);
+    const lxw_row_t derniere = static_cast<lxw_row_t>(s.derniere - 1);
+    const lxw_col_t x = static_cast<lxw_col_t>(s.x - 'A');
+    const lxw_col_t y = static_cast<lxw_col_t>(s.valeurs - 'A');
+    chart_series_set_categories(serie, g.feuille, premiere, x, derniere, x);
+    chart_series_set_values(serie, g.feuille, premiere, y, derniere, y);
+    if (s.nom_ligne > 0)
+      chart_series_set_name_range(serie, g.feuille,
+                                  static_cast<lxw_row_t>(s.nom_ligne - 1),
+                                  static_cast<lxw_col_t>(s.nom_colonne - 'A'));
+    else
+      chart_series_set_name(serie, s.nom);
+    chart_series_set_marker_type(
+        serie, s.marque == Marque::Rond      ? LXW_CHART_MARKER_CIRCLE
+               : s.marque == Marque::Losange ? LXW_CHART_MARKER_DIAMOND
+                                             : LXW_CHART_MARKER_X);
+    chart_series_set_marker_size(serie, s.marque == Marque::Rond ? 4 : 8);
+    if (!s.legende) hors_legende.push_back(static_cast<int16_t>(i));
+    if (s.textes == 0) continue;
+    // Each point's text above it, as a text: LibreOffice shows no label
+    // that points at a cell.
+    std::vector<lxw_chart_data_label>& labels = etiquettes.labels.emplace_back(
+        static_cast<size_t>(s.derniere - s.premiere + 1),
+        lxw_chart_data_label{});
+    for (int32_t ligne = s.premiere; ligne <= s.derniere; ++ligne) {
+      lxw_chart_data_label& l = labels[static_cast<size_t>(ligne - s.premiere)];
+      const auto t = cellules.find({ligne, s.textes});
+      if (t == cellules.end()) {
+        l.hide = 1;
+        continue;
+      }
+      etiquettes.textes.push_back(t->second->texte);
+      l.value = &etiquettes.textes.back()[0];
+    }
+    std::vector<lxw_chart_data_label*>& tableau =
+        etiquettes.tableaux.emplace_back();
+    for (lxw_chart_data_label& l : labels) tableau.push_back(&l);
+    tableau.push_back(nullptr);
+    chart_series_set_labels(serie);
+    chart_series_set_labels_position(serie, LXW_CHART_LABEL_POSITION_ABOVE);
+    if (chart_series_set_labels_custom(serie, tableau.data()) != LXW_NO_ERROR)
+      return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  }
+  chart_title_set_name(graphique, g.titre);
+  chart_axis_set_name(graphique->x_axis, g.axe_x);
+  chart_axis_set_name(graphique->y_axis, g.axe_y);
+  chart_axis_set_min(graphique->x_axis, g.x_min);
+  chart_axis_set_max(graphique->x_axis, g.x_max);
+  chart_axis_set_major_unit(graphique->x_axis, 1);
+  chart_axis_set_min(graphique->y_axis, 0);
+  if (g.pourcentages) {
+    chart_axis_set_max(graphique->y_axis, 1);
+    chart_axis_set_num_format(graphique->y_axis, "0 %");
+  }
+  chart_legend_set_position(graphique, LXW_CHART_LEGEND_BOTTOM);
+  if (!hors_legende.empty()) {
+    hors_legende.push_back(-1);
+    chart_legend_delete_series(graphique, hors_legende.data());
+  }
+  lxw_chart_options options = {};
+  options.x_scale = g.largeur;
+  options.y_scale = g.hauteur;
+  return worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(g.ligne - 1), 0,
+                                    graphique, &options);
+}
+
 // A column chart of means on sheet `onglet`, each bar labelled "n = K".
 lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
                    const Onglet& onglet, Etiquettes& etiquettes) {
   if (!g.present) return LXW_NO_ERROR;
+  if (g.points) return Pointer(wb, ws, g, onglet, etiquettes);
   lxw_chart* graphique = workbook_add_chart(wb, LXW_CHART_COLUMN);
   if (graphique == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   const lxw_row_t premiere = static_cast<lxw_row_t>(g.premiere - 1);
@@ -410,7 +493,8 @@ bool EcrireComparaison(Disque& disque, const string& nom,
                   comparaison.noms.data(),
                   LargeursComparaison(comparaison),
                   comparaison.premiere - 1,
-                  {&comparaison.graphiques[0], &comparaison.graphiques[1]}};
+                  {&comparaison.graphiques[0], &comparaison.graphiques[1],
+                   &comparaison.graphiques[2], &comparaison.graphiques[3]}};
   // The per-stage table's headers on four lines; the countings stay in
   // sight, the tests' helpers out of it.
   tableau.hauteur_entete = 64;

@@ -474,27 +474,54 @@ class Comparaison(Cas):
             if isinstance(v, (int, float)) and not isinstance(v, bool) and \
                     col not in aides:
                 self.assertGreaterEqual(larges.get(col, 0), 10, (ligne, col))
-        # The charts: one series per counting, named after its sheet, its
-        # values the means copied as plain numbers, each bar labelled with
-        # its eggs with cells.
+        # The charts, per pole: every egg a point, its stage shifted by its
+        # counting's offset, and each stage's mean over every egg; then the
+        # part with cells of each stage the counting has, its interval's
+        # bounds, "k/N" above the point (a text; no other label).
         stades = sorted({o[0] for o in sum(oeufs_de, [])})
-        self.assertEqual(2 if stades else 0, len(graphiques["Comparaison"]))
+        self.assertEqual(4 if stades else 0, len(graphiques["Comparaison"]))
         labels = classeur.etiquettes(chemin)
-        k = len(comptages)
-        for p, g in enumerate(graphiques["Comparaison"]):
-            self.assertEqual(k, len(g))
-            for i, (categories, cats, valeurs, vals) in enumerate(g):
-                self.assertEqual([float(s) for s in stades],
-                                 [float(v) for v in cats])
-                for r, stade in enumerate(stades):
-                    f = modele.figures(oeufs_de[i], stade)
-                    m = f[5 + p]
-                    if isinstance(m, str):
-                        self.assertNotIn(r, vals)
-                        self.assertIsNone(labels[p][i][r])
-                    else:
-                        self.assertTrue(math.isclose(m, vals[r]), (i, r))
-                        self.assertEqual("n = %d" % f[1 + p], labels[p][i][r])
+        avec = [o for o in oeufs_de if o]
+        for j, g in enumerate(graphiques["Comparaison"]):
+            p = j // 2
+            self.assertEqual((2 if j % 2 == 0 else 3) * len(avec), len(g))
+            decalages = []
+            for i, oeufs in enumerate(avec):
+                du = sorted({o[0] for o in oeufs})
+                if j % 2 == 0:
+                    _, xs, _, ys = g[2 * i]
+                    decalage = float(xs[0]) - oeufs[0][0]
+                    decalages.append(decalage)
+                    self.assertLess(abs(decalage), 0.5)
+                    self.assertEqual(len(oeufs), len(xs))
+                    for o, x in zip(oeufs, xs):
+                        self.assertTrue(math.isclose(o[0] + decalage,
+                                                     float(x)), (o, x))
+                    self.assertEqual([float(o[1 + p]) for o in oeufs],
+                                     [float(ys[r]) for r in range(len(oeufs))])
+                    _, xs, _, ys = g[2 * i + 1]
+                    self.assertEqual(len(du), len(xs))
+                    for r, s in enumerate(du):
+                        f = modele.figures(oeufs, s)
+                        self.assertTrue(math.isclose(f[3 + p] / f[0],
+                                                     float(ys[r])))
+                    self.assertEqual({}, labels[j][2 * i])
+                else:
+                    _, xs, _, ys = g[3 * i]
+                    for r, s in enumerate(du):
+                        x = [o[1 + p] for o in oeufs if o[0] == s]
+                        k = sum(1 for v in x if v)
+                        self.assertTrue(math.isclose(k / len(x), float(ys[r])))
+                        self.assertEqual("%d/%d" % (k, len(x)),
+                                         labels[j][3 * i][r])
+                        bas, haut = modele.clopper_pearson(k, len(x))
+                        self.assertTrue(math.isclose(
+                            bas, float(g[3 * i + 1][3][r]), abs_tol=1e-12))
+                        self.assertTrue(math.isclose(
+                            haut, float(g[3 * i + 2][3][r]), rel_tol=1e-10))
+            if j % 2 == 0:
+                self.assertEqual(sorted(decalages), decalages)
+                self.assertEqual(len(set(decalages)), len(decalages))
         # Each counting's sheet: its eggs, and its file's name in row 2.
         for feuille, (fichier, oeufs) in zip(feuilles, comptages):
             f = lu[feuille]

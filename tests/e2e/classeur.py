@@ -89,8 +89,10 @@ def formes(chemin, oeufs):
 
 
 def serie(s):
-    """A chart's series whose data are numbers (None for another kind)."""
-    refs = [getattr(d, "numRef", None) for d in (s.cat, s.val)]
+    """A chart's series whose data are numbers (None for another kind): a
+    column chart's categories and values, a chart of points' x and y."""
+    axes = (s.cat, s.val) if s.val is not None else (s.xVal, s.yVal)
+    refs = [getattr(d, "numRef", None) for d in axes]
     if None in refs:
         return None
 

@@ -984,7 +984,8 @@ COMPARAISON_NOTES = [
     "elles ne se comparent pas d'un comptage à l'autre.",
     "Les chiffres suivent une correction faite dans le tableau des œufs ; "
     "un stade qu'aucun comptage n'avait n'a pas de ligne ; les graphiques "
-    "gardent les valeurs de l'enregistrement."]
+    "gardent les valeurs de l'enregistrement, leurs stades décalés d'un "
+    "comptage à l'autre pour que les points se voient côte à côte."]
 COMPARAISON_TESTS = "p par stade calculés (non ajustés) :"
 
 
