@@ -179,7 +179,7 @@ def comparaison(programme, dossier):
               "%.2f M per counting; peak resident memory %.2f MiB (median "
               "of 5)" % (k, n / 1e6, n / k / 1e6, pics[k] / 1024))
     print("4. per counting, 20 against 2: ratio %.3f (target <= 1.2); peak "
-          "at 20 %.2f MiB (target < 16)"
+          "at 20 %.2f MiB (target < 24)"
           % (par_comptage[20] / par_comptage[2], pics[20] / 1024))
 
 

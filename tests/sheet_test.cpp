@@ -9,14 +9,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "oeufs.h"
 #include "sheet/comparison.h"
+#include "sheet/exact_tests.h"
 #include "system/names.h"
 
 namespace {
@@ -89,6 +99,10 @@ Valeur Lire(const Index_& index, Colonne col, int32_t ligne) {
       return {c.formule.valeur, Resultat::Nombre, true};
     if (c.genre == Genre::Calcul)
       return {c.formule.valeur, c.formule.resultat, true};
+    // A text a formula gives back as it is: the block's "non estimable".
+    if (c.genre == Genre::Texte &&
+        string(c.texte) == TexteResultat(Resultat::NonEstimable))
+      return {0, Resultat::NonEstimable, true};
   }
   return {0, Resultat::Nombre, false};
 }
@@ -158,6 +172,34 @@ double PWelch(const std::vector<double>& x, const std::vector<double>& y) {
   return BetaIncomplete(nu / (nu + t * t), nu / 2, 0.5);
 }
 
+// The x whose BetaIncomplete(x, a, b) is q, by bisection: this test's own
+// beta quantile.
+double QuantileBeta(double q, double a, double b) {
+  double bas = 0, haut = 1;
+  for (int i = 0; i < 200; ++i) {
+    const double milieu = (bas + haut) / 2;
+    (BetaIncomplete(milieu, a, b) < q ? bas : haut) = milieu;
+  }
+  return (bas + haut) / 2;
+}
+
+// Fisher's exact two-sided p value of k1 of n1 against k2 of n2, from the
+// hypergeometric law's logarithms.
+double PFisher(double k1, double n1, double k2, double n2) {
+  const double m = k1 + k2, n = n1 + n2;
+  const auto loi = [&](double x) {
+    return std::exp(std::lgamma(m + 1) - std::lgamma(x + 1) -
+                    std::lgamma(m - x + 1) + std::lgamma(n - m + 1) -
+                    std::lgamma(n1 - x + 1) - std::lgamma(n - m - n1 + x + 1) -
+                    std::lgamma(n + 1) + std::lgamma(n1 + 1) +
+                    std::lgamma(n - n1 + 1));
+  };
+  double p = 0;
+  for (double x = std::max(0.0, m - n2); x <= std::min(n1, m); ++x)
+    if (loi(x) <= loi(k1) * (1 + 1e-7)) p += loi(x);
+  return std::min(1.0, p);
+}
+
 // What formula `m` computes from the cells it names, the way a spreadsheet
 // does.
 Valeur Calculer(const Formule& m, const Index_& ici,
@@ -168,6 +210,7 @@ Valeur Calculer(const Formule& m, const Index_& ici,
   const Valeur cle = m.cle.colonne ? Valeurs(m.cle, ici, feuilles).at(0)
                                    : Valeur{0, Resultat::Nombre, true};
   const bool stade = m.fonction == Fonction::EffectifStade ||
+                     m.fonction == Fonction::EcartTypeStadeCompare ||
                      m.fonction == Fonction::NonNulsStade ||
                      m.fonction == Fonction::SommeStade ||
                      m.fonction == Fonction::EcartTypeStade ||
@@ -240,34 +283,159 @@ Valeur Calculer(const Formule& m, const Index_& ici,
       }
       return nombre(PWelch(cotes[0], cotes[1]));
     }
-    case Fonction::FacteurHolm:
-    case Fonction::AjusteHolm: {
-      const double p = a.at(0).v;
-      if (p < 0) return nombre(-1);
-      // Every p value of the sheet and its factor, one column right.
-      std::vector<std::pair<double, double>> tests;
-      for (const Zone* z : {&m.b, &m.cle}) {
-        Zone facteurs = *z;
-        facteurs.colonne = Decaler(facteurs.colonne, 1);
-        const std::vector<Valeur> v = Valeurs(*z, ici, feuilles);
-        const std::vector<Valeur> f = Valeurs(facteurs, ici, feuilles);
-        for (size_t j = 0; j < v.size(); ++j)
-          if (v[j].existe && v[j].v >= 0) tests.push_back({v[j].v, f[j].v});
-      }
-      double dessous = 0, plus_grand = -1;
-      for (const auto& t : tests) {
-        dessous += t.first < p * (1 - kEcartP);
-        if (t.first <= p * (1 + kEcartP))
-          plus_grand = std::max(plus_grand, t.second);
-      }
-      if (m.fonction == Fonction::FacteurHolm)
-        return nombre((double(tests.size()) - dessous) * p);
-      return nombre(std::min(1.0, plus_grand));
-    }
     case Fonction::TexteP:
+    case Fonction::DifferenceWelch:
+    case Fonction::BasWelch:
+    case Fonction::HautWelch: {
+      // The row's figures and the reference's: eggs, eggs with cells,
+      // mean and standard deviation over them.
+      const auto voisine = [&](const Zone& z, int decalage) {
+        Zone v = z;
+        v.colonne = decalage < 0 ? 'C' : Decaler(z.colonne, decalage);
+        return Valeurs(v, ici, feuilles).at(0);
+      };
+      if (voisine(m.b, -1).v == 0 || voisine(m.cle, -1).v == 0)
+        return mot(Resultat::SansOeuf);
       if (a.at(0).v == -1) return mot(Resultat::MoinsDeTrois);
       if (a.at(0).v < 0) return mot(Resultat::SansEcart);
-      return b.at(0);
+      if (m.fonction == Fonction::TexteP) return a.at(0);
+      const double difference =
+          voisine(m.b, kDecalageMoyenne).v - voisine(m.cle, kDecalageMoyenne).v;
+      if (m.fonction == Fonction::DifferenceWelch) return nombre(difference);
+      double e[2], n[2];
+      const Zone* cotes[2] = {&m.b, &m.cle};
+      for (int i = 0; i < 2; ++i) {
+        n[i] = voisine(*cotes[i], 0).v;
+        const double s = voisine(*cotes[i], kDecalageEcart).v;
+        e[i] = s * s / n[i];
+      }
+      const double d = (e[0] + e[1]) * (e[0] + e[1]) /
+                       (e[0] * e[0] / (n[0] - 1) + e[1] * e[1] / (n[1] - 1));
+      // P(|T| > q) = I_{d/(d+q^2)}(d/2, 1/2) = 5 %.
+      const double x = QuantileBeta(0.05, d / 2, 0.5);
+      const double q = std::sqrt(d * (1 - x) / x);
+      return nombre(difference + (m.fonction == Fonction::BasWelch ? -1 : 1) *
+                                     q * std::sqrt(e[0] + e[1]));
+    }
+    case Fonction::BorneBasse:
+    case Fonction::BorneHaute: {
+      const double k = a.at(0).v, n = b.at(0).v;
+      if (n == 0) return mot(Resultat::AucunOeuf);
+      if (m.fonction == Fonction::BorneBasse)
+        return nombre(k == 0 ? 0 : QuantileBeta(0.025, k, n - k + 1));
+      return nombre(k == n ? 1 : QuantileBeta(0.975, k + 1, n - k));
+    }
+    case Fonction::TestFisher: {
+      // The reference's eggs with cells in b, the row's in a, each row's
+      // eggs in column C; the helper column is 0 to 100.
+      Zone oeufs_a = m.a, oeufs_b = m.b;
+      oeufs_a.colonne = oeufs_b.colonne = 'C';
+      const double n_a = Valeurs(oeufs_a, ici, feuilles).at(0).v;
+      const double n_b = Valeurs(oeufs_b, ici, feuilles).at(0).v;
+      const std::vector<Valeur> tirages = Valeurs(m.cle, ici, feuilles);
+      for (size_t j = 0; j < tirages.size(); ++j)
+        EXPECT_EQ(double(j), tirages[j].v);
+      EXPECT_EQ(size_t(NombreOeufsMax + 1), tirages.size());
+      if (n_a == 0 || n_b == 0) return nombre(-1);
+      return nombre(PFisher(b.at(0).v, n_b, a.at(0).v, n_a));
+    }
+    case Fonction::TexteReference:
+      return mot(a.at(0).v == 0 ? Resultat::SansOeuf : Resultat::Reference);
+    case Fonction::SommeMH: {
+      // Each stage's first row (a number in A) pairs the reference's row
+      // in a with the counting's in b; their eggs in column C.
+      Zone stades = m.a, n_a = m.a, n_b = m.b;
+      stades.colonne = 'A';
+      n_a.colonne = n_b.colonne = 'C';
+      const std::vector<Valeur> s = Valeurs(stades, ici, feuilles),
+                                na = Valeurs(n_a, ici, feuilles),
+                                nb = Valeurs(n_b, ici, feuilles);
+      EXPECT_EQ(a.size(), b.size());
+      double somme = 0;
+      for (size_t j = 0; j < a.size(); ++j) {
+        if (!s[j].existe || na[j].v == 0 || nb[j].v == 0) continue;
+        const double ka = a[j].v, kb = b[j].v, sa = na[j].v - ka,
+                     sb = nb[j].v - kb, n = na[j].v + nb[j].v;
+        const double r = ka * sb / n, q = kb * sa / n;
+        const double termes[7] = {
+            r,
+            q,
+            (ka + sb) / n * r,
+            (ka + sb) / n * q + (sa + kb) / n * r,
+            (sa + kb) / n * q,
+            ka - na[j].v * (ka + kb) / n,
+            na[j].v * nb[j].v * (ka + kb) * (sa + sb) / (n * n * (n - 1))};
+        somme += termes[m.terme];
+      }
+      return nombre(somme);
+    }
+    case Fonction::RapportMH:
+    case Fonction::BasMH:
+    case Fonction::HautMH:
+    case Fonction::PMH: {
+      double v[7];
+      for (int j = 0; j < 7; ++j) {
+        Zone z = m.a;
+        z.colonne = Decaler(z.colonne, j);
+        v[j] = Valeurs(z, ici, feuilles).at(0).v;
+      }
+      const double r = v[0], q = v[1];
+      if (r + q == 0) return mot(Resultat::NonEstimable);
+      if (m.fonction == Fonction::RapportMH)
+        return r == 0 ? mot(Resultat::Infini) : nombre(q / r);
+      if (m.fonction == Fonction::PMH) {
+        // The chi-squared law of one degree's tail: erfc(sqrt(x / 2)).
+        const double d = std::fabs(v[5]) - (std::fabs(v[5]) >= 0.5 ? 0.5 : 0);
+        return nombre(std::erfc(std::sqrt(d * d / v[6] / 2)));
+      }
+      if (r == 0 || q == 0) return mot(Resultat::NonEstimable);
+      const double ecart = std::sqrt(v[2] / (2 * r * r) + v[3] / (2 * r * q) +
+                                     v[4] / (2 * q * q));
+      const double z = 1.959963984540054;  // R's qnorm(0.975)
+      return nombre(std::exp(std::log(q / r) +
+                             (m.fonction == Fonction::BasMH ? -z : z) * ecart));
+    }
+    case Fonction::Controle: {
+      // Each egg's row times its code, times the counting's place.
+      Zone av = m.a, ar = m.a;
+      av.colonne = Decaler(m.a.colonne, 1);
+      ar.colonne = Decaler(m.a.colonne, 2);
+      const std::vector<Valeur> vav = Valeurs(av, ici, feuilles),
+                                var = Valeurs(ar, ici, feuilles);
+      double somme = 0;
+      for (size_t j = 0; j < a.size(); ++j)
+        somme += double(m.a.debut + int32_t(j)) *
+                 (a[j].v + 997 * vav[j].v + 994009 * var[j].v);
+      return nombre(m.terme * somme);
+    }
+    case Fonction::Recalculer:
+      if (a.at(0).v != b.at(0).v) return mot(Resultat::ARecalculer);
+      return cle;
+    case Fonction::TexteFisher:
+      if (a.at(0).v < 0) return mot(Resultat::SansOeuf);
+      return a.at(0);
+    case Fonction::EcartTypeCompare:
+    case Fonction::EcartTypeStadeCompare: {
+      if (m.fonction == Fonction::EcartTypeStadeCompare && x.empty())
+        return mot(Resultat::AucunOeuf);
+      if (non_nuls == 0) return mot(Resultat::Absent);
+      Formule ecart = m;
+      ecart.fonction = m.fonction == Fonction::EcartTypeCompare
+                           ? Fonction::EcartType
+                           : Fonction::EcartTypeStade;
+      return Calculer(ecart, ici, feuilles);
+    }
+    case Fonction::NombreDeux: {
+      double n = 0;
+      for (const Zone* z : {&m.a, &m.b})
+        for (int pole = 0; pole < 2; ++pole) {
+          Zone colonne = *z;
+          colonne.colonne = Decaler(z->colonne, kFiguresPole * pole);
+          for (const Valeur& v : Valeurs(colonne, ici, feuilles))
+            n += v.existe && v.r == Resultat::Nombre;
+        }
+      return nombre(n);
+    }
   }
   return {0, Resultat::Nombre, false};
 }
@@ -803,19 +971,16 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
             Texte(DuClasseur(Index(cmp.feuilles[1]), "B2"), Syntaxe::Classeur));
   EXPECT_EQ("Référence : témoin (le premier fichier donné)",
             Texte(DuClasseur(ici, "A1"), Syntaxe::Classeur));
-  // The rows: every stage from 1 to 12 and 14, a row per counting, then
+  // The rows: every stage some counting has, a row per counting, then
   // every egg's; the stage on its first row only, a rule above it.
-  std::vector<int32_t> stades;
-  for (int32_t s = 1; s <= 12; ++s) stades.push_back(s);
-  stades.push_back(14);
+  const std::vector<int32_t> stades = {1, 2, 3, 4, 5, 6, 14};
   const int k = 3;
-  // Each figure against the eggs: [row][pole] p values, for Holm's.
-  std::vector<double> p_values;
-  std::vector<Valeur> p_lus[2];
+  // Each figure against the eggs; the tests' p values.
+  std::vector<double> p_values, p_fisher;
   for (size_t r = 0; r <= stades.size(); ++r)
     for (int i = 0; i < k; ++i) {
       const bool tous = r == stades.size();
-      const int32_t ligne = 3 + int32_t(r) * k + i;
+      const int32_t ligne = cmp.premiere + int32_t(r) * k + i;
       const string ou = std::to_string(ligne);
       const Valeur a = Lire(ici, 'A', ligne);
       if (i == 0 && !tous) {
@@ -840,7 +1005,7 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
         if (tous || t.StadeOeuf[n] == stades[r]) du_stade.push_back(n);
       EXPECT_EQ(du_stade.size(), Lire(ici, 'C', ligne).v) << ou;
       for (int p = 0; p < 2; ++p) {
-        const Colonne col = Decaler('D', 7 * p);
+        const Colonne col = Decaler('D', kFiguresPole * p);
         const auto figure = [&](int f) {
           return Lire(ici, Decaler(col, f), ligne);
         };
@@ -858,113 +1023,183 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
         EXPECT_EQ(aucun != Resultat::Nombre ? aucun
                   : x.empty()               ? Resultat::Absent
                                             : Resultat::Nombre,
-                  figure(2).r)
+                  figure(5).r)
             << pole;
         EXPECT_EQ(aucun != Resultat::Nombre ? aucun
+                  : x.empty()               ? Resultat::Absent
                   : x.size() < 2            ? Resultat::MoinsDeDeux
                                             : Resultat::Nombre,
-                  figure(3).r)
+                  figure(6).r)
             << pole;
-        EXPECT_EQ(aucun, figure(4).r) << pole;
+        EXPECT_EQ(aucun, figure(7).r) << pole;
+        for (int b = 2; b <= 3; ++b) EXPECT_EQ(aucun, figure(b).r) << pole;
         double somme = 0, carres = 0;
         for (double v : x) somme += v;
         for (double v : x)
           carres += (v - somme / x.size()) * (v - somme / x.size());
         if (aucun == Resultat::Nombre) {
-          EXPECT_DOUBLE_EQ(double(x.size()) / tout.size(), figure(1).v) << pole;
-          EXPECT_DOUBLE_EQ(somme / tout.size(), figure(4).v) << pole;
-        }
-        if (figure(2).r == Resultat::Nombre) {
-          EXPECT_DOUBLE_EQ(somme / x.size(), figure(2).v) << pole;
-        }
-        if (figure(3).r == Resultat::Nombre) {
-          EXPECT_DOUBLE_EQ(std::sqrt(carres / (x.size() - 1)), figure(3).v)
+          const double n = double(tout.size()), kx = double(x.size());
+          EXPECT_DOUBLE_EQ(kx / n, figure(1).v) << pole;
+          EXPECT_DOUBLE_EQ(somme / n, figure(7).v) << pole;
+          // The exact interval: where the binomial's tail is 2.5 %.
+          EXPECT_NEAR(kx == 0 ? 0 : QuantileBeta(0.025, kx, n - kx + 1),
+                      figure(2).v, 1e-12)
+              << pole;
+          EXPECT_NEAR(kx == n ? 1 : QuantileBeta(0.975, kx + 1, n - kx),
+                      figure(3).v, 1e-12)
               << pole;
         }
-        // The test: the reference's own rows, every egg's rows, and the
+        if (figure(5).r == Resultat::Nombre) {
+          EXPECT_DOUBLE_EQ(somme / x.size(), figure(5).v) << pole;
+        }
+        if (figure(6).r == Resultat::Nombre) {
+          EXPECT_DOUBLE_EQ(std::sqrt(carres / (x.size() - 1)), figure(6).v)
+              << pole;
+        }
+        // The tests: the reference's own rows, every egg's rows, and the
         // others against the reference's eggs of the stage.
-        const string p_ou = NomColonne(Decaler(col, 5)) + ou;
-        const string holm_ou = NomColonne(Decaler(col, 6)) + ou;
+        const string p_ou = NomColonne(Decaler(col, 11)) + ou;
+        const string fisher_ou = NomColonne(Decaler(col, 4)) + ou;
         const Cellule& montre = DuClasseur(ici, p_ou);
         if (tous || i == 0) {
-          const char* attendu = tous ? "non testé (stades mêlés)" : "référence";
-          EXPECT_EQ(attendu, Texte(montre, Syntaxe::Classeur)) << p_ou;
-          EXPECT_EQ(attendu, Texte(DuClasseur(ici, holm_ou), Syntaxe::Classeur))
-              << holm_ou;
+          // The reference's row of a stage it lacks: no test there.
+          const char* attendu = tous ? "non testé (stades mêlés)"
+                                : du_stade.empty() ? "non testé : aucun œuf"
+                                                   : "référence";
+          // A text, or a formula that shows one (the reference's row).
+          const auto montre_texte = [](const Cellule& c) {
+            return c.genre == Genre::Calcul
+                       ? string(TexteResultat(c.formule.resultat))
+                       : Texte(c, Syntaxe::Classeur);
+          };
+          EXPECT_EQ(attendu, montre_texte(montre)) << p_ou;
+          EXPECT_EQ(attendu, montre_texte(DuClasseur(ici, fisher_ou)))
+              << fisher_ou;
+          EXPECT_EQ(!tous, montre.genre == Genre::Calcul) << p_ou;
           continue;
         }
         std::vector<double> ref;
+        double n_ref = 0;
         const TablesComptage& r0 = comptages[0].tables;
         for (int32_t n = 1; n <= r0.NombreOeufs; ++n) {
           const int32_t c = p == 0 ? r0.CellAV[n] : r0.CellAR[n];
+          n_ref += r0.StadeOeuf[n] == stades[r];
           if (r0.StadeOeuf[n] == stades[r] && c != 0) ref.push_back(c);
         }
-        const double attendu = PWelch(ref, x);
-        p_values.push_back(attendu);
-        p_lus[0].push_back(figure(5));
-        p_lus[1].push_back(figure(6));
-        EXPECT_EQ(attendu == -1   ? Resultat::MoinsDeTrois
-                  : attendu == -2 ? Resultat::SansEcart
-                                  : Resultat::Nombre,
-                  figure(5).r)
-            << p_ou;
-        if (attendu >= 0) {
-          EXPECT_NEAR(attendu, figure(5).v, 1e-13) << p_ou;
+        const bool vides = n_ref == 0 || du_stade.empty();
+        const double attendu = PWelch(x, ref);
+        p_values.push_back(vides ? -3 : attendu);
+        const Resultat r_welch = vides           ? Resultat::SansOeuf
+                                 : attendu == -1 ? Resultat::MoinsDeTrois
+                                 : attendu == -2 ? Resultat::SansEcart
+                                                 : Resultat::Nombre;
+        for (int t = 8; t <= 11; ++t) EXPECT_EQ(r_welch, figure(t).r) << pole;
+        if (r_welch == Resultat::Nombre) {
+          EXPECT_NEAR(attendu, figure(11).v, 1e-13) << p_ou;
+          double m_ref = 0;
+          for (double v : ref) m_ref += v / ref.size();
+          EXPECT_NEAR(somme / x.size() - m_ref, figure(8).v, 1e-12) << pole;
+          // The interval holds the difference in its middle.
+          EXPECT_NEAR(figure(8).v, (figure(9).v + figure(10).v) / 2, 1e-12);
+          EXPECT_LT(figure(9).v, figure(8).v) << pole;
+        }
+        EXPECT_EQ(vides ? Resultat::SansOeuf : Resultat::Nombre, figure(4).r)
+            << fisher_ou;
+        if (!vides) {
+          const double f = PFisher(double(ref.size()), n_ref, double(x.size()),
+                                   double(tout.size()));
+          p_fisher.push_back(f);
+          EXPECT_NEAR(f, figure(4).v, 1e-12) << fisher_ou;
         }
       }
     }
-  // Every kind of test is there, and Holm's figures are over all of them.
-  const std::vector<double> holm = Holm(p_values);
+  // Every kind of test is there, counted under the note.
   int32_t m = 0;
-  for (size_t j = 0; j < holm.size(); ++j) {
-    EXPECT_EQ(p_lus[0][j].r, p_lus[1][j].r) << j;
-    if (holm[j] < 0) continue;
-    ++m;
-    EXPECT_NEAR(holm[j], p_lus[1][j].v, 1e-13) << j;
-  }
-  EXPECT_EQ(m, cmp.tests);
+  for (double p : p_values) m += p >= 0;
+  EXPECT_EQ(m + int32_t(p_fisher.size()), cmp.tests);
   EXPECT_GE(m, 3);
-  EXPECT_NE(p_values.end(), std::find(p_values.begin(), p_values.end(), -1));
-  EXPECT_NE(p_values.end(), std::find(p_values.begin(), p_values.end(), -2));
-  // The charts: a bar per counting for each stage with eggs, its copy the
-  // mean, its label the eggs with cells.
+  for (double sans : {-1, -2, -3})
+    EXPECT_NE(p_values.end(), std::find(p_values.begin(), p_values.end(), sans))
+        << sans;
+  EXPECT_NE(p_fisher.end(), std::find(p_fisher.begin(), p_fisher.end(), 1.0));
+  EXPECT_NE(p_fisher.end(), std::find_if(p_fisher.begin(), p_fisher.end(),
+                                         [](double f) { return f < 0.5; }));
+  // The charts, per pole: every egg a point at its stage shifted by its
+  // counting's offset, each stage's mean over every egg a diamond; then
+  // the part with cells of each stage with eggs, its interval's bounds two
+  // crosses, "k/N" above it. Their copy against the table's figures.
   const std::vector<int32_t> avec_oeufs = {1, 2, 3, 4, 5, 6, 14};
   for (int p = 0; p < 2; ++p) {
-    const Graphique& g = cmp.graphiques[p];
-    ASSERT_TRUE(g.present);
-    EXPECT_EQ(k, g.series);
-    EXPECT_EQ(3, g.premiere);
-    EXPECT_EQ(3 + int32_t(avec_oeufs.size()) - 1, g.derniere);
-    for (int32_t l = g.premiere; l <= g.derniere; ++l) {
-      const int32_t stade = avec_oeufs[l - g.premiere];
-      EXPECT_EQ(stade, Lire(ici, g.categories, l).v);
-      const int32_t table =
-          3 + int32_t(std::find(stades.begin(), stades.end(), stade) -
-                      stades.begin()) *
-                  k;
-      for (int i = 0; i < k; ++i) {
-        const Valeur moyenne = Lire(ici, Decaler('F', 7 * p), table + i);
-        const Valeur copie = Lire(ici, g.serie[i].valeurs, l);
-        EXPECT_EQ(moyenne.r == Resultat::Nombre, copie.existe) << l;
-        if (copie.existe) {
-          EXPECT_EQ(moyenne.v, copie.v) << l;
-        }
-        EXPECT_EQ(Lire(ici, Decaler('D', 7 * p), table + i).v,
-                  Lire(ici, g.serie[i].effectifs, l).v)
+    const Graphique& oeufs = cmp.graphiques[2 * p];
+    const Graphique& parts = cmp.graphiques[2 * p + 1];
+    ASSERT_TRUE(oeufs.present && oeufs.points && parts.present && parts.points);
+    EXPECT_FALSE(oeufs.pourcentages);
+    EXPECT_TRUE(parts.pourcentages);
+    ASSERT_EQ(2 * k, oeufs.series);
+    ASSERT_EQ(3 * k, parts.series);
+    EXPECT_EQ(avec_oeufs.front() - 0.5, oeufs.x_min);
+    EXPECT_EQ(avec_oeufs.back() + 0.5, oeufs.x_max);
+    std::vector<double> decalages;
+    for (int i = 0; i < k; ++i) {
+      const TablesComptage& t = comptages[i].tables;
+      const Serie& points = oeufs.serie[2 * i];
+      const Serie& moyennes = oeufs.serie[2 * i + 1];
+      EXPECT_TRUE(points.legende);
+      EXPECT_FALSE(moyennes.legende);
+      EXPECT_EQ(Marque::Rond, points.marque);
+      EXPECT_EQ(Marque::Losange, moyennes.marque);
+      EXPECT_EQ(cmp.noms[i],
+                Texte(DuClasseur(ici, NomColonne(points.nom_colonne) +
+                                          std::to_string(points.nom_ligne)),
+                      Syntaxe::Classeur));
+      ASSERT_EQ(t.NombreOeufs, points.derniere - points.premiere + 1);
+      const double decalage =
+          Lire(ici, points.x, points.premiere).v - t.StadeOeuf[1];
+      EXPECT_LT(std::fabs(decalage), 0.5);
+      decalages.push_back(decalage);
+      for (int32_t n = 1; n <= t.NombreOeufs; ++n) {
+        const int32_t l = points.premiere + n - 1;
+        EXPECT_DOUBLE_EQ(t.StadeOeuf[n] + decalage, Lire(ici, points.x, l).v);
+        EXPECT_EQ(p == 0 ? t.CellAV[n] : t.CellAR[n],
+                  Lire(ici, points.valeurs, l).v)
             << l;
-        EXPECT_EQ(
-            cmp.noms[i],
-            Texte(DuClasseur(ici, NomColonne(g.serie[i].nom_colonne) +
-                                      std::to_string(g.serie[i].nom_ligne)),
-                  Syntaxe::Classeur));
       }
+      // Each stage of the counting with eggs, against its row of the table.
+      int32_t l = moyennes.premiere;
+      for (size_t r = 0; r < stades.size(); ++r) {
+        const int32_t table = cmp.premiere + int32_t(r) * k + i;
+        if (Lire(ici, 'C', table).v == 0) continue;
+        const Colonne col = Decaler('D', kFiguresPole * p);
+        EXPECT_DOUBLE_EQ(stades[r] + decalage, Lire(ici, moyennes.x, l).v);
+        EXPECT_DOUBLE_EQ(Lire(ici, Decaler(col, 7), table).v,
+                         Lire(ici, moyennes.valeurs, l).v);
+        const Serie* s = &parts.serie[3 * i];
+        EXPECT_EQ(s[0].x, moyennes.x);
+        for (int b = 0; b < 3; ++b)
+          EXPECT_DOUBLE_EQ(Lire(ici, Decaler(col, 1 + b), table).v,
+                           Lire(ici, s[b].valeurs, l).v)
+              << l << " " << b;
+        EXPECT_EQ(
+            std::to_string(int(Lire(ici, col, table).v)) + "/" +
+                std::to_string(int(Lire(ici, 'C', table).v)),
+            Texte(DuClasseur(ici, NomColonne(s[0].textes) + std::to_string(l)),
+                  Syntaxe::Classeur));
+        ++l;
+      }
+      EXPECT_EQ(moyennes.derniere, l - 1);
+      EXPECT_EQ(Marque::Croix, parts.serie[3 * i + 1].marque);
+      EXPECT_FALSE(parts.serie[3 * i + 2].legende);
     }
+    // The countings side by side, in their order.
+    EXPECT_TRUE(std::is_sorted(decalages.begin(), decalages.end()));
+    EXPECT_EQ(decalages.end(),
+              std::adjacent_find(decalages.begin(), decalages.end()));
   }
   // « Données »: its header, then every egg of every counting.
   int32_t ligne = 1;
-  const char* const titres[] = {"Comptage", "Œuf", "Stade", "Cellules AV",
-                                "Cellules AR"};
-  for (int c = 0; c < 5; ++c)
+  const char* const titres[] = {"Comptage",    "Oeuf",        "Stade",
+                                "Cellules_AV", "Cellules_AR", "Debut"};
+  for (int c = 0; c < 6; ++c)
     EXPECT_EQ(titres[c],
               Texte(DuClasseur(donnees, NomColonne(Decaler('A', c)) + "1"),
                     Syntaxe::Classeur));
@@ -987,21 +1222,20 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   EXPECT_EQ(ligne, cmp.donnees.lignes);
 }
 
-// The p value a comparison stores for the test of counting `i` (from 1)
-// at pole AV on the row of the stage's `bloc`-th stage (from 0), with the
-// shown cell's result, and Holm's adjusted p.
+// The p value a comparison stores for Welch's test of counting `i` (from
+// 1) at pole AV on the row of the stage's `bloc`-th stage (from 0), with
+// the shown cell's result.
 struct PStocke {
-  double p, holm;
+  double p;
   Resultat montre;
 };
 PStocke PAuRang(const Comparaison& cmp, int k, int bloc, int i) {
-  const int32_t ligne = 3 + bloc * k + i;
-  PStocke s{-9, -9, Resultat::Nombre};
+  const int32_t ligne = cmp.premiere + bloc * k + i;
+  PStocke s{-9, Resultat::Nombre};
   for (const Cellule& c : cmp.comparaison.cellules) {
     if (c.ligne != ligne || c.genre != Genre::Calcul) continue;
     if (c.colonne == cmp.cachee) s.p = c.formule.valeur;
-    if (c.colonne == Decaler(cmp.cachee, 2)) s.holm = c.formule.valeur;
-    if (c.colonne == Decaler(kColonneAV, 5)) s.montre = c.formule.resultat;
+    if (c.colonne == Decaler(kColonneAV, 11)) s.montre = c.formule.resultat;
   }
   return s;
 }
@@ -1045,46 +1279,32 @@ TEST(DisposerComparaison, AWelchTestWithOneSideWithoutSpread) {
 }
 
 // Holm's adjusted p values where the step-down's running maximum changes
-// one: three tests whose two greatest p are within a factor of 2, so that
-// the greatest is adjusted to twice the second, not to itself. Against R's
-// p.adjust(p, "holm") on the program's own p values where R is installed,
-// and against this test's own step-down always.
-TEST(DisposerComparaison, HolmsRunningMaximum) {
-  const std::vector<int32_t> reference = {1, 2, 3};
-  const std::vector<int32_t> autres[3] = {{7, 8, 9}, {2, 3, 5}, {2, 3, 4}};
-  std::vector<Oeuf> r, a;
-  for (int32_t stade = 1; stade <= 3; ++stade) {
-    for (int32_t v : reference) r.push_back({stade, v, 0});
-    for (int32_t v : autres[stade - 1]) a.push_back({stade, v, 0});
-  }
-  std::vector<ComptageCompare> comptages = {{Tables(r), "ref.csv", ""},
-                                            {Tables(a), "autre.csv", ""}};
-  Comparaison cmp;
-  DisposerComparaison(comptages, cmp);
-  ASSERT_EQ(3, cmp.tests);
-  std::vector<double> p, holm;
-  for (int stade = 0; stade < 3; ++stade) {
-    const PStocke s = PAuRang(cmp, 2, stade, 1);
-    ASSERT_EQ(Resultat::Nombre, s.montre) << stade;
-    p.push_back(s.p);
-    holm.push_back(s.holm);
-  }
+// one: three Welch tests whose two greatest p are within a factor of 2, so
+// that the greatest is adjusted to twice the second, not to itself; and a
+// tie. Against R's p.adjust(p, "holm") where R is installed, and against
+// this test's own step-down always.
+TEST(Holm, RunningMaximumAndTies) {
+  const std::vector<double> reference = {1, 2, 3};
+  const std::vector<double> autres[3] = {{7, 8, 9}, {2, 3, 5}, {2, 3, 4}};
+  std::vector<double> p;
+  for (const auto& a : autres) p.push_back(PWelch(reference, a));
   // The case is one where the running maximum matters.
   std::vector<double> tries = p;
   std::sort(tries.begin(), tries.end());
   ASSERT_GT(2 * tries[1], tries[2]);
   ASSERT_GT(2 * tries[1], 3 * tries[0]);
+  const std::vector<double> holm = ::Holm(p);
   const size_t plus_grand =
       size_t(std::max_element(p.begin(), p.end()) - p.begin());
   EXPECT_NEAR(2 * tries[1], holm[plus_grand], 1e-15);
   const std::vector<double> attendu = Holm(p);
-  for (size_t j = 0; j < p.size(); ++j) {
-    EXPECT_NEAR(PWelch({reference.begin(), reference.end()},
-                       {autres[j].begin(), autres[j].end()}),
-                p[j], 1e-12)
-        << j;
+  for (size_t j = 0; j < p.size(); ++j)
     EXPECT_NEAR(attendu[j], holm[j], 1e-15) << j;
-  }
+  // Two p values a last bit apart are one.
+  const std::vector<double> egaux = {0.01, 0.01 * (1 + 1e-15), 0.04, 0.5};
+  const std::vector<double> lies = ::Holm(egaux);
+  EXPECT_EQ(lies[0], lies[1]);
+  EXPECT_NEAR(0.04, lies[0], 1e-15);
 #ifndef _WIN32
   char commande[512];
   std::snprintf(commande, sizeof commande,
@@ -1232,26 +1452,105 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
        {"=IF(COUNTIF(#,#)=0,\"Aucun œuf\",SUMIF(#,#,#)/COUNTIF(#,#))",
         "akakbak"}},
       {Fonction::Part, {"=IF(#=0,\"Aucun œuf\",#/#)", "aba"}},
-      // A and B: the stages of a's and b's rows; F and G: the factors right
-      // of b and cle.
+      // A and B: the stages of a's and b's rows.
       {Fonction::TestWelch,
        {"=IF(OR(SUM((#=#)*(#<>0))<3,SUM((#=#)*(#<>0))<3),-1,IF(AND(MAX(IF(("
         "#=#)*(#<>0),#))=MIN(IF((#=#)*(#<>0),#)),MAX(IF((#=#)*(#<>0),#))="
         "MIN(IF((#=#)*(#<>0),#))),-2,_xlfn.T.TEST(IF((#=#)*(#<>0),#),IF((#=#"
         ")*(#<>0),#),2,3)))",
         "AkaBkbAkaaAkaaBkbbBkbbAkaaBkbb"}},
-      {Fonction::FacteurHolm,
-       {"=IF(#<0,-1,(COUNTIF(#,\">=0\")+COUNTIF(#,\">=0\")-SUMPRODUCT((#>=0)"
-        "*(#<#*(1-1E-12)))-SUMPRODUCT((#>=0)*(#<#*(1-1E-12))))*#)",
-        "abkbbakkaa"}},
-      {Fonction::AjusteHolm,
-       {"=IF(#<0,-1,MIN(1,MAX(IF((#>=0)*(#<=#*(1+1E-12)),#,-1),IF((#>=0)*(#<"
-        "=#*(1+1E-12)),#,-1))))",
-        "abbaFkkaG"}},
+      // x, y: the eggs, column C, of b's and cle's rows; m, n their means
+      // and s, t their standard deviations; P, Q a's and b's of the
+      // second pole.
       {Fonction::TexteP,
-       {"=IF(#<0,IF(#=-1,\"non testé (n < 3)\",\"non testé (écart type "
-        "nul)\"),#)",
-        "aab"}},
+       {"=IF(OR(#=0,#=0),\"non testé : aucun œuf\",IF(#<0,IF(#=-1,\"non testé "
+        ": "
+        "moins de 3 œufs avec cellules d'un côté\",\"non testé (écart type "
+        "nul)\"),#))",
+        "xyaaa"}},
+      {Fonction::DifferenceWelch,
+       {"=IF(OR(#=0,#=0),\"non testé : aucun œuf\",IF(#<0,IF(#=-1,\"non testé "
+        ": "
+        "moins de 3 œufs avec cellules d'un côté\",\"non testé (écart type "
+        "nul)\"),(#-#)))",
+        "xyaamn"}},
+      {Fonction::BasWelch,
+       {"=IF(OR(#=0,#=0),\"non testé : aucun œuf\",IF(#<0,IF(#=-1,\"non testé "
+        ": "
+        "moins de 3 œufs avec cellules d'un côté\",\"non testé (écart type "
+        "nul)\"),"
+        "(#-#)-SQRT(((#^2/#+#^2/#)^2/((#^2/#)^2/(#-1)+(#^2/#"
+        ")^2/(#-1)))*(1/_xlfn.BETA.INV(1/20,"
+        "((#^2/#+#^2/#)^2/((#^2/#)^2/(#-1)+(#^2/#"
+        ")^2/(#-1)))/2,1/2)-1))*SQRT((#^2/#+#^2/#))))",
+        "xyaamnsbtksbbtkksbtksbbtkksbtk"}},
+      {Fonction::HautWelch,
+       {"=IF(OR(#=0,#=0),\"non testé : aucun œuf\",IF(#<0,IF(#=-1,\"non testé "
+        ": "
+        "moins de 3 œufs avec cellules d'un côté\",\"non testé (écart type "
+        "nul)\"),"
+        "(#-#)+SQRT(((#^2/#+#^2/#)^2/((#^2/#)^2/(#-1)+(#^2/#"
+        ")^2/(#-1)))*(1/_xlfn.BETA.INV(1/20,"
+        "((#^2/#+#^2/#)^2/((#^2/#)^2/(#-1)+(#^2/#"
+        ")^2/(#-1)))/2,1/2)-1))*SQRT((#^2/#+#^2/#))))",
+        "xyaamnsbtksbbtkksbtksbbtkksbtk"}},
+      {Fonction::BorneBasse,
+       {"=IF(#=0,\"Aucun œuf\",IF(#=0,0,_xlfn.BETA.INV(1/40,#,#-#+1)))",
+        "baaba"}},
+      {Fonction::BorneHaute,
+       {"=IF(#=0,\"Aucun œuf\",IF(#=#,1,_xlfn.BETA.INV(39/40,#+1,#-#)))",
+        "bababa"}},
+      {Fonction::TestFisher,
+       {"=IF(OR(#=0,#=0),-1,IF(OR(#+#=0,#+#=#+#),1,MIN(1,SUM(IF((#>=#+#-#)*("
+        "#<=#+#)*(#<=#),IF(HYPGEOMDIST(#,#,#+#,#+#)<=HYPGEOMDIST(#,#,#+#,#+#)"
+        "*(1+1E-7),HYPGEOMDIST(#,#,#+#,#+#),0),0)))))",
+        "xwbabaxwkbawkbakxkxbaxwbxbaxwkxbaxw"}},
+      {Fonction::TexteFisher, {"=IF(#<0,\"non testé : aucun œuf\",#)", "aa"}},
+      {Fonction::EcartTypeCompare,
+       {"=IF(COUNTIF(#,\"<>0\")=0,\"Absent\",IF(COUNTIF(#,\"<>0\")<2,\"n < "
+        "2\",SQRT(MAX(0,(SUMSQ(#)-SUM(#)^2/COUNTIF(#,\"<>0\"))/(COUNTIF(#,"
+        "\"<>0\")-1)))))",
+        "aaaaaa"}},
+      {Fonction::EcartTypeStadeCompare,
+       {"=IF(COUNTIF(#,#)=0,\"Aucun œuf\",IF(SUMPRODUCT((#=#)*(#<>0))=0,"
+        "\"Absent\",IF(SUMPRODUCT((#=#)*(#<>0))<2,\"n < 2\",SQRT(MAX(0,("
+        "SUMPRODUCT((#=#)*#^2)-SUMIF(#,#,#)^2/SUMPRODUCT((#=#)*(#<>0)))/("
+        "SUMPRODUCT((#=#)*(#<>0))-1))))))",
+        "akakbakbakbakbakbakb"}},
+      {Fonction::NombreDeux, {"=COUNT(#,#,#,#)", "abPQ"}},
+      {Fonction::TexteReference,
+       {"=IF(#=0,\"non testé : aucun œuf\",\"référence\")", "a"}},
+      // Digits: a's row, that many columns right.
+      {Fonction::RapportMH,
+       {"=IF(#+#=0,\"non estimable\",IF(#=0,\"infini\",#/#))", "01010"}},
+      {Fonction::BasMH,
+       {"=IF(OR(#=0,#=0),\"non estimable\",EXP(LN(#/#)-NORMSINV(39/40)*SQRT("
+        "#/(2*#^2)+#/(2*#*#)+#/(2*#^2))))",
+        "01102030141"}},
+      {Fonction::HautMH,
+       {"=IF(OR(#=0,#=0),\"non estimable\",EXP(LN(#/#)+NORMSINV(39/40)*SQRT("
+        "#/(2*#^2)+#/(2*#*#)+#/(2*#^2))))",
+        "01102030141"}},
+      {Fonction::PMH,
+       {"=IF(#+#=0,\"non estimable\",CHIDIST((ABS(#)-IF(ABS(#)>=1/2,1/2,0))^2/"
+        "#,1))",
+        "01556"}},
+      {Fonction::Controle,
+       {"=%d*SUMPRODUCT(ROW(#)*(#+997*#+994009*#))", "aa12"}},
+      {Fonction::Recalculer,
+       {"=IF(#=#,#,\"à recalculer : comparer à nouveau\")", "abk"}},
+  };
+  // SommeMH's seven sums, by their term: r the stages of a's rows, column
+  // A; w, x the eggs of a's and b's rows.
+  const string somme_mh = "=SUM(IF(ISNUMBER(#)*(#>0)*(#>0),";
+  const std::pair<string, string> sommes_mh[7] = {
+      {"#*(#-#)/(#+#)", "axbwx"},
+      {"(#-#)*#/(#+#)", "wabwx"},
+      {"(#+#-#)*#*(#-#)/(#+#)^2", "axbaxbwx"},
+      {"((#+#-#)*(#-#)*#+(#-#+#)*#*(#-#))/(#+#)^2", "axbwabwabaxbwx"},
+      {"(#-#+#)*(#-#)*#/(#+#)^2", "wabwabwx"},
+      {"#-#*(#+#)/(#+#)", "awabwx"},
+      {"#*#*(#+#)*(#+#-#-#)/((#+#)^2*(#+#-1))", "wxabwxabwxwx"},
   };
   const auto meme = [](const Zone& x, const Zone& y) {
     return x.colonne == y.colonne && x.feuille == y.feuille &&
@@ -1274,16 +1573,35 @@ TEST(EcrireFormule, EveryFormulasTextIsItsFields) {
           texte,
           EcrireFormule(texte, c.formule, Syntaxe::Classeur, cmp.noms.data()));
       const Lu lu = LireFormule(ecrit, cmp.noms);
-      const auto& attendu = formes.at(c.formule.fonction);
+      std::pair<string, string> attendu;
+      if (c.formule.fonction == Fonction::SommeMH) {
+        const auto& terme = sommes_mh[c.formule.terme];
+        attendu = {somme_mh + terme.first + ",0))", "rwx" + terme.second};
+      } else {
+        attendu = formes.at(c.formule.fonction);
+      }
+      const size_t poids = attendu.first.find("%d");
+      if (poids != string::npos)
+        attendu.first.replace(poids, 2, std::to_string(c.formule.terme));
       EXPECT_EQ(attendu.first, lu.forme) << ecrit;
       ASSERT_EQ(attendu.second.size(), lu.zones.size()) << ecrit;
       for (size_t i = 0; i < lu.zones.size(); ++i) {
         const char q = attendu.second[i];
-        Zone z = q == 'a' || q == 'A'               ? c.formule.a
-                 : q == 'b' || q == 'B' || q == 'F' ? c.formule.b
-                                                    : c.formule.cle;
+        Zone z = std::strchr("aAwPr", q)    ? c.formule.a
+                 : std::strchr("bBxmsQ", q) ? c.formule.b
+                                            : c.formule.cle;
+        if (q >= '0' && q <= '9') {
+          z = c.formule.a;
+          z.colonne = Decaler(z.colonne, q - '0');
+        }
+        if (q == 'r') z.colonne = 'A';
         if (q == 'A' || q == 'B') z.colonne = 'B';
-        if (q == 'F' || q == 'G') z.colonne = Decaler(z.colonne, 1);
+        if (q == 'w' || q == 'x' || q == 'y') z.colonne = 'C';
+        if (q == 'm' || q == 'n')
+          z.colonne = Decaler(z.colonne, kDecalageMoyenne);
+        if (q == 's' || q == 't')
+          z.colonne = Decaler(z.colonne, kDecalageEcart);
+        if (q == 'P' || q == 'Q') z.colonne = Decaler(z.colonne, kFiguresPole);
         EXPECT_TRUE(meme(z, lu.zones[i])) << ecrit << " reference " << i;
       }
       ++formules;
@@ -1308,42 +1626,47 @@ TEST(DisposerComparaison, RowsPast32767) {
   }
   Comparaison cmp;
   DisposerComparaison(comptages, cmp);
-  // Stages 1 to 12 and the 2,000 others, then every egg's, from row 3.
-  const int32_t stades = NombreStades + k * NombreOeufsMax;
-  const int32_t derniere = 2 + (stades + 1) * k;
-  ASSERT_EQ(40262, derniere);
+  // The 2,000 stages, then every egg's, under the block of the effects
+  // (two rows of titles, four rows per counting but the reference, three
+  // notes) and the table's two rows of headers.
+  const int32_t stades = k * NombreOeufsMax;
+  const int32_t p0 = cmp.premiere;
+  ASSERT_EQ(1 + 2 + 4 * (k - 1) + 3 + 3, p0);
+  const int32_t derniere = p0 - 1 + (stades + 1) * k;
+  ASSERT_EQ(40104, derniere);
   ASSERT_GE(cmp.comparaison.lignes, derniere);
-  const Colonne aides[2] = {cmp.cachee, Decaler(cmp.cachee, 3)};
-  EXPECT_EQ('R', aides[0]);
-  int holm = 0, stades_vus = 0;
-  std::vector<const Cellule*> fin;  // the formulas of the last stage's row
+  EXPECT_EQ(NomColonne(cmp.cachee), "AB");
+  const Colonne tirages = Decaler(cmp.cachee, 4);
+  int welch = 0, stades_vus = 0;
+  // The formulas of the last stage's row of the second counting.
+  std::vector<const Cellule*> fin;
   for (const Cellule& c : cmp.comparaison.cellules) {
     const string ou = NomColonne(c.colonne) + std::to_string(c.ligne);
     ASSERT_GE(c.ligne, 1) << ou;
     ASSERT_LE(c.ligne, cmp.comparaison.lignes) << ou;
-    if (c.ligne < 3 || c.ligne > derniere) continue;
-    const int32_t bloc = (c.ligne - 3) / k, i = (c.ligne - 3) % k;
-    const int32_t cle = 3 + bloc * k;  // the stage's first row
+    if (c.ligne < p0 || c.ligne > derniere) continue;
+    const int32_t bloc = (c.ligne - p0) / k, i = (c.ligne - p0) % k;
+    const int32_t cle = p0 + bloc * k;  // the stage's first row
     if (c.colonne == 'A' && i == 0 && bloc < stades) {
       EXPECT_EQ(Genre::Nombre, c.genre) << ou;
-      EXPECT_EQ(bloc + 1, c.nombre) << ou;
+      EXPECT_EQ(NombreStades + 1 + bloc, c.nombre) << ou;
       ++stades_vus;
     }
     if (c.genre != Genre::Calcul) continue;
     const Formule& f = c.formule;
-    if (f.fonction == Fonction::FacteurHolm) ++holm;
-    if (c.ligne == derniere - k) fin.push_back(&c);
+    if (f.fonction == Fonction::TestWelch) ++welch;
+    if (c.ligne == derniere - 2 * k + 2) fin.push_back(&c);
     for (const Zone* z : {&f.a, &f.b, &f.cle}) {
       if (z->colonne == 0) continue;
       if (z->feuille == kFeuilleIci && z->plage) {
-        // Holm's: every p value of its pole's column.
-        EXPECT_EQ(3, z->debut) << ou;
-        EXPECT_EQ(derniere, z->fin) << ou;
-        EXPECT_TRUE(z->colonne == aides[0] || z->colonne == aides[1]) << ou;
+        // Fisher's draws, 0 to 100 from the table's first row.
+        EXPECT_EQ(Fonction::TestFisher, f.fonction) << ou;
+        EXPECT_EQ(tirages, z->colonne) << ou;
+        EXPECT_EQ(p0, z->debut) << ou;
+        EXPECT_EQ(p0 + NombreOeufsMax, z->fin) << ou;
       } else if (z->feuille == kFeuilleIci) {
-        // Its own row, or its stage's cell.
-        EXPECT_TRUE(z->debut == c.ligne ||
-                    (z->debut == cle && z->colonne == 'A'))
+        // Its own row, or its stage's cell, or the reference's row.
+        EXPECT_TRUE(z->debut == c.ligne || z->debut == cle)
             << ou << " names row " << z->debut;
       } else {
         // Its counting's table of eggs, or the reference's for a test.
@@ -1361,10 +1684,10 @@ TEST(DisposerComparaison, RowsPast32767) {
   }
   EXPECT_EQ(stades, stades_vus);
   // A test for every stage and pole of every counting but the reference.
-  EXPECT_EQ(2 * (k - 1) * stades, holm);
+  EXPECT_EQ(2 * (k - 1) * stades, welch);
   // Each formula's written text names the rows of its fields.
   ASSERT_FALSE(fin.empty());
-  bool holm_ecrit = false;
+  bool fisher_ecrit = false;
   for (const Cellule* c : fin) {
     char texte[kLongueurCelluleMax + 1];
     const string ecrit(
@@ -1375,22 +1698,214 @@ TEST(DisposerComparaison, RowsPast32767) {
       EXPECT_GE(z.debut, 1) << ecrit;
       EXPECT_LE(z.plage ? z.fin : z.debut, derniere) << ecrit;
     }
-    if (c->formule.fonction == Fonction::FacteurHolm) {
-      EXPECT_NE(string::npos, ecrit.find("R3:R40262")) << ecrit;
-      EXPECT_EQ(
-          0u, ecrit.find("=IF(" + NomColonne(c->formule.a.colonne) + "40242<0"))
-          << ecrit;
-      holm_ecrit = true;
+    if (c->formule.fonction == Fonction::TestFisher) {
+      EXPECT_NE(string::npos, ecrit.find("AF85:AF185")) << ecrit;
+      EXPECT_EQ(0u, ecrit.find("=IF(OR(C40065=0,C40066=0)")) << ecrit;
+      fisher_ecrit = true;
     }
   }
-  EXPECT_TRUE(holm_ecrit);
+  EXPECT_TRUE(fisher_ecrit);
   // « Données », an egg a row; the charts, a stage with eggs a row.
   EXPECT_EQ(1 + k * NombreOeufsMax, cmp.donnees.lignes);
   for (const Graphique& g : cmp.graphiques) {
-    EXPECT_EQ(3, g.premiere);
-    EXPECT_EQ(2 + k * NombreOeufsMax, g.derniere);
+    EXPECT_EQ(p0, g.premiere);
+    // A point a stage, a hundred of them per counting; under the table.
+    EXPECT_EQ(p0 - 1 + NombreOeufsMax, g.derniere);
     EXPECT_GT(g.ligne, derniere);
   }
 }
 
 }  // namespace
+
+namespace {
+
+// A draw of a negative binomial of size 3 and mean `moyenne`, by its
+// Bernoulli trials over std::mt19937, whose sequence the standard fixes:
+// the same eggs on every platform.
+int32_t Binomiale(std::mt19937& g, double moyenne) {
+  const uint32_t p = uint32_t(1000 * 3 / (3 + moyenne));
+  int32_t echecs = 0;
+  for (int succes = 0; succes < 3;) {
+    if (g() % 1000 < p)
+      ++succes;
+    else
+      ++echecs;
+  }
+  return echecs;
+}
+
+// A counting of `n` eggs over stages 1 to 9, each pole's count a
+// zero-inflated negative binomial (a quarter of the eggs without cells)
+// whose mean grows with the stage, times `av` and `ar` at each stage.
+std::vector<Oeuf> Lot(std::mt19937& g, int n,
+                      const std::function<double(int32_t)>& av,
+                      const std::function<double(int32_t)>& ar) {
+  std::vector<Oeuf> oeufs;
+  for (int j = 0; j < n; ++j) {
+    const int32_t stade = 1 + j % 9;
+    const double moyenne = 1.5 + 0.5 * stade;
+    const bool vide_av = g() % 4 == 0, vide_ar = g() % 4 == 0;
+    const int32_t x = vide_av ? 0 : Binomiale(g, moyenne * av(stade));
+    const int32_t y = vide_ar ? 0 : Binomiale(g, moyenne * ar(stade));
+    oeufs.push_back({stade, x, y});
+  }
+  return oeufs;
+}
+
+// The figure of a cell as R prints it: NA for a text.
+double Chiffre(const Index_& ici, Colonne col, int32_t ligne) {
+  const Valeur v = Lire(ici, col, ligne);
+  return v.r == Resultat::Nombre && v.existe ? v.v : std::nan("");
+}
+
+}  // namespace
+
+// The block of stage-adjusted effects against R (tests/modele/effets.R):
+// a control of 72 eggs, a treatment that doubles the AV cells from stage 6
+// and empties the AR pole from stage 5, another that lowers AR at stages 3
+// and 4. Mantel-Haenszel's figures (R's estimate is the reference's odds
+// over the counting's: the sheet shows its inverse, the bounds inverted
+// and swapped, the same p), the model's, Holm's over the block's eight
+// tests, to 1e-6 of R's; and the two effects found, their adjusted p below
+// 0.05.
+TEST(DisposerComparaison, TheEffectsAsR) {
+  std::mt19937 g(1);
+  const auto un = [](int32_t) { return 1.0; };
+  std::vector<ComptageCompare> comptages = {
+      {Tables(Lot(g, 72, un, un)), "temoin.csv", ""},
+      {Tables(Lot(
+           g, 70, [](int32_t s) { return s >= 6 ? 2.0 : 1.0; },
+           [](int32_t s) { return s >= 5 ? 0.0 : 1.0; })),
+       "traite1.csv", ""},
+      {Tables(Lot(g, 66, un,
+                  [](int32_t s) { return s == 3 || s == 4 ? 0.3 : 1.0; })),
+       "traite2.csv", ""}};
+  Comparaison cmp;
+  DisposerComparaison(comptages, cmp);
+  const Index_ ici = Index(cmp.comparaison);
+  // The block's rows: counting, pole, then presence and number.
+  const int k = 3;
+  std::vector<double> sien;
+  for (int i = 1; i < k; ++i)
+    for (int p = 0; p < 2; ++p)
+      for (int q = 0; q < 2; ++q) {
+        const int32_t ligne = 4 + 4 * (i - 1) + 2 * p + q;
+        for (Colonne c = 'D'; c <= 'G'; ++c)
+          sien.push_back(Chiffre(ici, c, ligne));
+      }
+  std::vector<double> holm;
+  for (int32_t ligne = 4; ligne < 4 + 4 * (k - 1); ++ligne)
+    holm.push_back(Chiffre(ici, 'H', ligne));
+  // The two effects found (the pole emptied is fewer cells too, which the
+  // model sees); where there is none, nothing at 0.05.
+  EXPECT_LT(holm[1], 0.05) << "traite1's AV cells";
+  EXPECT_LT(holm[2], 0.05) << "traite1's AR presence";
+  for (size_t j : {0, 4, 5}) EXPECT_GT(holm[j], 0.05) << j;
+#ifdef _WIN32
+  GTEST_SKIP() << "R is the host's";
+#else
+  char donnees[] = "/tmp/comptage-effets-XXXXXX";
+  const int fd = mkstemp(donnees);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream f(donnees);
+    f << "Comptage,Stade,Cellules_AV,Cellules_AR\n";
+    for (int i = 0; i < k; ++i) {
+      const TablesComptage& t = comptages[i].tables;
+      for (int32_t n = 1; n <= t.NombreOeufs; ++n)
+        f << cmp.noms[i] << "," << t.StadeOeuf[n] << "," << t.CellAV[n] << ","
+          << t.CellAR[n] << "\n";
+    }
+  }
+  const string sortie = string(donnees) + ".r";
+  const string commande = "Rscript --vanilla " COMPTAGE_EFFETS_R " " +
+                          string(donnees) + " " + sortie + " 2>/dev/null";
+  const int statut = std::system(commande.c_str());
+  std::ifstream lu(sortie);
+  std::vector<double> r;
+  string mot;
+  while (lu >> mot) r.push_back(mot == "NA" ? std::nan("") : std::stod(mot));
+  std::remove(donnees);
+  std::remove(sortie.c_str());
+  if (statut != 0 && r.empty()) GTEST_SKIP() << "Rscript is not available";
+  ASSERT_EQ(8 * 2 * (k - 1) + 4 * (k - 1), r.size());
+  const auto proche = [](double a, double b) {
+    return std::isnan(a) ? std::isnan(b)
+                         : std::fabs(a - b) <= 1e-6 * std::fabs(b);
+  };
+  for (int t = 0; t < 2 * (k - 1); ++t) {
+    // R's Mantel-Haenszel figures, inverted.
+    const double* mh = &r[8 * t];
+    const double inverse[4] = {1 / mh[0], 1 / mh[2], 1 / mh[1], mh[3]};
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_TRUE(proche(sien[8 * t + c], inverse[c]))
+          << t << " MH " << c << ": " << sien[8 * t + c] << " against "
+          << inverse[c];
+      EXPECT_TRUE(proche(sien[8 * t + 4 + c], mh[4 + c]))
+          << t << " NB " << c << ": " << sien[8 * t + 4 + c] << " against "
+          << mh[4 + c];
+    }
+  }
+  for (int j = 0; j < 4 * (k - 1); ++j)
+    EXPECT_TRUE(proche(holm[j], r[8 * 2 * (k - 1) + j]))
+        << j << ": " << holm[j] << " against " << r[8 * 2 * (k - 1) + j];
+#endif
+}
+
+// Without an effect the block rarely finds one: 400 pairs of countings of
+// 60 eggs drawn alike, at most 7 % of them with an adjusted p of the block
+// below 0.05 (the four tests' family is Holm's: about 5 % at most; these
+// draws give 16 of 400, 4 %).
+TEST(DisposerComparaison, NoEffectRarelyFound) {
+  std::mt19937 g(2027);
+  const auto un = [](int32_t) { return 1.0; };
+  int trouves = 0;
+  const int essais = 400;
+  for (int essai = 0; essai < essais; ++essai) {
+    std::vector<ComptageCompare> comptages = {
+        {Tables(Lot(g, 60, un, un)), "a.csv", ""},
+        {Tables(Lot(g, 60, un, un)), "b.csv", ""}};
+    Comparaison cmp;
+    DisposerComparaison(comptages, cmp);
+    const Index_ ici = Index(cmp.comparaison);
+    bool trouve = false;
+    for (int32_t ligne = 4; ligne < 8; ++ligne) {
+      const double p = Chiffre(ici, 'H', ligne);
+      trouve = trouve || (!std::isnan(p) && p < 0.05);
+    }
+    trouves += trouve;
+  }
+  std::printf("no effect: %d of %d with an adjusted p below 0.05\n", trouves,
+              essais);
+  EXPECT_LE(trouves, essais * 7 / 100);
+}
+
+// « Données » of a counting's workbook, as R and pandas read it: names
+// without space or accent, the counting named as given (without ".csv"),
+// each egg's row with the counting's start, a date to the minute, unless
+// the counting was taken up from a .csv, whose start is not known.
+TEST(DisposerFeuille, DonneesForRAndPandas) {
+  const TablesComptage t = Tables({{3, 1, 0}, {5, 0, 2}});
+  for (const bool repris : {false, true}) {
+    Feuille f;
+    DisposerFeuille(t, f, Onglets::Tous, repris, "lot 12");
+    const Index_ d = Index(f.donnees);
+    const char* const titres[] = {"Comptage",    "Oeuf",        "Stade",
+                                  "Cellules_AV", "Cellules_AR", "Debut"};
+    for (int c = 0; c < 6; ++c)
+      EXPECT_EQ(titres[c],
+                Texte(DuClasseur(d, NomColonne(Decaler('A', c)) + "1"),
+                      Syntaxe::Classeur));
+    for (int32_t ligne = 2; ligne <= 3; ++ligne) {
+      const string l = std::to_string(ligne);
+      EXPECT_EQ("lot 12", Texte(DuClasseur(d, "A" + l), Syntaxe::Classeur));
+      const auto debut = d.find("F" + l);
+      EXPECT_EQ(!repris, debut != d.end()) << l;
+      if (debut != d.end()) {
+        EXPECT_EQ(Genre::Date, debut->second->genre);
+        EXPECT_EQ(Style::DateMinute, debut->second->style);
+      }
+    }
+  }
+}

@@ -1,14 +1,15 @@
 #include "sheet/comparison.h"
 
 #include <algorithm>
-#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "sheet/exact_tests.h"
 #include "sheet/layout.h"
+#include "sheet/stage_model.h"
 #include "system/names.h"
 
 namespace {
@@ -115,30 +116,49 @@ std::vector<std::string> NomsDeFeuilles(
 namespace {
 
 // The headers of a row's columns, from A: the stage, the counting, its
-// eggs, then each pole's seven.
+// eggs, then each pole's twelve.
 const char* const kTitresCommuns[3] = {"Stade", "Comptage", "Œufs"};
 const char* const kTitresPoles[2][kFiguresPole] = {
-    {"Œufs avec cellules AV", "% avec cellules AV",
+    {"Œufs avec cellules AV", "% avec cellules AV", "% AV : IC 95 % bas",
+     "% AV : IC 95 % haut", "% AV : p (par stade, non ajusté)",
      "Moyenne AV (œufs avec cellules)", "Écart type AV (œufs avec cellules)",
-     "Moyenne AV (tous les œufs)", "p AV (t de Welch)", "p AV ajusté (Holm)"},
-    {"Œufs avec cellules AR", "% avec cellules AR",
+     "Moyenne AV (tous les œufs)", "Moyenne AV : différence",
+     "Différence AV : IC 95 % bas", "Différence AV : IC 95 % haut",
+     "Moyenne AV : p (par stade, non ajusté)"},
+    {"Œufs avec cellules AR", "% avec cellules AR", "% AR : IC 95 % bas",
+     "% AR : IC 95 % haut", "% AR : p (par stade, non ajusté)",
      "Moyenne AR (œufs avec cellules)", "Écart type AR (œufs avec cellules)",
-     "Moyenne AR (tous les œufs)", "p AR (t de Welch)", "p AR ajusté (Holm)"}};
+     "Moyenne AR (tous les œufs)", "Moyenne AR : différence",
+     "Différence AR : IC 95 % bas", "Différence AR : IC 95 % haut",
+     "Moyenne AR : p (par stade, non ajusté)"}};
 
-// The note under the table, a paragraph a row; "%d" is the number of tests.
+// Where a pole's figures lie from its first column.
+constexpr int kPart = 1, kBasPart = 2, kFisher = 4, kMoyenne = 5, kEcart = 6,
+              kMoyenneTous = 7, kDifference = 8, kWelch = 11;
+static_assert(kMoyenne == kDecalageMoyenne && kEcart == kDecalageEcart,
+              "Welch's formulas find the means where the rows hold them");
+
+// The note under the table, a paragraph a row.
 const char* const kNotes[4] = {
     "Œufs avec cellules, moyennes et écarts types « œufs avec cellules » : "
     "les œufs du stade dont le pôle a au moins une cellule ; « tous les "
     "œufs » compte aussi ceux qui n'en ont pas.",
-    "Le test t de Welch bilatéral compare, stade par stade, les œufs avec "
-    "cellules de chaque comptage à ceux de la référence ; ses p sont ajustés "
-    "par la méthode de Holm sur les %d tests de la feuille.",
+    "Par stade, chaque comptage est comparé à la référence : la part des "
+    "œufs avec cellules par le test exact de Fisher bilatéral (l'intervalle "
+    "de chaque part est l'intervalle exact de Clopper-Pearson) ; la moyenne "
+    "des œufs avec cellules par le test t de Welch bilatéral, avec la "
+    "différence des moyennes (comptage moins référence) et son intervalle. "
+    "Ces p ne sont pas ajustés : ils décrivent les stades, ils ne "
+    "concluent pas.",
     "Les lignes « Tous stades confondus » mêlent des stades différents : "
     "elles ne se comparent pas d'un comptage à l'autre.",
     "Les chiffres suivent une correction faite dans le tableau des œufs ; "
-    "les graphiques gardent les valeurs de l'enregistrement."};
+    "un stade qu'aucun comptage n'avait n'a pas de ligne ; les graphiques "
+    "gardent les valeurs de l'enregistrement, leurs stades décalés d'un "
+    "comptage à l'autre pour que les points se voient côte à côte."};
+// The row under the note that counts the per-stage tests, a formula.
+const char kNombreDeTests[] = "p par stade calculés (non ajustés) :";
 
-const char kReference[] = "référence";
 const char kStadesMeles[] = "non testé (stades mêlés)";
 const char kTousStades[] = "Tous stades confondus";
 
@@ -165,130 +185,66 @@ const Stade* DuStade(const Compte& c, int32_t stade) {
   return nullptr;
 }
 
-// The cells at pole `p` of the eggs of `s` that have some.
-std::vector<double> AvecCellules(const Compte& c, const Stade* s, int p) {
-  std::vector<double> x;
+// The count, sum and squares of the cells at pole `p` of the eggs of `s`
+// that have some.
+Echantillon AvecCellules(const Compte& c, const Stade* s, int p) {
+  Echantillon x{0, 0, 0};
   if (s == nullptr) return x;
   const int32_t* cellules = p == 0 ? c.tables->CellAV : c.tables->CellAR;
-  for (int32_t j = 0; j < s->oeufs; ++j)
-    if (cellules[s->liste[j]] != 0) x.push_back(cellules[s->liste[j]]);
+  for (int32_t j = 0; j < s->oeufs; ++j) {
+    const double v = cellules[s->liste[j]];
+    if (v == 0) continue;
+    x.n += 1;
+    x.somme += v;
+    x.carres += v * v;
+  }
   return x;
 }
 
-// Welch's two-sided t test between `a` and `b`: its p value, kSansTest
-// when either has fewer than three values, kSansEcart when neither varies,
-// as the sheet's formula says.
-double Welch(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() < 3 || b.size() < 3) return kSansTest;
-  const auto constant = [](const std::vector<double>& x) {
-    return std::adjacent_find(x.begin(), x.end(), std::not_equal_to<>()) ==
-           x.end();
+// Welch's test of `x` against the reference's `ref`, as the sheet's
+// formulas give it: kSansTest when either has fewer than three values
+// (`difference` 0), kSansEcart when neither varies.
+Welch Comparer(const Echantillon& x, const Echantillon& ref) {
+  Welch w{};
+  if (x.n < 3 || ref.n < 3) {
+    w.p = kSansTest;
+    return w;
+  }
+  // A side without spread: its squares are n times its mean's.
+  const auto constant = [](const Echantillon& e) {
+    return e.carres * e.n == e.somme * e.somme;
   };
-  if (constant(a) && constant(b)) return kSansEcart;
-  // From the sums of the cells and of their squares, exact for any count a
-  // microscope gives: two tests of the same n, sums and squares give the
-  // same p to the last bit, whichever side is above, and tie as they do in
-  // the spreadsheet.
-  double sommes[2], carres[2], n[2], e[2];
-  const std::vector<double>* cotes[2] = {&a, &b};
-  for (int i = 0; i < 2; ++i) {
-    n[i] = static_cast<double>(cotes[i]->size());
-    sommes[i] = carres[i] = 0;
-    for (double v : *cotes[i]) {
-      sommes[i] += v;
-      carres[i] += v * v;
-    }
-    // The variance of the mean: the sample's variance over n.
-    e[i] =
-        (n[i] * carres[i] - sommes[i] * sommes[i]) / (n[i] * n[i] * (n[i] - 1));
+  if (constant(x) && constant(ref)) {
+    w.p = kSansEcart;
+    return w;
   }
-  const double t = (sommes[0] * n[1] - sommes[1] * n[0]) /
-                   (n[0] * n[1] * std::sqrt(e[0] + e[1]));
-  const double degres = (e[0] + e[1]) * (e[0] + e[1]) /
-                        (e[0] * e[0] / (n[0] - 1) + e[1] * e[1] / (n[1] - 1));
   try {
-    const boost::math::students_t loi(degres);
-    return 2 * boost::math::cdf(boost::math::complement(loi, std::fabs(t)));
+    return TestDeWelch(x, ref);
   } catch (const std::exception&) {
-    return kSansTest;  // no distribution: the spreadsheet says so too
+    w.p = kSansTest;  // no distribution: the spreadsheet says so too
+    return w;
   }
-}
-
-// A test against the reference, as the layout wrote it: its p value (or
-// kSansTest, -2), and its cells, given Holm's figures once every p is
-// known: the helpers of its p, Holm's factor and adjusted p, then the
-// shown p and adjusted p.
-struct Test {
-  double p;
-  size_t cellules[5];
-};
-
-// Holm's step-down over every p value `tests` of the sheet: each one's
-// factor, (m - k) p with k the p values below it, and its adjusted p, the
-// greatest factor of the p values up to it, at most 1; two p values within
-// kEcartP tie, as in the sheet's formulas. Returns m.
-int32_t Ajuster(std::vector<Test>& tests, std::vector<Cellule>& cellules) {
-  std::vector<double> p_values;
-  for (Test& t : tests) {
-    if (t.p >= 0) {
-      p_values.push_back(t.p);
-      continue;
-    }
-    // No test: the helpers say so, the shown cells say why.
-    const Resultat r =
-        t.p == kSansTest ? Resultat::MoinsDeTrois : Resultat::SansEcart;
-    for (int c = 1; c <= 2; ++c)
-      cellules[t.cellules[c]].formule.valeur = kSansTest;
-    for (int c = 3; c <= 4; ++c) cellules[t.cellules[c]].formule.resultat = r;
-  }
-  std::sort(p_values.begin(), p_values.end());
-  const size_t m = p_values.size();
-  // The factor of each p value in order, and the greatest up to each.
-  std::vector<double> facteurs(m), plus_grands(m);
-  for (size_t j = 0; j < m; ++j) {
-    const double p = p_values[j];
-    const size_t moins = static_cast<size_t>(
-        std::lower_bound(p_values.begin(), p_values.end(), p * (1 - kEcartP)) -
-        p_values.begin());
-    facteurs[j] = static_cast<double>(m - moins) * p;
-    plus_grands[j] = std::max(facteurs[j], j > 0 ? plus_grands[j - 1] : 0);
-  }
-  for (const Test& t : tests) {
-    if (t.p < 0) continue;
-    const size_t j = static_cast<size_t>(
-        std::lower_bound(p_values.begin(), p_values.end(), t.p) -
-        p_values.begin());
-    const size_t jusqu_a =
-        static_cast<size_t>(std::upper_bound(p_values.begin(), p_values.end(),
-                                             t.p * (1 + kEcartP)) -
-                            p_values.begin());
-    const double ajuste = std::min(1.0, plus_grands[jusqu_a - 1]);
-    cellules[t.cellules[1]].formule.valeur = facteurs[j];
-    cellules[t.cellules[2]].formule.valeur = ajuste;
-    cellules[t.cellules[3]].formule.valeur = t.p;
-    cellules[t.cellules[4]].formule.valeur = ajuste;
-  }
-  return static_cast<int32_t>(m);
 }
 
 // Writes the figures of one row of "Comparaison" for counting `c` from
 // column C: the eggs of the stage in cell `cle` (`tous`: of every egg),
-// whose figures are `f`, and per pole its seven; `aides` are the columns
-// of the tests' helpers, per pole, `p_values` their whole columns. The
-// tests against the reference `ref` (`c` itself on its own rows) are added
-// to `tests`.
-void EcrireRangee(Ecrivain& e, std::vector<Cellule>& ecrites, const Compte& c,
-                  const Compte& ref, const Stade& f, bool tous, const Zone& cle,
-                  const Colonne aides[2], const Zone p_values[2],
-                  std::vector<Test>& tests) {
+// whose figures are `f`, and per pole its twelve; on its row of the stage
+// the reference's are on row `ligne_ref`. `aides` are the columns of
+// Welch's p values, per pole, then Fisher's; `tirages` the helper column of
+// Fisher's tables.
+void EcrireRangee(Ecrivain& e, const Compte& c, const Compte& ref,
+                  const Stade& f, bool tous, const Zone& cle, int32_t ligne_ref,
+                  const Colonne aides[4], const Zone& tirages) {
   const int32_t n = c.tables->NombreOeufs;
   const int32_t n_ref = ref.tables->NombreOeufs;
   const int32_t ligne = e.Courante();
   const bool reference = &c == &ref;
-  // A test for a stage's row of another counting than the reference, both
-  // with eggs.
+  // Tests for a stage's row of another counting than the reference, both
+  // with eggs somewhere.
   const bool teste = !tous && !reference && n > 0 && n_ref > 0;
+  const Stade* du_ref = DuStade(ref, f.stade);
   const Zone stades = Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, c.feuille);
+  Formule helpers[4];  // Welch's p value per pole, then Fisher's
   const auto texte = [&](Colonne ou, const char* t) {
     e.Texte(ou, t, nullptr, Style::Droite);
   };
@@ -316,103 +272,385 @@ void EcrireRangee(Ecrivain& e, std::vector<Cellule>& ecrites, const Compte& c,
       g.cle = cle;
       return g;
     };
-    if (n == 0) {
+    const Zone k = Adresse(col, ligne);
+    const Zone k_ref = Adresse(col, ligne_ref);
+    const bool des_deux = f.oeufs > 0 && du_ref != nullptr;
+    // Where there is no test: why, in its p's column and (a stage's row
+    // of another counting) in the difference's.
+    const char* pourquoi =
+        tous ? kStadesMeles : TexteResultat(Resultat::SansOeuf);
+    // The figures of columns [de, a) of the pole, in their order.
+    const auto figures = [&](int de, int a) {
+      for (int t = de; t < a; ++t) {
+        const Colonne ou = Decaler(col, t);
+        // The reference's own row: the test's cells say so, or that it
+        // has no egg there.
+        const bool sienne = reference && !tous && n > 0;
+        const auto referente = [&] {
+          Formule g = Calcul(Fonction::TexteReference, Adresse('C', ligne), 0);
+          g.resultat = f.oeufs > 0 ? Resultat::Reference : Resultat::SansOeuf;
+          e.Calcul(ou, g, Style::Droite);
+        };
+        if (t == kFisher) {
+          if (sienne) {
+            referente();
+            continue;
+          }
+          if (!teste) {
+            texte(ou, pourquoi);
+            continue;
+          }
+          // Fisher's p value, in its helper, -1 where a side has no egg.
+          Formule g = Calcul(Fonction::TestFisher, k,
+                             des_deux ? Fisher(du_ref->poles[p], du_ref->oeufs,
+                                               f.poles[p], f.oeufs)
+                                      : kSansTest);
+          g.b = k_ref;
+          g.cle = tirages;
+          helpers[2 + p] = g;
+          g = Calcul(Fonction::TexteFisher, Adresse(aides[2 + p], ligne),
+                     des_deux ? helpers[2 + p].valeur : 0);
+          if (!des_deux) g.resultat = Resultat::SansOeuf;
+          e.Calcul(ou, g, Style::ValeurP);
+          continue;
+        }
+        if (t >= kDifference) {
+          if (sienne && t == kWelch) referente();
+          if (!teste && !sienne && (t == kWelch || (!tous && !reference)))
+            texte(ou, pourquoi);
+          if (!teste) continue;
+          // Welch's figures, from its p value's helper.
+          const Welch w =
+              Comparer(AvecCellules(c, f.oeufs > 0 ? &f : nullptr, p),
+                       AvecCellules(ref, du_ref, p));
+          const Fonction welch[4] = {Fonction::DifferenceWelch,
+                                     Fonction::BasWelch, Fonction::HautWelch,
+                                     Fonction::TexteP};
+          const double valeurs[4] = {w.difference, w.bas, w.haut, w.p};
+          Formule g = Calcul(welch[t - kDifference], Adresse(aides[p], ligne),
+                             valeurs[t - kDifference]);
+          g.b = k;
+          g.cle = k_ref;
+          if (!des_deux)
+            g.resultat = Resultat::SansOeuf;
+          else if (w.p == kSansTest)
+            g.resultat = Resultat::MoinsDeTrois;
+          else if (w.p == kSansEcart)
+            g.resultat = Resultat::SansEcart;
+          if (g.resultat != Resultat::Nombre) g.valeur = 0;
+          e.Calcul(ou, g, t == kWelch ? Style::ValeurP : Style::Decimales);
+          if (t == kWelch) {
+            // The helper: Welch's p value, -1 or -2 where there is none.
+            g = Calcul(Fonction::TestWelch,
+                       Plage(static_cast<char>('C' + p), kLigneOeuf1,
+                             kLigneOeuf1 - 1 + n_ref, ref.feuille),
+                       w.p);
+            g.b = cellules;
+            g.cle = cle;
+            helpers[p] = g;
+          }
+          continue;
+        }
+        if (n == 0) {
+          texte(ou, aucun);
+          continue;
+        }
+        Formule g{};
+        switch (t) {
+          case kPart:
+            g = Calcul(Fonction::Part, Adresse('C', ligne), 0);
+            g.b = k;
+            if (f.oeufs == 0)
+              g.resultat = Resultat::AucunOeuf;
+            else
+              g.valeur = static_cast<double>(f.poles[p]) / f.oeufs;
+            e.Calcul(ou, g, Style::Pourcentage);
+            break;
+          case kBasPart:
+          case kBasPart + 1: {
+            // The exact interval of the part.
+            const Intervalle i = f.oeufs > 0
+                                     ? ClopperPearson(f.poles[p], f.oeufs)
+                                     : Intervalle{0, 0};
+            g = Calcul(
+                t == kBasPart ? Fonction::BorneBasse : Fonction::BorneHaute, k,
+                t == kBasPart ? i.bas : i.haut);
+            g.b = Adresse('C', ligne);
+            if (f.oeufs == 0) g.resultat = Resultat::AucunOeuf;
+            e.Calcul(ou, g, Style::Pourcentage);
+            break;
+          }
+          case kMoyenne:
+            g = sur(Fonction::MoyenneNonNuls, Fonction::MoyenneNonNulsStade, 0);
+            Chiffrer(g, f, p);
+            e.Calcul(ou, g, Style::Decimales);
+            break;
+          case kEcart:
+            g = sur(Fonction::EcartTypeCompare, Fonction::EcartTypeStadeCompare,
+                    0);
+            Chiffrer(g, f, p);
+            if (f.oeufs > 0 && f.poles[p] == 0) g.resultat = Resultat::Absent;
+            e.Calcul(ou, g, Style::Decimales);
+            break;
+          default:  // kMoyenneTous
+            g = sur(Fonction::Moyenne, Fonction::MoyenneStade, 0);
+            if (f.oeufs == 0)
+              g.resultat = Resultat::AucunOeuf;
+            else
+              g.valeur = static_cast<double>(f.sommes[p]) / f.oeufs;
+            e.Calcul(ou, g, Style::Decimales);
+        }
+      }
+    };
+    if (n == 0)
       e.Nombre(col, 0);
-      for (int t = 1; t <= 4; ++t) texte(Decaler(col, t), aucun);
-    } else {
+    else
       e.Calcul(col,
                sur(Fonction::NbNonNul, Fonction::NonNulsStade, f.poles[p]));
-      Formule g = Calcul(Fonction::Part, Adresse('C', ligne), 0);
-      g.b = Adresse(col, ligne);
-      if (f.oeufs == 0)
-        g.resultat = Resultat::AucunOeuf;
-      else
-        g.valeur = static_cast<double>(f.poles[p]) / f.oeufs;
-      e.Calcul(Decaler(col, 1), g, Style::Pourcentage);
-      g = sur(Fonction::MoyenneNonNuls, Fonction::MoyenneNonNulsStade, 0);
-      Chiffrer(g, f, p);
-      e.Calcul(Decaler(col, 2), g, Style::Decimales);
-      g = sur(Fonction::EcartType, Fonction::EcartTypeStade, 0);
-      Chiffrer(g, f, p);
-      e.Calcul(Decaler(col, 3), g, Style::Decimales);
-      g = sur(Fonction::Moyenne, Fonction::MoyenneStade, 0);
-      if (f.oeufs == 0)
-        g.resultat = Resultat::AucunOeuf;
-      else
-        g.valeur = static_cast<double>(f.sommes[p]) / f.oeufs;
-      e.Calcul(Decaler(col, 4), g, Style::Decimales);
-    }
-    // The test against the reference, where there is one: its p and
-    // Holm's, given their values once every test is made.
-    if (!teste) {
-      const char* pourquoi = tous ? kStadesMeles
-                             : reference
-                                 ? kReference
-                                 : TexteResultat(Resultat::MoinsDeTrois);
-      for (int t = 5; t <= 6; ++t) texte(Decaler(col, t), pourquoi);
-      continue;
-    }
-    Test test{};
-    const Zone aide = Adresse(aides[p], ligne);
-    Formule montre = Calcul(Fonction::TexteP, aide, 0);
-    montre.b = aide;
-    e.Calcul(Decaler(col, 5), montre, Style::ValeurP);
-    test.cellules[3] = ecrites.size() - 1;
-    montre.b = Adresse(Decaler(aides[p], 2), ligne);
-    e.Calcul(Decaler(col, 6), montre, Style::ValeurP);
-    test.cellules[4] = ecrites.size() - 1;
-    tests.push_back(test);
+    figures(1, kFiguresPole);
   }
-  // The helpers, right of the table: each p value, Holm's factor, the
-  // adjusted p; -1 where there is no test.
-  size_t t = tests.size() - (teste ? 2 : 0);
-  for (int p = 0; p < 2; ++p) {
-    if (!teste) {
-      for (int h = 0; h < 3; ++h) e.Nombre(Decaler(aides[p], h), kSansTest);
-      continue;
-    }
-    Test& test = tests[t++];
-    const Zone aide = Adresse(aides[p], ligne);
-    const Zone references = Plage(static_cast<char>('C' + p), kLigneOeuf1,
-                                  kLigneOeuf1 - 1 + n_ref, ref.feuille);
-    Formule g = Calcul(Fonction::TestWelch, references, 0);
-    g.b = Plage(static_cast<char>('C' + p), kLigneOeuf1, kLigneOeuf1 - 1 + n,
-                c.feuille);
-    g.cle = cle;
-    g.valeur = test.p = Welch(AvecCellules(ref, DuStade(ref, f.stade), p),
-                              AvecCellules(c, f.oeufs > 0 ? &f : nullptr, p));
-    e.Calcul(aides[p], g);
-    test.cellules[0] = ecrites.size() - 1;
-    for (int h = 1; h <= 2; ++h) {
-      Formule holm =
-          Calcul(h == 1 ? Fonction::FacteurHolm : Fonction::AjusteHolm, aide,
-                 kSansTest);
-      holm.b = p_values[0];
-      holm.cle = p_values[1];
-      e.Calcul(Decaler(aides[p], h), holm);
-      test.cellules[h] = ecrites.size() - 1;
-    }
-  }
+  // The helpers right of the table, in the order of their columns.
+  if (teste)
+    for (int h = 0; h < 4; ++h) e.Calcul(aides[h], helpers[h]);
 }
 
-// The charts' copy of stage `s` of each counting on the current row: the
-// stage, then per pole the means, and beside them their eggs with cells.
-void EcrireCopie(Ecrivain& e, const std::vector<Compte>& comptes, int32_t stade,
-                 const Colonne copies[2][2]) {
-  for (int p = 0; p < 2; ++p)
-    for (int q = 0; q < 2; ++q) {
-      e.Nombre(copies[p][q], stade);
-      for (size_t i = 0; i < comptes.size(); ++i) {
-        const Stade* s = DuStade(comptes[i], stade);
-        const int32_t n = s != nullptr ? s->poles[p] : 0;
-        const Colonne col = Decaler(copies[p][q], 1 + static_cast<int>(i));
-        if (q == 1)
-          e.Nombre(col, n);
-        else if (n > 0)
-          e.Ajouter(col, Genre::Reel, Rendu::Partout, Style::Decimales)
-              .formule.valeur = static_cast<double>(s->sommes[p]) / n;
-      }
+// The block of the stage-adjusted effects: its title, headers, then per
+// counting against the reference and per pole two rows, the presence of
+// cells (Mantel-Haenszel) and the number of cells (the model), then its
+// notes.
+const char* const kTitresEffets[6] = {
+    "Comptage",    "Pôle et mesure", "Rapport (comptage / référence)",
+    "IC 95 % bas", "IC 95 % haut",   "p"};
+const char kTitreHolm[] = "p ajusté (Holm)";
+const char* const kMesures[2][2] = {
+    {"AV : présence de cellules", "AV : nombre de cellules"},
+    {"AR : présence de cellules", "AR : nombre de cellules"}};
+const char* const kNotesEffets[3] = {
+    "Présence de cellules : le rapport des cotes de Mantel-Haenszel d'un "
+    "œuf avec cellules au pôle dans le comptage sur celle de la référence, "
+    "sur les stades où les deux ont des œufs, son intervalle à 95 % "
+    "(Robins-Breslow-Greenland) et le test de Cochran-Mantel-Haenszel. "
+    "Nombre de cellules : le rapport des taux d'un modèle binomial négatif "
+    "des cellules par œuf (le stade et le comptage comme facteurs, tous les "
+    "comptages ensemble, sur les stades où un œuf a des cellules au pôle), "
+    "son intervalle de Wald à 95 % et son p.",
+    "Les p ajustés le sont par la méthode de Holm sur les %d tests de ce "
+    "bloc (quatre par comptage comparé à la référence, quels que soient les "
+    "œufs) ; un test non estimable y compte pour un p de 1.",
+    "Le modèle ne se recalcule pas dans le tableur : après une correction du "
+    "tableau des œufs, ses chiffres et les p ajustés disent « à recalculer : "
+    "comparer à nouveau ». Le contrôle qui le voit est la somme, sur le "
+    "tableau des œufs de chaque comptage, de la ligne de chaque œuf fois "
+    "(stade + 997 × AV + 994009 × AR), fois la place du comptage."};
+
+// The rows the block takes, from its title to its last note.
+int32_t LignesEffets(int k) { return 2 + 4 * (k - 1) + 3; }
+
+// Where the block's hidden cells lie from the first hidden column: the
+// seven Mantel-Haenszel sums on a presence row, the model's four figures
+// on a number row; Holm's adjusted p on both; each counting's check, the
+// check of every table, and its value at the save.
+constexpr int kSommes = 0, kModele = 0, kHolm = 7, kControle = 8,
+              kControles = 9, kSauve = 10;
+
+void EcrireEffets(Ecrivain& e, const std::vector<Compte>& comptes,
+                  const Comparaison& cmp, int32_t premiere,
+                  int32_t derniere_stade, Colonne cachee) {
+  const int k = static_cast<int>(comptes.size());
+  e.Ligne();
+  e.Gras('A', cmp.effets.c_str());
+  e.Ligne();
+  const Colonne entetes[6] = {'A', 'B', 'D', 'E', 'F', 'G'};
+  for (int i = 0; i < 6; ++i)
+    e.Texte(entetes[i], kTitresEffets[i], nullptr,
+            i < 2 ? Style::Entete : Style::EnteteNombres);
+  e.Texte('H', kTitreHolm, nullptr, Style::EnteteNombres);
+  const int32_t premiere_effet = e.Courante() + 1;
+  const Zone controle = Adresse(Decaler(cachee, kControles), premiere_effet);
+  const Zone sauve = Adresse(Decaler(cachee, kSauve), premiere_effet);
+
+  // The model's fits, a pole each, over every counting's eggs.
+  AjustementStade ajustements[2];
+  for (int p = 0; p < 2; ++p) {
+    std::vector<OeufModele> oeufs;
+    for (int i = 0; i < k; ++i) {
+      const TablesComptage& t = *comptes[i].tables;
+      const int32_t* cellules = p == 0 ? t.CellAV : t.CellAR;
+      for (int32_t n = 1; n <= t.NombreOeufs; ++n)
+        oeufs.push_back({i, t.StadeOeuf[n], cellules[n]});
     }
+    ajustements[p] = AjusterSurStade(oeufs, k);
+  }
+  // Each counting's Mantel-Haenszel effects, a pole each, from its stages
+  // that the reference has too.
+  std::vector<EffetMH> mh[2];
+  std::vector<SommesMH> sommes[2];
+  for (int p = 0; p < 2; ++p)
+    for (int i = 1; i < k; ++i) {
+      std::vector<Strate> strates;
+      for (int32_t j = 0; j < comptes[i].nombre_stades; ++j) {
+        const Stade& s = comptes[i].stades[j];
+        const Stade* r = DuStade(comptes[0], s.stade);
+        if (r == nullptr) continue;
+        strates.push_back({double(r->poles[p]), double(r->oeufs - r->poles[p]),
+                           double(s.poles[p]), double(s.oeufs - s.poles[p])});
+      }
+      sommes[p].push_back(Sommer(strates));
+      mh[p].push_back(MantelHaenszel(sommes[p].back()));
+    }
+  // Holm's family: the 4 (k - 1) tests of the block, a test not estimable
+  // counting as a p of 1.
+  std::vector<double> p_values;
+  for (int i = 1; i < k; ++i)
+    for (int p = 0; p < 2; ++p) {
+      const EffetMH& m = mh[p][i - 1];
+      const EffetComptage& f = ajustements[p].effets[i - 1];
+      p_values.push_back(m.estimable ? m.p : 1);
+      p_values.push_back(f.estimable ? f.p : 1);
+    }
+  const std::vector<double> ajustes = Holm(p_values);
+
+  // Every table's check: each counting's, then their sum, then its value.
+  std::vector<double> controles(k, 0);
+  for (int i = 0; i < k; ++i) {
+    const TablesComptage& t = *comptes[i].tables;
+    double somme = 0;
+    for (int32_t n = 1; n <= t.NombreOeufs; ++n)
+      somme += double(kLigneOeuf1 + n - 1) *
+               (double(t.StadeOeuf[n]) + 997.0 * t.CellAV[n] +
+                994009.0 * t.CellAR[n]);
+    controles[i] = (i + 1) * somme;
+  }
+  double total = 0;
+  for (double c : controles) total += c;
+
+  int32_t rang = 0;  // the block's row, from 0
+  size_t test = 0;
+  for (int i = 1; i < k; ++i)
+    for (int p = 0; p < 2; ++p)
+      for (int q = 0; q < 2; ++q) {
+        const int32_t ligne = e.Ligne();
+        if (p == 0 && q == 0) e.Texte('A', cmp.noms[i].c_str());
+        e.Texte('B', kMesures[p][q]);
+        const Colonne col = Decaler(kColonneAV, kFiguresPole * p);
+        const double ajuste = ajustes[test];
+        const bool estimable = q == 0 ? mh[p][i - 1].estimable
+                                      : ajustements[p].effets[i - 1].estimable;
+        ++test;
+        if (q == 0) {
+          // Mantel-Haenszel's figures, over its sums' hidden cells.
+          const EffetMH& m = mh[p][i - 1];
+          const Zone sommes_ici = Adresse(Decaler(cachee, kSommes), ligne);
+          const Fonction f[4] = {Fonction::RapportMH, Fonction::BasMH,
+                                 Fonction::HautMH, Fonction::PMH};
+          const double v[4] = {m.rapport, m.bas, m.haut, m.p};
+          for (int c = 0; c < 4; ++c) {
+            Formule g = Calcul(f[c], sommes_ici, v[c]);
+            if (!m.estimable || (c > 0 && c < 3 && !m.intervalle))
+              g.resultat = Resultat::NonEstimable;
+            else if (c == 0 && std::isinf(m.rapport))
+              g.resultat = Resultat::Infini;
+            if (g.resultat != Resultat::Nombre) g.valeur = 0;
+            e.Calcul(Decaler('D', c), g,
+                     c == 3 ? Style::ValeurP : Style::Decimales);
+          }
+        } else {
+          // The model's figures, kept while the tables are as saved.
+          const EffetComptage& f = ajustements[p].effets[i - 1];
+          const double v[4] = {f.rapport, f.bas, f.haut, f.p};
+          for (int c = 0; c < 4; ++c) {
+            Formule g = Calcul(Fonction::Recalculer, controle, v[c]);
+            g.b = sauve;
+            g.cle = Adresse(Decaler(cachee, kModele + c), ligne);
+            if (!f.estimable) {
+              g.resultat = Resultat::NonEstimable;
+              g.valeur = 0;
+            }
+            e.Calcul(Decaler('D', c), g,
+                     c == 3 ? Style::ValeurP : Style::Decimales);
+          }
+        }
+        {
+          Formule g = Calcul(Fonction::Recalculer, controle, ajuste);
+          g.b = sauve;
+          g.cle = Adresse(Decaler(cachee, kHolm), ligne);
+          if (!estimable) {
+            g.resultat = Resultat::NonEstimable;
+            g.valeur = 0;
+          }
+          e.Calcul('H', g, Style::ValeurP);
+        }
+        // The hidden cells, in their columns' order.
+        if (q == 0) {
+          const SommesMH& m = sommes[p][i - 1];
+          const double v[7] = {m.r,  m.s,     m.pr,      m.ps_qr,
+                               m.qs, m.delta, m.variance};
+          const int32_t derniere_ref = derniere_stade - i;
+          for (int c = 0; c < 7; ++c) {
+            // No stage at all: no rows to sum over.
+            if (derniere_ref < premiere) {
+              e.Nombre(Decaler(cachee, kSommes + c), 0);
+              continue;
+            }
+            Formule g = Calcul(Fonction::SommeMH,
+                               Plage(col, premiere, derniere_ref), v[c]);
+            g.b = Plage(col, premiere + i, derniere_stade);
+            g.terme = static_cast<uint8_t>(c);
+            e.Calcul(Decaler(cachee, kSommes + c), g);
+          }
+        } else {
+          const EffetComptage& f = ajustements[p].effets[i - 1];
+          const double v[4] = {f.rapport, f.bas, f.haut, f.p};
+          for (int c = 0; c < 4; ++c) {
+            if (f.estimable)
+              e.Ajouter(Decaler(cachee, kModele + c), Genre::Reel,
+                        Rendu::Partout, Style::Normal)
+                  .formule.valeur = v[c];
+            else
+              e.Texte(Decaler(cachee, kModele + c),
+                      TexteResultat(Resultat::NonEstimable));
+          }
+        }
+        if (estimable)
+          e.Ajouter(Decaler(cachee, kHolm), Genre::Reel, Rendu::Partout,
+                    Style::Normal)
+              .formule.valeur = ajuste;
+        else
+          e.Texte(Decaler(cachee, kHolm),
+                  TexteResultat(Resultat::NonEstimable));
+        // The checks, on the block's first rows.
+        if (rang < k) {
+          const Compte& c = comptes[rang];
+          const int32_t n = c.tables->NombreOeufs;
+          if (n == 0) {
+            e.Nombre(Decaler(cachee, kControle), 0);
+          } else {
+            Formule g =
+                Calcul(Fonction::Controle,
+                       Plage('B', kLigneOeuf1, kLigneOeuf1 - 1 + n, c.feuille),
+                       controles[rang]);
+            g.terme = static_cast<uint8_t>(rang + 1);
+            e.Calcul(Decaler(cachee, kControle), g);
+          }
+        }
+        if (rang == 0) {
+          e.Calcul(Decaler(cachee, kControles),
+                   Calcul(Fonction::Somme,
+                          Plage(Decaler(cachee, kControle), premiere_effet,
+                                premiere_effet + k - 1),
+                          total));
+          e.Ajouter(Decaler(cachee, kSauve), Genre::Reel, Rendu::Partout,
+                    Style::Normal)
+              .formule.valeur = total;
+        }
+        ++rang;
+      }
+  for (const char* note : kNotesEffets) {
+    e.Ligne();
+    Cellule& c = e.Texte('A', note, nullptr, Style::Note);
+    c.avec_nombre = std::strstr(note, "%d") != nullptr;
+    c.nombre = 4 * (k - 1);
+  }
 }
 
 // The most rows of "Comparaison": its two headers, a row per counting for
@@ -460,43 +698,58 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     cmp.feuilles[i].cellules.reserve(kCellulesComptageMax);
     EcrireComptage(feuille, *c.tables, c.stades, c.nombre_stades, Onglets::Tous,
                    cmp.fichiers[i].c_str());
-    EcrireDonnees(donnees, *c.tables, cmp.noms[i].c_str(), c.feuille, i == 0);
+    // The countings' starts are not the comparison's to know.
+    EcrireDonnees(donnees, *c.tables, cmp.noms[i].c_str(), c.feuille, i == 0,
+                  false);
   }
   std::sort(avec_oeufs.begin(), avec_oeufs.end());
   avec_oeufs.erase(std::unique(avec_oeufs.begin(), avec_oeufs.end()),
                    avec_oeufs.end());
-  // The rows' stages: every one a correction may give, and those beyond.
-  std::vector<int32_t> stades;
-  for (int32_t stade = 1; stade <= NombreStades; ++stade)
-    stades.push_back(stade);
-  for (const int32_t stade : avec_oeufs)
-    if (stade < 1 || stade > NombreStades) stades.push_back(stade);
-  std::sort(stades.begin(), stades.end());
+  // The rows' stages: those some counting has.
+  const std::vector<int32_t>& stades = avec_oeufs;
 
-  // The table from A; right of it the hidden helpers of the tests, per pole
-  // the p value, Holm's factor and the adjusted p; then the charts' copies:
-  // per pole the means, and beside them their eggs with cells, each under
-  // the stages, one column per counting.
+  // The table from A; right of it the hidden helpers: per pole Welch's p
+  // value, per pole Fisher's, then the draws 0 to NombreOeufsMax of Fisher's
+  // tables; then the charts' copy, per pole and counting kCopie columns:
+  // each egg's stage (shifted by the counting's offset) and cells, then
+  // each stage's shifted, the mean over its eggs, the part with cells, its
+  // interval and its "k/N".
   cmp.cachee = Decaler(kColonneAV, 2 * kFiguresPole);
-  cmp.cachee_fin = Decaler(cmp.cachee, 5);
-  const Colonne aides[2] = {cmp.cachee, Decaler(cmp.cachee, 3)};
+  cmp.cachee_fin = Decaler(cmp.cachee, kSauve);
+  const Colonne aides[4] = {cmp.cachee, Decaler(cmp.cachee, 1),
+                            Decaler(cmp.cachee, 2), Decaler(cmp.cachee, 3)};
+  const Colonne tirages = Decaler(cmp.cachee, 4);
   cmp.copie = Decaler(cmp.cachee_fin, 2);
-  Colonne copies[2][2];  // [pole][means, eggs with cells]
-  for (int p = 0; p < 2; ++p)
-    for (int q = 0; q < 2; ++q)
-      copies[p][q] = Decaler(cmp.copie, (2 * p + q) * (k + 2));
-  cmp.derniere = Decaler(copies[1][1], k);
+  constexpr int kCopie = 8;
+  const auto copie = [&](int p, int i, int c) {
+    return Decaler(cmp.copie, (p * k + i) * kCopie + c);
+  };
+  cmp.derniere = copie(1, k - 1, kCopie - 1);
+  // The countings side by side at each stage: offsets about it, a stage's
+  // points within a fourth of its width on each side.
+  std::vector<double> decalages(k);
+  for (int i = 0; i < k; ++i)
+    decalages[i] = (i - (k - 1) / 2.0) * std::min(0.25, 0.6 / k);
+  cmp.textes.clear();
 
   Ecrivain e(cmp.comparaison);
   e.Ligne();
   e.Gras('A', cmp.reference.c_str());
-  static const char* const kTitresCopies[2][2] = {
-      {"Moyennes AV du graphique (figées à l'enregistrement)",
-       "Œufs avec cellules AV du graphique"},
-      {"Moyennes AR du graphique (figées à l'enregistrement)",
-       "Œufs avec cellules AR du graphique"}};
-  for (int p = 0; p < 2; ++p)
-    for (int q = 0; q < 2; ++q) e.Gras(copies[p][q], kTitresCopies[p][q]);
+  // The stage-adjusted effects, then an empty row (the copies' titles),
+  // then the per-stage table's headers and rows.
+  const int32_t premiere = 1 + LignesEffets(k) + 3;
+  cmp.premiere = premiere;
+  const int32_t derniere_stade =
+      premiere + static_cast<int32_t>(stades.size()) * k - 1;
+  cmp.effets = "Effet par rapport à " + cmp.noms[0] + ", stade pris en compte";
+  EcrireEffets(e, comptes, cmp, premiere, derniere_stade, cmp.cachee);
+  e.Ligne();
+  static const char* const kTitresCopies[2] = {
+      "Valeurs des graphiques AV (figées à l'enregistrement ; les stades "
+      "décalés d'un comptage à l'autre)",
+      "Valeurs des graphiques AR (figées à l'enregistrement ; les stades "
+      "décalés d'un comptage à l'autre)"};
+  for (int p = 0; p < 2; ++p) e.Gras(copie(p, 0, 0), kTitresCopies[p]);
   e.Ligne();
   for (int t = 0; t < 3; ++t)
     e.Texte(Decaler('A', t), kTitresCommuns[t], nullptr,
@@ -507,25 +760,61 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     for (int t = 0; t < kFiguresPole; ++t)
       e.Texte(Decaler(kColonneAV, kFiguresPole * p + t), kTitresPoles[p][t],
               nullptr, Style::EnteteNombres);
+  // The copy's headers, its counting's name where a series takes it.
+  static const char* const kEntetesCopie[kCopie] = {
+      "Stade (décalé)", nullptr,
+      "Stade (décalé)", "Moyenne (tous les œufs)",
+      nullptr,          "IC 95 % bas",
+      "IC 95 % haut",   "k/N"};
   for (int p = 0; p < 2; ++p)
-    for (int q = 0; q < 2; ++q) {
-      e.Gras(copies[p][q], "Stade");
-      for (int i = 0; i < k; ++i)
-        e.Gras(Decaler(copies[p][q], 1 + i), cmp.noms[i].c_str());
-    }
+    for (int i = 0; i < k; ++i)
+      for (int c = 0; c < kCopie; ++c)
+        e.Gras(copie(p, i, c), kEntetesCopie[c] != nullptr
+                                   ? kEntetesCopie[c]
+                                   : cmp.noms[i].c_str());
 
-  const int32_t premiere = e.Courante() + 1;
-  const int32_t lignes = static_cast<int32_t>(stades.size() + 1) * k;
-  Zone p_values[2];
-  for (int p = 0; p < 2; ++p)
-    p_values[p] = Plage(aides[p], premiere, premiere + lignes - 1);
-  std::vector<Test> tests;
+  const Zone tableaux = Plage(tirages, premiere, premiere + NombreOeufsMax);
+  // On each row from the table's first, the draw of Fisher's tables of its
+  // rank, then the charts' copy's eggs and stages of that rank.
+  int32_t tire = 0;
+  const auto tirer = [&] {
+    const int32_t r = e.Courante() - premiere;
+    if (r > NombreOeufsMax) return;
+    e.Nombre(tirages, r);
+    tire = r + 1;
+    for (int p = 0; p < 2; ++p)
+      for (int i = 0; i < k; ++i) {
+        const Compte& c = comptes[i];
+        const TablesComptage& t = *c.tables;
+        const auto reel = [&](int col, double v) {
+          e.Ajouter(copie(p, i, col), Genre::Reel, Rendu::Partout,
+                    Style::Decimales)
+              .formule.valeur = v;
+        };
+        if (r < t.NombreOeufs) {
+          reel(0, t.StadeOeuf[r + 1] + decalages[i]);
+          e.Nombre(copie(p, i, 1), p == 0 ? t.CellAV[r + 1] : t.CellAR[r + 1]);
+        }
+        if (r < c.nombre_stades) {
+          const Stade& s = c.stades[r];
+          const Intervalle ci = ClopperPearson(s.poles[p], s.oeufs);
+          reel(2, s.stade + decalages[i]);
+          reel(3, double(s.sommes[p]) / s.oeufs);
+          reel(4, double(s.poles[p]) / s.oeufs);
+          reel(5, ci.bas);
+          reel(6, ci.haut);
+          cmp.textes.push_back(std::to_string(s.poles[p]) + "/" +
+                               std::to_string(s.oeufs));
+          e.Texte(copie(p, i, 7), cmp.textes.back().c_str());
+        }
+      }
+  };
   std::vector<Cellule>& ecrites = cmp.comparaison.cellules;
-  size_t copiees = 0;  // the stages of the charts' copy written
   for (size_t r = 0; r <= stades.size(); ++r) {
     const bool tous = r == stades.size();
     const int32_t stade = tous ? 0 : stades[r];
     const Zone cle = Adresse('A', e.Courante() + 1);
+    const int32_t ligne_ref = e.Courante() + 1;
     for (int i = 0; i < k; ++i) {
       const Compte& c = comptes[i];
       const Stade* s = tous ? &c.tous : DuStade(c, stade);
@@ -539,51 +828,115 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
       else if (i == 0)
         e.Nombre('A', stade, Style::Centre);
       e.Texte('B', cmp.noms[i].c_str());
-      EcrireRangee(e, ecrites, c, comptes[0], s != nullptr ? *s : aucun, tous,
-                   cle, aides, p_values, tests);
+      EcrireRangee(e, c, comptes[0], s != nullptr ? *s : aucun, tous, cle,
+                   ligne_ref, aides, tableaux);
       // A thin rule above each stage's rows and above those over every egg.
       if (i == 0 && r > 0)
         for (size_t j = debut; j < ecrites.size(); ++j) ecrites[j].filet = true;
-      if (copiees < avec_oeufs.size())
-        EcrireCopie(e, comptes, avec_oeufs[copiees++], copies);
+      tirer();
     }
   }
-  cmp.tests = Ajuster(tests, ecrites);
+  const int32_t derniere_ligne = e.Courante();
 
   for (Graphique& g : cmp.graphiques) g = Graphique{};
   e.Ligne();
+  tirer();
   for (const char* note : kNotes) {
     e.Ligne();
-    Cellule& c = e.Texte('A', note, nullptr, Style::Note);
-    c.avec_nombre = std::strstr(note, "%d") != nullptr;
-    c.nombre = cmp.tests;
+    e.Texte('A', note, nullptr, Style::Note);
+    tirer();
+  }
+  // The count of the per-stage tests, which follows a correction.
+  e.Ligne();
+  e.Texte('A', kNombreDeTests);
+  {
+    int32_t faits = 0;
+    for (const Cellule& c : ecrites)
+      if (c.genre == Genre::Calcul &&
+          (c.formule.fonction == Fonction::TexteFisher ||
+           c.formule.fonction == Fonction::TexteP) &&
+          c.formule.resultat == Resultat::Nombre)
+        ++faits;
+    Formule g = Calcul(
+        Fonction::NombreDeux,
+        Plage(Decaler(kColonneAV, kFisher), premiere, derniere_ligne), faits);
+    g.b = Plage(Decaler(kColonneAV, kWelch), premiere, derniere_ligne);
+    cmp.tests = faits;
+    e.Calcul('D', g);
+  }
+  tirer();
+  const int32_t fin_note = e.Courante();
+  while (tire <= NombreOeufsMax) {
+    e.Ligne();
+    tirer();
   }
   if (avec_oeufs.empty()) return;  // no eggs anywhere: no chart
-  for (int p = 0; p < 2; ++p) {
-    Graphique& g = cmp.graphiques[p];
-    g.present = true;
-    g.feuille = Comparaison::kNomComparaison;
-    g.premiere = premiere;
-    g.derniere = premiere + static_cast<int32_t>(avec_oeufs.size()) - 1;
-    g.categories = copies[p][0];
-    g.series = k;
-    for (int i = 0; i < k; ++i)
-      g.serie[i] =
-          Serie{Decaler(copies[p][0], 1 + i), Decaler(copies[p][1], 1 + i),
-                nullptr, premiere - 1, Decaler(copies[p][0], 1 + i)};
-    g.titre = p == 0 ? "Moyenne des cellules AV par stade (œufs avec "
-                       "cellules ; n au-dessus de chaque barre)"
-                     : "Moyenne des cellules AR par stade (œufs avec "
-                       "cellules ; n au-dessus de chaque barre)";
-    g.axe_x = "Stade";
-    g.axe_y = kAxeMoyennes;
-    // Wide enough for many bars, the legend under them: up to twenty
-    // names.
-    g.largeur = 1.75;
-    g.hauteur = 1.25;
-    g.legende_en_bas = true;
-    // One empty row under the note, then the charts one under the other,
-    // each 18 rows high.
-    g.ligne = e.Courante() + 2 + 20 * p;
-  }
+  static const char* const kTitresGraphiques[2][2] = {
+      {"Cellules AV de chaque œuf par stade (un point par œuf, les comptages "
+       "côte à côte ; losange : la moyenne du stade sur tous ses œufs)",
+       "Œufs avec cellules AV par stade (croix : l'intervalle exact à 95 % ; "
+       "k/N au-dessus de chaque point)"},
+      {"Cellules AR de chaque œuf par stade (un point par œuf, les comptages "
+       "côte à côte ; losange : la moyenne du stade sur tous ses œufs)",
+       "Œufs avec cellules AR par stade (croix : l'intervalle exact à 95 % ; "
+       "k/N au-dessus de chaque point)"}};
+  static const char* const kAxesY[2][2] = {
+      {"Cellules AV par œuf", "% des œufs avec cellules AV"},
+      {"Cellules AR par œuf", "% des œufs avec cellules AR"}};
+  for (int p = 0; p < 2; ++p)
+    for (int q = 0; q < 2; ++q) {
+      Graphique& g = cmp.graphiques[2 * p + q];
+      g.present = true;
+      g.points = true;
+      g.pourcentages = q == 1;
+      g.x_min = avec_oeufs.front() - 0.5;
+      g.x_max = avec_oeufs.back() + 0.5;
+      g.feuille = Comparaison::kNomComparaison;
+      g.premiere = premiere;
+      g.series = 0;
+      for (int i = 0; i < k; ++i) {
+        const Compte& c = comptes[i];
+        const int32_t fin_oeufs = premiere + c.tables->NombreOeufs - 1;
+        const int32_t fin_stades = premiere + c.nombre_stades - 1;
+        if (c.tables->NombreOeufs == 0) continue;
+        const auto serie = [&](int col, int x, int32_t fin, const char* nom,
+                               Marque marque, bool legende, int textes) {
+          Serie& s = g.serie[g.series++];
+          s = Serie{copie(p, i, col), 0, nom, 0, 0};
+          if (nom == nullptr) {
+            s.nom_ligne = premiere - 1;
+            s.nom_colonne = copie(p, i, col);
+          }
+          s.x = copie(p, i, x);
+          s.premiere = premiere;
+          s.derniere = fin;
+          s.marque = marque;
+          s.legende = legende;
+          s.textes = textes > 0 ? copie(p, i, textes) : 0;
+        };
+        if (q == 0) {
+          serie(1, 0, fin_oeufs, nullptr, Marque::Rond, true, 0);
+          serie(3, 2, fin_stades, "moyenne du stade", Marque::Losange, false,
+                0);
+        } else {
+          serie(4, 2, fin_stades, nullptr, Marque::Rond, true, 7);
+          serie(5, 2, fin_stades, "IC 95 % bas", Marque::Croix, false, 0);
+          serie(6, 2, fin_stades, "IC 95 % haut", Marque::Croix, false, 0);
+        }
+      }
+      g.derniere = premiere;
+      for (int j = 0; j < g.series; ++j)
+        g.derniere = std::max(g.derniere, g.serie[j].derniere);
+      g.titre = kTitresGraphiques[p][q];
+      g.axe_x = "Stade";
+      g.axe_y = kAxesY[p][q];
+      // Wide enough for many stages, the legend under them: up to twenty
+      // names.
+      g.largeur = 1.75;
+      g.hauteur = 1.25;
+      g.legende_en_bas = true;
+      // One empty row under the note, then the charts one under the other,
+      // each 18 rows high.
+      g.ligne = fin_note + 2 + 20 * (2 * p + q);
+    }
 }

@@ -5,6 +5,7 @@
 #ifndef COMPTAGE_SHEET_COMPARISON_H_
 #define COMPTAGE_SHEET_COMPARISON_H_
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,19 +30,26 @@ struct Comparaison {
   std::vector<std::string> fichiers;
   std::vector<Onglet> feuilles;  ///< their cells
   Onglet donnees;
-  Graphique graphiques[2];  ///< the means AV, then AR
-  /// Row 1's text, which names the reference.
-  std::string reference;
-  /// The hidden columns of the tests' figures, from `cachee` to
+  /// Per pole every egg's cells, then the part with cells: AV, then AR.
+  Graphique graphiques[4];
+  /// The texts of the charts' copy ("k/N"), which its cells point into.
+  std::deque<std::string> textes;
+  /// Row 1's text, which names the reference, and the stage-adjusted
+  /// effects' title.
+  std::string reference, effets;
+  /// The per-stage table's first row, under its headers.
+  int32_t premiere;
+  /// The hidden columns of the tests' helpers, from `cachee` to
   /// `cachee_fin`; the charts' copy, from `copie` to `derniere`.
   Colonne cachee, cachee_fin, copie, derniere;
-  int32_t tests;  ///< the p values of the sheet
+  int32_t tests;  ///< the per-stage p values of the sheet, as saved
 };
 
 /// The columns of a row of "Comparaison": the stage, the counting and its
-/// eggs, then seven per pole (eggs with cells, their part, their mean and
-/// standard deviation, the mean over every egg, p and Holm's p).
-constexpr int kFiguresPole = 7;
+/// eggs, then kFiguresPole per pole (eggs with cells, their part, its
+/// exact interval and Fisher's p, their mean and standard deviation, the
+/// mean over every egg, Welch's difference of the means, its interval and
+/// p).
 constexpr Colonne kColonneAV = 'D';
 
 /// The sheets' names for the files `fichiers` (names of any bytes): each

@@ -89,18 +89,45 @@ char* EcrireZone(char* p, const Zone& z, const std::string* comparees) {
 // The names of the functions in one syntax, and its argument separator.
 struct Noms {
   const char *moyenne, *nb_si, *somme, *nb, *si, *sommeprod, *somme_si,
-      *somme_carres, *racine, *max, *min, *ou, *et, *test_t;
+      *somme_carres, *racine, *max, *min, *ou, *et, *test_t, *beta_inv,
+      *hypergeometrique, *estnum, *exp, *ln, *normale_inverse, *khi_deux, *abs,
+      *ligne;
   char separateur;
 };
-const Noms kCsv = {"MOYENNE(", "NB.SI(",     "SOMME(",    "NB(",
-                   "SI(",      "SOMMEPROD(", "SOMME.SI(", "SOMME.CARRES(",
-                   "RACINE(",  "MAX(",       "MIN(",      "OU(",
-                   "ET(",      "T.TEST(",    ';'};
-// T.TEST is stored by the name Excel gives the functions it added in 2010.
-const Noms kClasseur = {"AVERAGE(", "COUNTIF(",      "SUM(",   "COUNT(",
-                        "IF(",      "SUMPRODUCT(",   "SUMIF(", "SUMSQ(",
-                        "SQRT(",    "MAX(",          "MIN(",   "OR(",
-                        "AND(",     "_xlfn.T.TEST(", ','};
+const Noms kCsv = {"MOYENNE(",
+                   "NB.SI(",
+                   "SOMME(",
+                   "NB(",
+                   "SI(",
+                   "SOMMEPROD(",
+                   "SOMME.SI(",
+                   "SOMME.CARRES(",
+                   "RACINE(",
+                   "MAX(",
+                   "MIN(",
+                   "OU(",
+                   "ET(",
+                   "T.TEST(",
+                   "BETA.INVERSE.N(",
+                   "LOI.HYPERGEOMETRIQUE(",
+                   "ESTNUM(",
+                   "EXP(",
+                   "LN(",
+                   "LOI.NORMALE.STANDARD.INVERSE(",
+                   "LOI.KHIDEUX(",
+                   "ABS(",
+                   "LIGNE(",
+                   ';'};
+// T.TEST and BETA.INV are stored by the name Excel gives the functions it
+// added in 2010.
+const Noms kClasseur = {"AVERAGE(",     "COUNTIF(",      "SUM(",
+                        "COUNT(",       "IF(",           "SUMPRODUCT(",
+                        "SUMIF(",       "SUMSQ(",        "SQRT(",
+                        "MAX(",         "MIN(",          "OR(",
+                        "AND(",         "_xlfn.T.TEST(", "_xlfn.BETA.INV(",
+                        "HYPGEOMDIST(", "ISNUMBER(",     "EXP(",
+                        "LN(",          "NORMSINV(",     "CHIDIST(",
+                        "ABS(",         "ROW(",          ','};
 
 // "(a=cle)*(b<>0)" for a stage's eggs with cells, or "a<>0" for every
 // egg's.
@@ -151,26 +178,11 @@ char* Choisies(char* p, const Zone& valeurs, const Zone& cle, const Noms& noms,
   return p;
 }
 
-// "(p>=0)*(p<a*(1-1E-12))": the p values of `p` that are tests, below the
-// one in a; with `egal`, "p<=a*(1+1E-12)", up to it. Two p values within
-// 1E-12 of each other are one: the same test computed two ways differs in
-// its last bits, and must rank the same wherever it is computed.
-char* Inferieurs(char* p, const Zone& valeurs, const Zone& a, bool egal,
-                 const std::string* comparees) {
-  *p++ = '(';
-  p = EcrireZone(p, valeurs, comparees);
-  p = Copier(p, ">=0)*(");
-  p = EcrireZone(p, valeurs, comparees);
-  p = Copier(p, egal ? "<=" : "<");
-  p = EcrireZone(p, a, comparees);
-  p = Copier(p, egal ? "*(1+1E-12))" : "*(1-1E-12))");
-  return p;
-}
-
 }  // namespace
 
 bool EstMatricielle(Fonction fonction) {
-  return fonction == Fonction::TestWelch || fonction == Fonction::AjusteHolm;
+  return fonction == Fonction::TestWelch || fonction == Fonction::TestFisher ||
+         fonction == Fonction::SommeMH;
 }
 
 std::string NomColonne(Colonne col) {
@@ -187,9 +199,19 @@ const char* TexteResultat(Resultat resultat) {
     case Resultat::MoinsDeDeux:
       return "n < 2";
     case Resultat::MoinsDeTrois:
-      return "non testé (n < 3)";
+      return "non testé : moins de 3 œufs avec cellules d'un côté";
     case Resultat::SansEcart:
       return "non testé (écart type nul)";
+    case Resultat::SansOeuf:
+      return "non testé : aucun œuf";
+    case Resultat::Reference:
+      return "référence";
+    case Resultat::NonEstimable:
+      return "non estimable";
+    case Resultat::Infini:
+      return "infini";
+    case Resultat::ARecalculer:
+      return "à recalculer : comparer à nouveau";
     case Resultat::Nombre:
       break;
   }
@@ -226,6 +248,69 @@ char* SiSansTest(char* p, const Zone& a, const Noms& noms,
   return p;
 }
 
+// The cell `decalage` columns right of the cell `z`, or (`oeufs`) its
+// row's eggs, in column C.
+Zone Voisine(const Zone& z, int decalage, bool oeufs = false) {
+  Zone v = z;
+  v.colonne = oeufs ? 'C' : Decaler(z.colonne, decalage);
+  return v;
+}
+
+// `modele` written with its "#a", "#b"..., each standing for zone
+// zones[letter - 'a'], "," for the syntax's separator.
+char* Remplir(char* p, const char* modele, const Zone* zones, const Noms& noms,
+              const std::string* comparees) {
+  for (const char* m = modele; *m != '\0'; ++m) {
+    if (*m == '#') {
+      p = EcrireZone(p, zones[*++m - 'a'], comparees);
+    } else if (*m == ',') {
+      *p++ = noms.separateur;
+    } else if (*m == '$') {
+      // A function's name: "$B" BETA.INV, "$H" the hypergeometric law,
+      // "$S" IF, "$O" OR, "$R" SQRT, "$M" MIN, "$U" SUM, "$N" ISNUMBER,
+      // "$E" EXP, "$L" LN, "$Z" the normal quantile, "$K" the chi-squared
+      // law's tail, "$A" ABS, "$P" SUMPRODUCT, "$W" ROW.
+      const char n = *++m;
+      p = Copier(p, n == 'B'   ? noms.beta_inv
+                    : n == 'H' ? noms.hypergeometrique
+                    : n == 'S' ? noms.si
+                    : n == 'O' ? noms.ou
+                    : n == 'R' ? noms.racine
+                    : n == 'M' ? noms.min
+                    : n == 'N' ? noms.estnum
+                    : n == 'E' ? noms.exp
+                    : n == 'L' ? noms.ln
+                    : n == 'Z' ? noms.normale_inverse
+                    : n == 'K' ? noms.khi_deux
+                    : n == 'A' ? noms.abs
+                    : n == 'P' ? noms.sommeprod
+                    : n == 'W' ? noms.ligne
+                               : noms.somme);
+    } else {
+      *p++ = *m;
+    }
+  }
+  return p;
+}
+
+// The guard of Welch's figures on a row: "SI(OU(Cb=0;Ccle=0);"non testé :
+// aucun œuf";SI(a<0;SI(a=-1;"...";"...");", its figure following, and two
+// ")" closing it.
+char* GardeWelch(char* p, const Formule& f, const Noms& noms,
+                 const std::string* comparees) {
+  const Zone zones[3] = {Voisine(f.b, 0, true), Voisine(f.cle, 0, true), f.a};
+  p = Remplir(p, "$S$O#a=0,#b=0)", zones, noms, comparees);
+  p = Alors(p, Resultat::SansOeuf, noms);
+  p = SiSansTest(p, f.a, noms, comparees);
+  p = Copier(p, noms.si);
+  p = EcrireZone(p, f.a, comparees);
+  p = Alors(Copier(p, "=-1"), Resultat::MoinsDeTrois, noms);
+  p = EcrireMot(p, Resultat::SansEcart);
+  *p++ = ')';
+  *p++ = noms.separateur;
+  return p;
+}
+
 // Formula `f` computing `fonction`, without its "=".
 char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
                    const Noms& noms, const std::string* comparees) {
@@ -233,7 +318,11 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
   // The figures of the guarded formulas, over every egg or a stage's: the
   // eggs with cells, the sum.
   const bool stade = fonction == Fonction::MoyenneNonNulsStade ||
-                     fonction == Fonction::EcartTypeStade;
+                     fonction == Fonction::EcartTypeStade ||
+                     fonction == Fonction::EcartTypeStadeCompare;
+  // A comparison's standard deviation: "Absent" where the mean is.
+  const bool absent = fonction == Fonction::EcartTypeCompare ||
+                      fonction == Fonction::EcartTypeStadeCompare;
   const Fonction non_nuls = stade ? Fonction::NonNulsStade : Fonction::NbNonNul;
   const Fonction somme = stade ? Fonction::SommeStade : Fonction::Somme;
   switch (fonction) {
@@ -327,66 +416,159 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
       p = Copier(p, "3))");
       break;
     }
-    case Fonction::FacteurHolm: {
-      // SI(a<0;-1;(NB.SI(b;">=0")+NB.SI(cle;">=0")-SOMMEPROD((b>=0)*
-      // (b<a))-SOMMEPROD((cle>=0)*(cle<a)))*a)
-      const Zone* p_values[2] = {&f.b, &f.cle};
-      p = SiSansTest(p, f.a, noms, comparees);
-      p = Copier(p, "-1");
-      *p++ = sep;
-      *p++ = '(';
-      for (int i = 0; i < 2; ++i) {
-        if (i > 0) *p++ = '+';
-        p = Copier(p, noms.nb_si);
-        p = EcrireZone(p, *p_values[i], comparees);
-        *p++ = sep;
-        p = Copier(p, "\">=0\")");
-      }
-      for (int i = 0; i < 2; ++i) {
-        *p++ = '-';
-        p = Copier(p, noms.sommeprod);
-        p = Inferieurs(p, *p_values[i], f.a, false, comparees);
+    case Fonction::TexteP:
+    case Fonction::DifferenceWelch:
+    case Fonction::BasWelch:
+    case Fonction::HautWelch: {
+      p = GardeWelch(p, f, noms, comparees);
+      if (fonction == Fonction::TexteP) {
+        p = EcrireZone(p, f.a, comparees);
         *p++ = ')';
+        break;
       }
-      p = Copier(p, ")*");
+      // a, b: the row's and the reference's mean; c, d their standard
+      // deviations; e, f their eggs with cells.
+      const Zone z[6] = {Voisine(f.b, kDecalageMoyenne),
+                         Voisine(f.cle, kDecalageMoyenne),
+                         Voisine(f.b, kDecalageEcart),
+                         Voisine(f.cle, kDecalageEcart),
+                         f.b,
+                         f.cle};
+      p = Remplir(p, "(#a-#b)", z, noms, comparees);
+      if (fonction != Fonction::DifferenceWelch) {
+        *p++ = fonction == Fonction::BasWelch ? '-' : '+';
+        // SQRT(d*(1/BETA.INV(1/20;d/2;1/2)-1))*SQRT(v)
+        static const char kV[] = "(#c^2/#e+#d^2/#f)";
+        static const char kD[] =
+            "((#c^2/#e+#d^2/#f)^2/((#c^2/#e)^2/(#e-1)+(#d^2/#f)^2/(#f-1)))";
+        char modele[512];
+        char* m = Copier(modele, "$R");
+        m = Copier(m, kD);
+        m = Copier(m, "*(1/$B1/20,");
+        m = Copier(m, kD);
+        m = Copier(m, "/2,1/2)-1))*$R");
+        m = Copier(m, kV);
+        m = Copier(m, ")");
+        *m = '\0';
+        p = Remplir(p, modele, z, noms, comparees);
+      }
+      *p++ = ')';
+      break;
+    }
+    case Fonction::BorneBasse:
+    case Fonction::BorneHaute: {
+      const Zone z[2] = {f.a, f.b};
+      p = Remplir(p, "$S#b=0", z, noms, comparees);
+      p = Alors(p, Resultat::AucunOeuf, noms);
+      p = Remplir(p,
+                  fonction == Fonction::BorneBasse
+                      ? "$S#a=0,0,$B1/40,#a,#b-#a+1))"
+                      : "$S#a=#b,1,$B39/40,#a+1,#b-#a))",
+                  z, noms, comparees);
+      break;
+    }
+    case Fonction::TestFisher: {
+      // a, b: the reference's eggs with cells and eggs; c, d the row's; e
+      // the helper column. The draws h of the reference's eggs, m = a + c
+      // of them with cells, from max(0, m - d) to min(b, m).
+      const Zone z[5] = {f.b, Voisine(f.b, 0, true), f.a, Voisine(f.a, 0, true),
+                         f.cle};
+      p = Remplir(
+          p,
+          "$S$O#b=0,#d=0),-1,$S$O#a+#c=0,#a+#c=#b+#d),1,$M1,$U$S(#e>=#a+#c-#d)*"
+          "(#e<=#a+#c)*(#e<=#b),$S$H#e,#b,#a+#c,#b+#d)<=$H#a,#b,"
+          "#a+#c,#b+#d)*(1+1E-7),$H#e,#b,#a+#c,#b+#d),0),0))))",
+          z, noms, comparees);
+      break;
+    }
+    case Fonction::TexteFisher:
+      // SI(a<0;"non testé : aucun œuf";a)
+      p = SiSansTest(p, f.a, noms, comparees);
+      p = EcrireMot(p, Resultat::SansOeuf);
+      *p++ = sep;
       p = EcrireZone(p, f.a, comparees);
       break;
-    }
-    case Fonction::AjusteHolm: {
-      // SI(a<0;-1;MIN(1;MAX(SI((b>=0)*(b<=a);fb;-1);SI(...;fcle;-1))))
-      const Zone* p_values[2] = {&f.b, &f.cle};
-      p = SiSansTest(p, f.a, noms, comparees);
-      p = Copier(p, "-1");
-      *p++ = sep;
-      p = Copier(p, noms.min);
-      *p++ = '1';
-      *p++ = sep;
-      p = Copier(p, noms.max);
-      for (int i = 0; i < 2; ++i) {
-        if (i > 0) *p++ = sep;
-        p = Copier(p, noms.si);
-        p = Inferieurs(p, *p_values[i], f.a, true, comparees);
-        *p++ = sep;
-        Zone facteurs = *p_values[i];
-        facteurs.colonne = Decaler(facteurs.colonne, 1);
-        p = EcrireZone(p, facteurs, comparees);
-        *p++ = sep;
-        p = Copier(p, "-1)");
-      }
-      p = Copier(p, "))");
+    case Fonction::SommeMH: {
+      // a, b: the reference's and the counting's eggs with cells; c, d
+      // their eggs; e the stages' numbers.
+      Zone stades = f.a;
+      stades.colonne = 'A';
+      const Zone z[5] = {f.a, f.b, Voisine(f.a, 0, true), Voisine(f.b, 0, true),
+                         stades};
+      static const char* const kTermes[7] = {
+          "#a*(#d-#b)/(#c+#d)",
+          "(#c-#a)*#b/(#c+#d)",
+          "(#a+#d-#b)*#a*(#d-#b)/(#c+#d)^2",
+          "((#a+#d-#b)*(#c-#a)*#b+(#c-#a+#b)*#a*(#d-#b))/(#c+#d)^2",
+          "(#c-#a+#b)*(#c-#a)*#b/(#c+#d)^2",
+          "#a-#c*(#a+#b)/(#c+#d)",
+          "#c*#d*(#a+#b)*(#c+#d-#a-#b)/((#c+#d)^2*(#c+#d-1))"};
+      p = Remplir(p, "$U$S$N#e)*(#c>0)*(#d>0),", z, noms, comparees);
+      p = Remplir(p, kTermes[f.terme % 7], z, noms, comparees);
+      p = Remplir(p, ",0)", z, noms, comparees);
       break;
     }
-    case Fonction::TexteP:
-      // SI(a<0;SI(a=-1;"non testé (n < 3)";"non testé (écart type nul)");b)
-      p = SiSansTest(p, f.a, noms, comparees);
+    case Fonction::RapportMH:
+    case Fonction::BasMH:
+    case Fonction::HautMH:
+    case Fonction::PMH: {
+      // The sums R, S, PR, PS+QR, QS, the difference D and its variance V,
+      // from a rightwards.
+      Zone z[7];
+      for (int i = 0; i < 7; ++i) z[i] = Voisine(f.a, i);
+      if (fonction == Fonction::RapportMH) {
+        p = Remplir(p, "$S#a+#b=0", z, noms, comparees);
+        p = Alors(p, Resultat::NonEstimable, noms);
+        p = Remplir(p, "$S#a=0", z, noms, comparees);
+        p = Alors(p, Resultat::Infini, noms);
+        p = Remplir(p, "#b/#a)", z, noms, comparees);
+      } else if (fonction == Fonction::PMH) {
+        p = Remplir(p, "$S#a+#b=0", z, noms, comparees);
+        p = Alors(p, Resultat::NonEstimable, noms);
+        p = Remplir(p, "$K($A#f)-$S$A#f)>=1/2,1/2,0))^2/#g,1)", z, noms,
+                    comparees);
+      } else {
+        p = Remplir(p, "$S$O#a=0,#b=0)", z, noms, comparees);
+        p = Alors(p, Resultat::NonEstimable, noms);
+        p = Remplir(p,
+                    fonction == Fonction::BasMH
+                        ? "$E$L#b/#a)-$Z39/40)*$R#c/(2*#a^2)+#d/(2*#a*#b)+#e/"
+                          "(2*#b^2)))"
+                        : "$E$L#b/#a)+$Z39/40)*$R#c/(2*#a^2)+#d/(2*#a*#b)+#e/"
+                          "(2*#b^2)))",
+                    z, noms, comparees);
+      }
+      break;
+    }
+    case Fonction::Controle: {
+      const Zone z[3] = {f.a, Voisine(f.a, 1), Voisine(f.a, 2)};
+      p = EcrireDecimal(p, f.terme);
+      p = Remplir(p, "*$P$W#a)*(#a+997*#b+994009*#c)", z, noms, comparees);
+      break;
+    }
+    case Fonction::Recalculer:
       p = Copier(p, noms.si);
       p = EcrireZone(p, f.a, comparees);
-      p = Alors(Copier(p, "=-1"), Resultat::MoinsDeTrois, noms);
-      p = EcrireMot(p, Resultat::SansEcart);
-      *p++ = ')';
-      *p++ = sep;
+      *p++ = '=';
       p = EcrireZone(p, f.b, comparees);
+      *p++ = sep;
+      p = EcrireZone(p, f.cle, comparees);
+      *p++ = sep;
+      p = EcrireMot(p, Resultat::ARecalculer);
       break;
+    case Fonction::TexteReference:
+      p = Copier(p, noms.si);
+      p = EcrireZone(p, f.a, comparees);
+      p = Alors(Copier(p, "=0"), Resultat::SansOeuf, noms);
+      p = EcrireMot(p, Resultat::Reference);
+      break;
+    case Fonction::NombreDeux: {
+      const Zone z[4] = {f.a, f.b, Voisine(f.a, kFiguresPole),
+                         Voisine(f.b, kFiguresPole)};
+      p = Copier(p, noms.nb);
+      p = Remplir(p, "#a,#b,#c,#d", z, noms, comparees);
+      break;
+    }
     case Fonction::NonNulsStade:
       // SOMMEPROD((a=cle)*(b<>0))
       p = Copier(p, noms.sommeprod);
@@ -403,7 +585,9 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
     case Fonction::MoyenneNonNuls:
     case Fonction::MoyenneNonNulsStade:
     case Fonction::EcartType:
-    case Fonction::EcartTypeStade: {
+    case Fonction::EcartTypeStade:
+    case Fonction::EcartTypeCompare:
+    case Fonction::EcartTypeStadeCompare: {
       const bool moyenne = fonction == Fonction::MoyenneNonNuls ||
                            fonction == Fonction::MoyenneNonNulsStade;
       if (stade) {
@@ -411,6 +595,11 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
         p = Copier(p, noms.si);
         p = EcrireCalcul(p, Fonction::EffectifStade, f, noms, comparees);
         p = Alors(Copier(p, "=0"), Resultat::AucunOeuf, noms);
+      }
+      if (absent) {
+        p = Copier(p, noms.si);
+        p = EcrireCalcul(p, non_nuls, f, noms, comparees);
+        p = Alors(Copier(p, "=0"), Resultat::Absent, noms);
       }
       p = Copier(p, noms.si);
       p = EcrireCalcul(p, non_nuls, f, noms, comparees);
@@ -451,6 +640,7 @@ char* EcrireCalcul(char* p, Fonction fonction, const Formule& f,
         p = Copier(p, "-1)))");
       }
       if (stade) *p++ = ')';
+      if (absent) *p++ = ')';
       break;
     }
   }

@@ -51,34 +51,114 @@ enum class Fonction : uint8_t {
   /// T.TEST(SI / IF((sa=cle)*(a<>0);a);SI / IF((sb=cle)*(b<>0);b);2;3),
   /// sa and sb the stages of a's and b's rows, column B of their sheets.
   TestWelch,
-  /// Holm's factor of the p value a among those of the ranges b and cle
-  /// (-1 and -2: no test): SI / IF(a<0;-1;(m-k)*a), m the tests, k those
-  /// whose p is below a (by more than kEcartP of it).
-  FacteurHolm,
-  /// An array formula: Holm's adjusted p of the p value a, MIN(1;MAX over
-  /// the p of b and cle up to a (and kEcartP of it) of their factors, each
-  /// one column right of its p); -1 where a is no test.
-  AjusteHolm,
-  /// SI / IF(a<0;SI / IF(a=-1;"non testé (n < 3)";"non testé (écart type
-  /// nul)");b): the p value a, or the adjusted one b, as a test gave it.
+  /// Welch's test against the reference as a comparison's row shows it:
+  /// a its p value (a TestWelch), b the cell of the row's eggs with cells
+  /// at the pole, cle the reference's on its row of the stage; each row's
+  /// eggs in column C, the mean over eggs with cells kDecalageMoyenne
+  /// columns right of its eggs with cells, their standard deviation
+  /// kDecalageEcart right. SI / IF(OU / OR(Cb=0;Ccle=0);"non testé : aucun
+  /// œuf";SI / IF(a<0;SI / IF(a=-1;"non testé : moins de 3 œufs avec
+  /// cellules d'un côté";"non testé (écart type nul)");figure)), the figure
+  /// being: the p value a,
   TexteP,
+  /// the difference of the means, the row's less the reference's,
+  DifferenceWelch,
+  /// and the bounds of its 95 % interval, difference -/+ q SQRT(v), v =
+  /// sb^2/b + scle^2/cle, q the t quantile of Welch's degrees of freedom
+  /// d = v^2/((sb^2/b)^2/(b-1) + (scle^2/cle)^2/(cle-1)) written through
+  /// BETA.INVERSE.N / BETA.INV(1/20;d/2;1/2) = d/(d+q^2) (a spreadsheet's
+  /// own t quantile may truncate d).
+  BasWelch,
+  HautWelch,
+  /// The exact 95 % interval of a proportion (Clopper-Pearson) of a eggs
+  /// with cells among b: SI / IF(b=0;"Aucun œuf";SI / IF(a=0;0;
+  /// BETA.INVERSE.N / BETA.INV(1/40;a;b-a+1))),
+  BorneBasse,
+  /// SI / IF(b=0;"Aucun œuf";SI / IF(a=b;1;BETA.INVERSE.N / BETA.INV(39/40;
+  /// a+1;b-a))).
+  BorneHaute,
+  /// An array formula: Fisher's exact two-sided p value of the b eggs with
+  /// cells of the reference against the a of the row, among their eggs in
+  /// column C of each one's row, over the tables of the helper column cle
+  /// (0 to NombreOeufsMax), those of hypergeometric probability
+  /// LOI.HYPERGEOMETRIQUE / HYPGEOMDIST at most (1+1E-7) times the one
+  /// seen: -1 when a side has no egg, 1 when every egg or none has cells.
+  TestFisher,
+  /// SI / IF(a<0;"non testé : aucun œuf";a): Fisher's p value a as a row
+  /// shows it.
+  TexteFisher,
+  /// The EcartType and EcartTypeStade of a comparison, "Absent" where no
+  /// egg has cells, as the mean beside it.
+  EcartTypeCompare,
+  EcartTypeStadeCompare,
+  /// SI / IF(a=0;"non testé : aucun œuf";"référence"): the tests' cells
+  /// of the reference's row, whose eggs are in a.
+  TexteReference,
+  /// An array formula: one of the Mantel-Haenszel sums of a comparison's
+  /// counting against the reference over the stages where both have eggs
+  /// (`terme`, 0 to 6: R = sum a d / n, S = sum b c / n, the sums of P R,
+  /// P S + Q R and Q S of Robins, Breslow and Greenland, the sum of a less
+  /// its expectation, the sum of its variance; a, b the reference's eggs
+  /// with and without cells, c, d the counting's, n = a + b + c + d). The
+  /// zone a: the reference's eggs with cells on the per-stage table's rows
+  /// from its first; b: the counting's, the same number of rows lower, so
+  /// that each stage's first row (a number in column A) pairs them; their
+  /// eggs in column C. SOMME / SUM(SI / IF(ESTNUM / ISNUMBER(A)*(C>0)*(C'>0);
+  /// term;0)).
+  SommeMH,
+  /// The odds ratio from the sums R, S... in the cells from a, right: SI /
+  /// IF(R+S=0;"non estimable";SI / IF(R=0;"infini";S/R)).
+  RapportMH,
+  /// Its 95 % interval's bounds: SI / IF(OU / OR(R=0;S=0);"non estimable";
+  /// EXP(LN(S/R)-/+LOI.NORMALE.STANDARD.INVERSE / NORMSINV(39/40)*RACINE /
+  /// SQRT(PR/(2*R^2)+(PS+QR)/(2*R*S)+QS/(2*S^2)))).
+  BasMH,
+  HautMH,
+  /// Cochran-Mantel-Haenszel's p: SI / IF(R+S=0;"non estimable";
+  /// LOI.KHIDEUX / CHIDIST((ABS(D)-SI / IF(ABS(D)>=1/2;1/2;0))^2/V;1)).
+  PMH,
+  /// What a counting's table of eggs sums to, so that any change of an
+  /// egg's stage, counts or row changes it: `terme` (the counting's place
+  /// from 1) times SOMMEPROD / SUMPRODUCT(LIGNE / ROW(a)*(a+997*b+994009*c)),
+  /// a the stages, b and c the cells AV and AR one and two columns right:
+  /// each egg's code is one number for each stage, AV and AR below 997,
+  /// weighted by its row and its counting's place.
+  Controle,
+  /// SI / IF(a=b;cle;"à recalculer : comparer à nouveau"): a figure the
+  /// save computed, cle, while the tables' check a is the one saved, b.
+  Recalculer,
+  /// NB / COUNT(a;b;a';b'): the numbers of two ranges of a comparison's
+  /// first pole and of the same two of its second, a' and b', kFiguresPole
+  /// columns right.
+  NombreDeux,
 };
 
-/// Two p values closer than this part of the greater are the same to
-/// Holm's adjustment: one test computed two ways differs in its last bits.
-constexpr double kEcartP = 1e-12;
+/// The columns of each pole on a comparison's rows.
+constexpr int kFiguresPole = 12;
+
+/// Where a comparison's row holds a pole's mean over the eggs with cells
+/// and its standard deviation, from its eggs with cells.
+constexpr int kDecalageMoyenne = 5;
+constexpr int kDecalageEcart = 6;
 
 /// Whether a formula computing `fonction` is an array formula.
 bool EstMatricielle(Fonction fonction);
 
 /// What a formula computes in place of a number: a text that says why.
 enum class Resultat : uint8_t {
-  Nombre,        ///< `valeur`
-  Absent,        ///< "Absent": no egg with cells at the pole
-  AucunOeuf,     ///< "Aucun œuf": no egg of the stage
-  MoinsDeDeux,   ///< "n < 2": fewer than two eggs with cells at the pole
-  MoinsDeTrois,  ///< "non testé (n < 3)": a side of a test is too small
+  Nombre,       ///< `valeur`
+  Absent,       ///< "Absent": no egg with cells at the pole
+  AucunOeuf,    ///< "Aucun œuf": no egg of the stage
+  MoinsDeDeux,  ///< "n < 2": fewer than two eggs with cells at the pole
+  /// "non testé : moins de 3 œufs avec cellules d'un côté": a side of a
+  /// test is too small
+  MoinsDeTrois,
   SansEcart,     ///< "non testé (écart type nul)": neither side varies
+  SansOeuf,      ///< "non testé : aucun œuf": a side of a test has no egg
+  Reference,     ///< "référence": the reference's own row
+  NonEstimable,  ///< "non estimable": no figure the eggs can give
+  Infini,        ///< "infini": an odds ratio of no odds against
+  ARecalculer,   ///< "à recalculer : comparer à nouveau": the eggs changed
 };
 
 /// The text of `resultat` as the workbook shows it (UTF-8); "" for Nombre.
@@ -115,6 +195,7 @@ struct Zone {
 struct Formule {
   Fonction fonction;
   Resultat resultat;  ///< a number, or the text it computes
+  uint8_t terme;      ///< SommeMH's sum, Controle's weight
   Zone a, b, cle;
   double valeur;  ///< the number it computes
 };

@@ -114,9 +114,11 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
 /// Sheet "Données"'s rows of the eggs of `t`, whose counting is named
 /// `comptage` and whose table of eggs lies on sheet `feuille`: its name,
 /// then each egg's number, stage and cells, each a formula over that
-/// table; its header row first with `entete`.
+/// table; its header row first with `entete`; with `debut`, the start of
+/// the counting, which the workbook is handed, a date and time to the
+/// minute.
 void EcrireDonnees(Ecrivain& e, const TablesComptage& t, const char* comptage,
-                   uint8_t feuille, bool entete);
+                   uint8_t feuille, bool entete, bool debut);
 
 /// The value axis of the charts of means.
 extern const char kAxeMoyennes[];

@@ -86,7 +86,9 @@ Formule Calcul(Fonction fonction, const Zone& a, double valeur) {
 
 void Chiffrer(Formule& f, const Stade& s, int p) {
   const bool ecart = f.fonction == Fonction::EcartType ||
-                     f.fonction == Fonction::EcartTypeStade;
+                     f.fonction == Fonction::EcartTypeStade ||
+                     f.fonction == Fonction::EcartTypeCompare ||
+                     f.fonction == Fonction::EcartTypeStadeCompare;
   f.valeur = 0;
   f.resultat = Resultat::Nombre;
   if (s.oeufs == 0)
@@ -432,12 +434,13 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
 }  // namespace
 
 void EcrireDonnees(Ecrivain& e, const TablesComptage& t, const char* comptage,
-                   uint8_t feuille, bool entete) {
-  static const char* const kTitres[5] = {"Comptage", "Œuf", "Stade",
-                                         "Cellules AV", "Cellules AR"};
+                   uint8_t feuille, bool entete, bool debut) {
+  // Names R and pandas take as they are: no space, no accent.
+  static const char* const kTitres[6] = {"Comptage",    "Oeuf",        "Stade",
+                                         "Cellules_AV", "Cellules_AR", "Debut"};
   if (entete) {
     e.Ligne();
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < 6; ++c)
       e.Texte(static_cast<char>('A' + c), kTitres[c], nullptr, Style::Gras,
               Rendu::ClasseurSeul);
   }
@@ -452,6 +455,8 @@ void EcrireDonnees(Ecrivain& e, const TablesComptage& t, const char* comptage,
                       Adresse(static_cast<char>('A' + c), ligne, feuille),
                       valeurs[c]),
                Style::Normal, Rendu::ClasseurSeul);
+    if (debut)
+      e.Ajouter('F', Genre::Date, Rendu::ClasseurSeul, Style::DateMinute);
   }
 }
 
@@ -474,7 +479,8 @@ void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
   EcrireResume(ecrivain_resume, tables, stades, nombre_stades,
                feuille.graphique);
   feuille.donnees.cellules.reserve(5 * (tables.NombreOeufs + 1));
-  EcrireDonnees(donnees, tables, nom, kFeuilleComptage, true);
+  // A counting taken up from a .csv does not know when it began.
+  EcrireDonnees(donnees, tables, nom, kFeuilleComptage, true, !repris);
 }
 
 char* EcrireTexte(char* p, const Cellule& c, bool accentue) {

@@ -44,9 +44,10 @@ enum class Style : uint8_t {
   EnteteNombres,  ///< a header, aligned as the numbers under it
   Pourcentage,    ///< a fraction, as "83 %"
   Droite,         ///< a number as it is, or a text, aligned as numbers
-  ValeurP,        ///< a p value: four decimals, below 0.0001 as 1.2E-05
+  ValeurP,        ///< a p value: four decimals, below 0.0001 "< 0,0001"
   Centre,         ///< a stage's number, centred under its header
   EnteteCentre,   ///< a header centred over its numbers
+  DateMinute,     ///< a date and time, as "15/03/2024 09:30"
 };
 
 // The fields are in the order that packs a cell in 80 bytes (its formula's
@@ -79,6 +80,11 @@ struct Onglet {
 /// Most countings one comparison puts side by side.
 constexpr int kComptagesMax = 20;
 
+/// How a point of a chart of points is marked: an egg a small dot, a mean
+/// a diamond, an interval's bound a cross. (libxlsxwriter writes its dash
+/// markers by a name the file format does not have: Calc draws squares.)
+enum class Marque : uint8_t { Rond, Losange, Croix };
+
 /// One series of a chart: a column of values, and its name, a text or the
 /// cell holding it.
 struct Serie {
@@ -88,17 +94,30 @@ struct Serie {
   const char* nom;    ///< the name, unless `nom_ligne`
   int32_t nom_ligne;  ///< the row of the cell holding the name, or 0
   Colonne nom_colonne;
+  /// A chart of points: the column of its x, its own rows, its mark, the
+  /// column of the texts above its points (0: none), and whether the
+  /// legend names it.
+  Colonne x = 0;
+  int32_t premiere = 0, derniere = 0;
+  Marque marque = Marque::Rond;
+  Colonne textes = 0;
+  bool legende = true;
 };
 
 /// A column chart of means: for each stage, one bar per series, drawn from
-/// plain numbers in the rows premiere..derniere of sheet `feuille`.
+/// plain numbers in the rows premiere..derniere of sheet `feuille`; or
+/// (`points`) a chart of points, each series its x and y over its own
+/// rows, the x axis the stages from `x_min` to `x_max`.
 struct Graphique {
-  bool present = false;        ///< false when there are no eggs
+  bool present = false;  ///< false when there are no eggs
+  bool points = false;
+  double x_min = 0, x_max = 0;
+  bool pourcentages = false;   ///< its y a fraction, shown as "50 %"
   const char* feuille;         ///< the sheet of its values, and its own
   int32_t premiere, derniere;  ///< rows of the stages
   Colonne categories;          ///< column of the stages, plain numbers
   int series;
-  Serie serie[kComptagesMax];
+  Serie serie[3 * kComptagesMax];
   const char* titre;
   const char* axe_x;
   const char* axe_y;
@@ -139,7 +158,8 @@ enum class Onglets {
 /// Lays out the records 1..NombreOeufs of `tables`. Replaces whatever
 /// `feuille` held; a Feuille that is used again allocates nothing more.
 /// In the workbook, sheet "Données" names the counting `nom`, which must
-/// outlive `feuille`'s use.
+/// outlive `feuille`'s use, and gives its start (the workbook's date) but
+/// when `repris`.
 void DisposerFeuille(const TablesComptage& tables, Feuille& feuille,
                      Onglets onglets = Onglets::Tous, bool repris = false,
                      const char* nom = "");

@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -17,7 +18,7 @@ using std::string;
 namespace {
 
 // The formats of the cells, per style, without and with a thin rule above.
-constexpr int kStyles = static_cast<int>(Style::EnteteCentre) + 1;
+constexpr int kStyles = static_cast<int>(Style::DateMinute) + 1;
 struct Formats {
   lxw_format* formats[kStyles][2];
 
@@ -46,7 +47,7 @@ void Former(lxw_format* f, Style style) {
       break;
     case Style::ValeurP:
       // The decimal point is the spreadsheet's own (a comma in French).
-      format_set_num_format(f, "[<0.0001]0.0E+00;0.0000");
+      format_set_num_format(f, "[<0.0001]\"< 0,0001\";0.0000");
       format_set_align(f, LXW_ALIGN_RIGHT);
       break;
     case Style::Decimales:
@@ -67,6 +68,9 @@ void Former(lxw_format* f, Style style) {
       break;
     case Style::Date:
       format_set_num_format(f, "dd/mm/yyyy hh:mm:ss");
+      break;
+    case Style::DateMinute:
+      format_set_num_format(f, "dd/mm/yyyy hh:mm");
       break;
     case Style::Normal:
       break;
@@ -158,7 +162,8 @@ const std::vector<Largeur> kLargeursComptage = {
 const std::vector<Largeur> kLargeursResume = {
     {0, 0, 16}, {1, 1, 11},  {2, 3, 15},   {4, 5, 10},
     {6, 9, 17}, {10, 10, 3}, {11, 11, 10}, {12, 15, 12}};
-const std::vector<Largeur> kLargeursDonnees = {{0, 0, 24}, {1, 4, 12}};
+const std::vector<Largeur> kLargeursDonnees = {
+    {0, 0, 24}, {1, 4, 12}, {5, 5, 17}};
 
 // The labels of a chart's bars, which the workbook holds until it is
 // written: their texts, and per series their array.
@@ -168,10 +173,93 @@ struct Etiquettes {
   std::deque<std::vector<lxw_chart_data_label*>> tableaux;
 };
 
+// A chart of points on sheet `onglet`: each series its x and y over its
+// own rows, marked by a dot, a diamond or a cross, its texts above its
+// points.
+lxw_error Pointer(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
+                  const Onglet& onglet, Etiquettes& etiquettes) {
+  lxw_chart* graphique = workbook_add_chart(wb, LXW_CHART_SCATTER);
+  if (graphique == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  // The texts of the cells, by row and column.
+  std::map<std::pair<int32_t, Colonne>, const Cellule*> cellules;
+  for (const Cellule& c : onglet.cellules)
+    if (c.genre == Genre::Texte) cellules[{c.ligne, c.colonne}] = &c;
+  std::vector<int16_t> hors_legende;
+  for (int i = 0; i < g.series; ++i) {
+    const Serie& s = g.serie[i];
+    lxw_chart_series* serie = chart_add_series(graphique, nullptr, nullptr);
+    if (serie == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const lxw_row_t premiere = static_cast<lxw_row_t>(s.premiere - 1);
+    const lxw_row_t derniere = static_cast<lxw_row_t>(s.derniere - 1);
+    const lxw_col_t x = static_cast<lxw_col_t>(s.x - 'A');
+    const lxw_col_t y = static_cast<lxw_col_t>(s.valeurs - 'A');
+    chart_series_set_categories(serie, g.feuille, premiere, x, derniere, x);
+    chart_series_set_values(serie, g.feuille, premiere, y, derniere, y);
+    if (s.nom_ligne > 0)
+      chart_series_set_name_range(serie, g.feuille,
+                                  static_cast<lxw_row_t>(s.nom_ligne - 1),
+                                  static_cast<lxw_col_t>(s.nom_colonne - 'A'));
+    else
+      chart_series_set_name(serie, s.nom);
+    chart_series_set_marker_type(
+        serie, s.marque == Marque::Rond      ? LXW_CHART_MARKER_CIRCLE
+               : s.marque == Marque::Losange ? LXW_CHART_MARKER_DIAMOND
+                                             : LXW_CHART_MARKER_X);
+    chart_series_set_marker_size(serie, s.marque == Marque::Rond ? 4 : 8);
+    if (!s.legende) hors_legende.push_back(static_cast<int16_t>(i));
+    if (s.textes == 0) continue;
+    // Each point's text above it, as a text: LibreOffice shows no label
+    // that points at a cell.
+    std::vector<lxw_chart_data_label>& labels = etiquettes.labels.emplace_back(
+        static_cast<size_t>(s.derniere - s.premiere + 1),
+        lxw_chart_data_label{});
+    for (int32_t ligne = s.premiere; ligne <= s.derniere; ++ligne) {
+      lxw_chart_data_label& l = labels[static_cast<size_t>(ligne - s.premiere)];
+      const auto t = cellules.find({ligne, s.textes});
+      if (t == cellules.end()) {
+        l.hide = 1;
+        continue;
+      }
+      etiquettes.textes.push_back(t->second->texte);
+      l.value = &etiquettes.textes.back()[0];
+    }
+    std::vector<lxw_chart_data_label*>& tableau =
+        etiquettes.tableaux.emplace_back();
+    for (lxw_chart_data_label& l : labels) tableau.push_back(&l);
+    tableau.push_back(nullptr);
+    chart_series_set_labels(serie);
+    chart_series_set_labels_position(serie, LXW_CHART_LABEL_POSITION_ABOVE);
+    if (chart_series_set_labels_custom(serie, tableau.data()) != LXW_NO_ERROR)
+      return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  }
+  chart_title_set_name(graphique, g.titre);
+  chart_axis_set_name(graphique->x_axis, g.axe_x);
+  chart_axis_set_name(graphique->y_axis, g.axe_y);
+  chart_axis_set_min(graphique->x_axis, g.x_min);
+  chart_axis_set_max(graphique->x_axis, g.x_max);
+  chart_axis_set_major_unit(graphique->x_axis, 1);
+  chart_axis_set_min(graphique->y_axis, 0);
+  if (g.pourcentages) {
+    chart_axis_set_max(graphique->y_axis, 1);
+    chart_axis_set_num_format(graphique->y_axis, "0 %");
+  }
+  chart_legend_set_position(graphique, LXW_CHART_LEGEND_BOTTOM);
+  if (!hors_legende.empty()) {
+    hors_legende.push_back(-1);
+    chart_legend_delete_series(graphique, hors_legende.data());
+  }
+  lxw_chart_options options = {};
+  options.x_scale = g.largeur;
+  options.y_scale = g.hauteur;
+  return worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(g.ligne - 1), 0,
+                                    graphique, &options);
+}
+
 // A column chart of means on sheet `onglet`, each bar labelled "n = K".
 lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
                    const Onglet& onglet, Etiquettes& etiquettes) {
   if (!g.present) return LXW_NO_ERROR;
+  if (g.points) return Pointer(wb, ws, g, onglet, etiquettes);
   lxw_chart* graphique = workbook_add_chart(wb, LXW_CHART_COLUMN);
   if (graphique == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   const lxw_row_t premiere = static_cast<lxw_row_t>(g.premiere - 1);
@@ -249,6 +337,10 @@ struct Page {
   lxw_row_t lignes_figees = 0;
   lxw_col_t colonnes_figees = 0, cachee = 0, cachee_fin = 0;
   bool cacher = false;
+  // Printed: on pages so many wide (0: as many as it takes) and tall, the
+  // columns from A to `imprimee` (0: every one), a page from each chart.
+  uint16_t pages_large = 1, pages_haut = 0;
+  lxw_col_t imprimee = 0;
 };
 
 // Makes the workbook of `pages` in the file `chemin`; `debut` is the start
@@ -303,6 +395,26 @@ bool Produire(const string& chemin, const std::vector<Page>& pages,
     for (const Graphique* g : page.graphiques)
       fait = fait &&
              Dessiner(wb, ws, *g, *page.onglet, etiquettes) == LXW_NO_ERROR;
+    // The page setup: A4 landscape, as wide as the page; the charts from
+    // the top of a page of their own, so that none is cut in two.
+    worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, 9);
+    worksheet_fit_to_pages(ws, page.pages_large, page.pages_haut);
+    std::vector<lxw_row_t> sauts;
+    lxw_row_t fin = static_cast<lxw_row_t>(page.onglet->lignes);
+    for (const Graphique* g : page.graphiques)
+      if (g->present) {
+        if (sauts.empty())
+          sauts.push_back(static_cast<lxw_row_t>(g->ligne - 1));
+        fin = std::max(fin, static_cast<lxw_row_t>(g->ligne + 20));
+      }
+    if (fait && !sauts.empty()) {
+      sauts.push_back(0);  // the end of the list
+      fait = worksheet_set_h_pagebreaks(ws, sauts.data()) == LXW_NO_ERROR;
+    }
+    if (fait && page.imprimee > 0 && fin > 0)
+      fait = worksheet_print_area(ws, 0, 0, fin - 1, page.imprimee) ==
+             LXW_NO_ERROR;
   }
   // Closing writes the file, and frees the workbook in every case.
   return workbook_close(wb) == LXW_NO_ERROR && fait;
@@ -318,9 +430,14 @@ std::vector<Largeur> LargeursComparaison(const Comparaison& c) {
   std::vector<Largeur> largeurs = {{0, 0, 22}, {1, 1, 20}, {2, 2, 10}};
   for (int p = 0; p < 2; ++p) {
     const lxw_col_t debut = col(Decaler(kColonneAV, kFiguresPole * p));
-    largeurs.push_back({debut, static_cast<lxw_col_t>(debut + 4), 12});
+    // Its p values wide enough for the texts that say why there is none.
+    largeurs.push_back({debut, static_cast<lxw_col_t>(debut + 3), 11});
+    largeurs.push_back({static_cast<lxw_col_t>(debut + 4),
+                        static_cast<lxw_col_t>(debut + 4), 26});
     largeurs.push_back({static_cast<lxw_col_t>(debut + 5),
-                        static_cast<lxw_col_t>(debut + 6), 24});
+                        static_cast<lxw_col_t>(debut + 10), 11});
+    largeurs.push_back({static_cast<lxw_col_t>(debut + 11),
+                        static_cast<lxw_col_t>(debut + 11), 26});
   }
   largeurs.push_back({static_cast<lxw_col_t>(col(c.copie) - 1),
                       static_cast<lxw_col_t>(col(c.copie) - 1), 3});
@@ -337,11 +454,14 @@ string MessageEchecClasseur(const string& nom) {
 
 bool EcrireClasseur(Disque& disque, const string& nom,
                     const TablesComptage& tables, const Commencement& debut) {
-  // Sheet "Données" names the counting by its .csv, without its folder, as
-  // text whatever bytes names are read in.
+  // Sheet "Données" names the counting by its .csv, without its folder and
+  // its ".csv", as text whatever bytes names are read in: as a comparison
+  // names it.
   const string csv = NomCsv(nom);
-  const string fichier =
-      TexteDeNom(disque.NomEnTexte(csv.substr(DossierDe(csv).size())));
+  string base = csv.substr(DossierDe(csv).size());
+  if (base.size() > 4 && Cle(base.substr(base.size() - 4)) == ".csv")
+    base.resize(base.size() - 4);
+  const string fichier = TexteDeNom(disque.NomEnTexte(base));
   Feuille feuille;
   DisposerFeuille(tables, feuille, Onglets::Tous, debut.repris,
                   fichier.c_str());
@@ -372,31 +492,38 @@ bool EcrireComparaison(Disque& disque, const string& nom,
                   &comparaison.comparaison,
                   comparaison.noms.data(),
                   LargeursComparaison(comparaison),
-                  2,
-                  {&comparaison.graphiques[0], &comparaison.graphiques[1]}};
-  // Its headers on four lines; the stages and countings stay in sight, the
-  // tests' helpers out of it.
+                  comparaison.premiere - 1,
+                  {&comparaison.graphiques[0], &comparaison.graphiques[1],
+                   &comparaison.graphiques[2], &comparaison.graphiques[3]}};
+  // The per-stage table's headers on four lines; the countings stay in
+  // sight, the tests' helpers out of it.
   tableau.hauteur_entete = 64;
   tableau.hauteur_note = 48;  // a paragraph a note, on three lines
-  tableau.lignes_figees = 2;
   tableau.colonnes_figees = 2;
   tableau.cacher = true;
   tableau.cachee = static_cast<lxw_col_t>(comparaison.cachee - 'A');
   tableau.cachee_fin = static_cast<lxw_col_t>(comparaison.cachee_fin - 'A');
+  // Printed: the table's columns, not its helpers nor the charts' copy.
+  tableau.imprimee = static_cast<lxw_col_t>(comparaison.cachee - 'A' - 1);
   std::vector<Page> pages = {tableau};
-  for (size_t i = 0; i < comptages.size(); ++i)
+  for (size_t i = 0; i < comptages.size(); ++i) {
     pages.push_back({comparaison.noms[i].c_str(),
                      &comparaison.feuilles[i],
                      nullptr,
                      kLargeursComptage,
                      0,
                      {}});
+    pages.back().pages_haut = 1;  // each counting's sheet on a page
+  }
   pages.push_back({Feuille::kNomDonnees,
                    &comparaison.donnees,
                    comparaison.noms.data(),
                    kLargeursDonnees,
                    0,
                    {}});
+  // Sixty eggs a page.
+  pages.back().pages_haut =
+      static_cast<uint16_t>((comparaison.donnees.lignes + 59) / 60);
   return EcrireEntierPar(
       disque, nom,
       [&](const string& chemin) {

@@ -102,8 +102,8 @@ COMPARAISONS = {"comparaison": ["exemple", "au_dela", "sans_cellules"],
                 "apostrophe": ["exemple", "lot d'essai"],
                 "essai": ["temoin", "traite1", "traite2"]}
 # The texts of a p value where there is none.
-SANS_P = {"référence", "non testé (n < 3)", "non testé (écart type nul)",
-          "non testé (stades mêlés)"}
+SANS_P = {"référence", modele.MOINS_DE_TROIS, modele.SANS_ECART,
+          modele.AUCUN_TEST, "non testé (stades mêlés)"}
 
 # A formula's stored value, <f>...</f><v>...</v> (an array formula's <f>
 # has attributes), in a sheet's XML.
@@ -271,25 +271,53 @@ class Classeur(unittest.TestCase):
                     self.assertEqual(set(modele.MOTS), textes)
                     continue
                 # The comparison's table: its rows those of the eggs as
-                # saved (a stage a correction empties keeps its rows), its
-                # figures those of the corrected eggs. Its note's count of
-                # tests is a text of the save, as its charts are.
+                # saved (a stage a correction empties keeps its rows, one
+                # it brings has none), its figures those of the corrected
+                # eggs, and so is its count of the per-stage tests.
                 c = lu["Comparaison"]
                 feuilles = list(lu)[1:-1]
                 sauves = [SESSIONS.get(s) or ESSAI[s] for s in sessions]
+                # The model cannot be refitted: its figures and Holm's say
+                # so, Mantel-Haenszel's follow.
                 attendu, _ = modele.comparaison(
                     feuilles, [corrige(s) for s in sessions],
-                    {o[0] for oeufs in sauves for o in oeufs})
+                    {o[0] for oeufs in sauves for o in oeufs},
+                    modele.A_RECALCULER)
                 for (ligne, col), a in attendu.items():
-                    if ligne <= 2 or len(col) > 1 or col < "C":
+                    if ligne <= 2 or col in ("A", "B"):
                         continue
                     v = c.get((ligne, col), (None, None))[1]
                     self.assertTrue(pareil(a, v), (ligne, col, a, v))
                     if isinstance(v, str):
                         textes.add(v)
                 self.assertTrue(set(modele.MOTS) <= textes, textes)
+                self.assertIn(modele.A_RECALCULER, textes)
                 if nom == "essai-corrige":
                     self.assertTrue(SANS_P <= textes, textes)
+
+    def test_the_guides_comparison_prints_on_six_pages(self):
+        """The guide's comparison of three countings exported to PDF by
+        Calc: six pages at most (the table, the charts on a page of their
+        own, a page per counting's sheet, « Données »)."""
+        dossier = tempfile.mkdtemp(dir=self.dossier)
+        for nom, oeufs in modele.GUIDE_COMPARES.items():
+            with open(os.path.join(dossier, nom), "wb") as f:
+                f.write(modele.octets_fichier(oeufs))
+        proc = subprocess.run(
+            [PROGRAMME] + list(modele.GUIDE_COMPARES), input=b"guide\n",
+            cwd=dossier, stdout=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(0, proc.returncode)
+        profil = import_calc.profil(dossier)
+        subprocess.run([SOFFICE, profil, "--headless", "--convert-to", "pdf",
+                        "--outdir", dossier, "guide.xlsx"], cwd=dossier,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=300)
+        with open(os.path.join(dossier, "guide.pdf"), "rb") as f:
+            pdf = f.read()
+        pages = len(re.findall(rb"/Type\s*/Page[^s]", pdf))
+        print("the guide's comparison: %d pages" % pages)
+        self.assertGreater(pages, 0)
+        self.assertLessEqual(pages, 6)
 
     def test_gone_on_with_once_saved_by_a_spreadsheet(self):
         """The corrected counting's workbook that Calc, then Gnumeric,

@@ -451,42 +451,96 @@ class Comparaison(Cas):
                                 (cle, v, valeur))
         # Nothing else in the table's columns; right of it the hidden
         # helpers, then an empty narrow column, then the charts' copy.
+        # The model's figures and Holm's, which the sheet cannot compute
+        # again (R is their oracle in the unit tests): a number each, or
+        # "non estimable", on the block's rows.
+        k = len(comptages)
+        for ligne in range(4, 4 + 4 * (k - 1)):
+            for col in "DEFGH":
+                if (ligne, col) in attendu:
+                    continue
+                v = c.get((ligne, col), (None, None))[1]
+                self.assertTrue(v == modele.NON_ESTIMABLE or (
+                    isinstance(v, (int, float)) and v >= 0), (ligne, col, v))
+                attendu[(ligne, col)] = v
         for cle in c:
-            if len(cle[1]) == 1 and cle[1] <= "Q":
+            if cle[1] in modele.COMPARAISON_COLONNES:
                 self.assertIn(cle, attendu)
         feuille = classeur.openpyxl.load_workbook(chemin)["Comparaison"]
-        self.assertEqual("C3", feuille.freeze_panes)
-        cachees = feuille.column_dimensions["R"]
-        self.assertEqual((True, 18, 23), (bool(cachees.hidden), cachees.min,
+        self.assertEqual("C1", feuille.freeze_panes)
+        # Printed landscape, one page wide, the table's columns alone, the
+        # charts from the top of a page.
+        self.assertEqual("landscape", feuille.page_setup.orientation)
+        self.assertTrue(feuille.sheet_properties.pageSetUpPr.fitToPage)
+        self.assertIn(feuille.page_setup.fitToWidth, (None, 1))  # 1: default
+        self.assertEqual(0, feuille.page_setup.fitToHeight)
+        zone = feuille.print_area
+        zone = zone[0] if isinstance(zone, list) else zone
+        self.assertTrue(re.fullmatch(r"(.*!)?\$A\$1:\$AA\$\d+", zone), zone)
+        if any(oeufs for _, oeufs in comptages):
+            self.assertEqual(1, len(feuille.row_breaks.brk))
+        # Hidden: Welch's and Fisher's p values per pole, Fisher's draws;
+        # on the block's rows the Mantel-Haenszel sums, the model's
+        # figures, Holm's, the tables' checks.
+        cachees = feuille.column_dimensions["AB"]
+        self.assertEqual((True, 28, 38), (bool(cachees.hidden), cachees.min,
                                           cachees.max))
-        self.assertFalse([p for p in c if p[1] == "X"])
+        self.assertFalse([p for p in c if p[1] == "AM"])
         larges = classeur.largeurs(chemin, "Comparaison")
-        self.assertLess(larges.get("X", 0), 5)
+        self.assertLess(larges.get("AM", 0), 5)
+        aides = ["A" + chr(x) for x in range(ord("B"), ord("L") + 1)]
         for (ligne, col), (_, v) in c.items():
             if isinstance(v, (int, float)) and not isinstance(v, bool) and \
-                    col not in "RSTUVW":
+                    col not in aides:
                 self.assertGreaterEqual(larges.get(col, 0), 10, (ligne, col))
-        # The charts: one series per counting, named after its sheet, its
-        # values the means copied as plain numbers, each bar labelled with
-        # its eggs with cells.
+        # The charts, per pole: every egg a point, its stage shifted by its
+        # counting's offset, and each stage's mean over every egg; then the
+        # part with cells of each stage the counting has, its interval's
+        # bounds, "k/N" above the point (a text; no other label).
         stades = sorted({o[0] for o in sum(oeufs_de, [])})
-        self.assertEqual(2 if stades else 0, len(graphiques["Comparaison"]))
+        self.assertEqual(4 if stades else 0, len(graphiques["Comparaison"]))
         labels = classeur.etiquettes(chemin)
-        k = len(comptages)
-        for p, g in enumerate(graphiques["Comparaison"]):
-            self.assertEqual(k, len(g))
-            for i, (categories, cats, valeurs, vals) in enumerate(g):
-                self.assertEqual([float(s) for s in stades],
-                                 [float(v) for v in cats])
-                for r, stade in enumerate(stades):
-                    f = modele.figures(oeufs_de[i], stade)
-                    m = f[5 + p]
-                    if isinstance(m, str):
-                        self.assertNotIn(r, vals)
-                        self.assertIsNone(labels[p][i][r])
-                    else:
-                        self.assertTrue(math.isclose(m, vals[r]), (i, r))
-                        self.assertEqual("n = %d" % f[1 + p], labels[p][i][r])
+        avec = [o for o in oeufs_de if o]
+        for j, g in enumerate(graphiques["Comparaison"]):
+            p = j // 2
+            self.assertEqual((2 if j % 2 == 0 else 3) * len(avec), len(g))
+            decalages = []
+            for i, oeufs in enumerate(avec):
+                du = sorted({o[0] for o in oeufs})
+                if j % 2 == 0:
+                    _, xs, _, ys = g[2 * i]
+                    decalage = float(xs[0]) - oeufs[0][0]
+                    decalages.append(decalage)
+                    self.assertLess(abs(decalage), 0.5)
+                    self.assertEqual(len(oeufs), len(xs))
+                    for o, x in zip(oeufs, xs):
+                        self.assertTrue(math.isclose(o[0] + decalage,
+                                                     float(x)), (o, x))
+                    self.assertEqual([float(o[1 + p]) for o in oeufs],
+                                     [float(ys[r]) for r in range(len(oeufs))])
+                    _, xs, _, ys = g[2 * i + 1]
+                    self.assertEqual(len(du), len(xs))
+                    for r, s in enumerate(du):
+                        f = modele.figures(oeufs, s)
+                        self.assertTrue(math.isclose(f[3 + p] / f[0],
+                                                     float(ys[r])))
+                    self.assertEqual({}, labels[j][2 * i])
+                else:
+                    _, xs, _, ys = g[3 * i]
+                    for r, s in enumerate(du):
+                        x = [o[1 + p] for o in oeufs if o[0] == s]
+                        k = sum(1 for v in x if v)
+                        self.assertTrue(math.isclose(k / len(x), float(ys[r])))
+                        self.assertEqual("%d/%d" % (k, len(x)),
+                                         labels[j][3 * i][r])
+                        bas, haut = modele.clopper_pearson(k, len(x))
+                        self.assertTrue(math.isclose(
+                            bas, float(g[3 * i + 1][3][r]), abs_tol=1e-12))
+                        self.assertTrue(math.isclose(
+                            haut, float(g[3 * i + 2][3][r]), rel_tol=1e-10))
+            if j % 2 == 0:
+                self.assertEqual(sorted(decalages), decalages)
+                self.assertEqual(len(set(decalages)), len(decalages))
         # Each counting's sheet: its eggs, and its file's name in row 2.
         for feuille, (fichier, oeufs) in zip(feuilles, comptages):
             f = lu[feuille]
@@ -508,7 +562,10 @@ class Comparaison(Cas):
         self.assertEqual([(f, n) + tuple(o) for f, oeufs in
                           zip(feuilles, oeufs_de)
                           for n, o in enumerate(oeufs, 1)],
-                         [tuple(r) for r in cadre.itertuples(index=False)])
+                         [tuple(r)[:5] for r in
+                          cadre.itertuples(index=False)])
+        # The countings' starts are not the comparison's: Debut is empty.
+        self.assertTrue(cadre["Debut"].isna().all())
 
     def test_three_countings(self):
         """One with a stage the others lack, one with a stage above 12,
@@ -615,7 +672,7 @@ class Comparaison(Cas):
 
     def test_twenty_countings_of_two_thousand_stages(self):
         """Every egg at a stage of its own: a row per stage and counting
-        makes « Comparaison » 40,262 rows long, past 16-bit rows."""
+        makes « Comparaison » 40,104 rows long, past 16-bit rows."""
         comptages = [("lot %02d.csv" % g,
                       [(13 + 100 * g + n, (n + g) % 5, n % 3)
                        for n in range(100)]) for g in range(20)]
@@ -625,14 +682,18 @@ class Comparaison(Cas):
         self.assertEqual(0, statut)
         chemin = os.path.join(self.dossier, "etages.xlsx")
         self.verifier_comparaison(chemin, comptages)
-        # The rows past 32,767 as the sheet's XML names them: Holm's factor
-        # of the last stage's last counting, over every row of the table.
+        # The rows past 32,767 as the sheet's XML names them: Fisher's
+        # test of the last stage's last counting, against the reference's
+        # row of that stage, and the count of the tests over every row of
+        # the table.
         with zipfile.ZipFile(chemin) as z:
             xml = z.read("xl/worksheets/sheet1.xml").decode()
-        debut = xml.index('<c r="V40242"')
-        self.assertIn('<f>IF(U40242&lt;0,-1,(COUNTIF(R3:R40262,"&gt;=0")',
+        debut = xml.index('<c r="AD40084"')
+        self.assertIn('IF(OR(C40065=0,C40084=0),-1,',
                       xml[debut:debut + 200])
-        self.assertIn('<c r="A40243"', xml)
+        self.assertIn('<c r="A40085"', xml)
+        self.assertIn('<f>COUNT(H85:H40104,O85:O40104,T85:T40104,'
+                      'AA85:AA40104)</f>', xml)
 
     def test_the_name_step(self):
         """.csv replaced, .xlsx added or kept; a workbook there is replaced

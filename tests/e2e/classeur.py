@@ -89,8 +89,10 @@ def formes(chemin, oeufs):
 
 
 def serie(s):
-    """A chart's series whose data are numbers (None for another kind)."""
-    refs = [getattr(d, "numRef", None) for d in (s.cat, s.val)]
+    """A chart's series whose data are numbers (None for another kind): a
+    column chart's categories and values, a chart of points' x and y."""
+    axes = (s.cat, s.val) if s.val is not None else (s.xVal, s.yVal)
+    refs = [getattr(d, "numRef", None) for d in axes]
     if None in refs:
         return None
 
@@ -162,6 +164,14 @@ def ecarts(chemin, oeufs, debut=None, fin=None, repris=False):
                         datetime.timedelta(seconds=1) <= quand <=
                         fin + datetime.timedelta(seconds=1)):
         dits.append("B2 %s is not the start of the run" % quand)
+    # « Données »'s column F: each egg's counting's start, B2's, unless the
+    # counting was taken up from a .csv (B2 is then when).
+    donnees = lu["Données"]
+    for ligne in range(2, len(oeufs) + 2):
+        debut_oeuf = donnees.pop((ligne, "F"), (None, None))[1]
+        if debut_oeuf != (None if repris else quand):
+            dits.append("Données!F%d: %r, expected %r"
+                        % (ligne, debut_oeuf, None if repris else quand))
     for feuille in attendu:
         for cle in sorted(set(lu[feuille]) | set(attendu[feuille])):
             a = attendu[feuille].get(cle)

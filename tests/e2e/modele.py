@@ -783,7 +783,8 @@ def classeur(oeufs, repris=False, nom="comptage.xlsx"):
     which only the run knows: it is left out here; its A says "Repris le"
     for a counting gone on with from a .csv (`repris`). `nom` is the
     workbook's name, without its folder: « Données » names the counting by
-    its .csv."""
+    its .csv without its ".csv", and gives its start in column F (only the
+    run knows it: left out here) unless `repris`."""
     comptage, resume = {}, {}
 
     def mettre(feuille, ligne, cellules, depuis="A"):
@@ -890,18 +891,19 @@ def classeur(oeufs, repris=False, nom="comptage.xlsx"):
         mettre(resume, 2, GRAPHIQUE_ENTETES, "L")
         mettre(resume, r + 1, [NOTE % n])
     return {"Comptage": comptage, "Résumé par stade": resume,
-            "Données": donnees([(re.sub(r"\.xlsx$", ".csv", nom, flags=re.I),
+            "Données": donnees([(re.sub(r"\.xlsx$", "", nom, flags=re.I),
                                  "Comptage", oeufs)])}
 
 
-DONNEES_TITRES = ["Comptage", "Œuf", "Stade", "Cellules AV", "Cellules AR"]
+DONNEES_TITRES = ["Comptage", "Oeuf", "Stade", "Cellules_AV", "Cellules_AR",
+                  "Debut"]
 
 
 def donnees(comptages):
     """Sheet « Données »: its header, then every egg of the `comptages`
     (name, sheet of its table, eggs), each a formula over its table."""
     d = {}
-    for col, titre in zip("ABCDE", DONNEES_TITRES):
+    for col, titre in zip("ABCDEF", DONNEES_TITRES):
         d[(1, col)] = (titre, titre)
     r = 1
     for nom, feuille, oeufs in comptages:
@@ -944,21 +946,63 @@ def beta_incomplete(x, a, b):
     return devant * f
 
 
+def quantile_beta(q, a, b):
+    """The x whose beta_incomplete(x, a, b) is q, by bisection: this test's
+    own beta quantile."""
+    bas, haut = 0.0, 1.0
+    for _ in range(200):
+        milieu = (bas + haut) / 2
+        if beta_incomplete(milieu, a, b) < q:
+            bas = milieu
+        else:
+            haut = milieu
+    return (bas + haut) / 2
+
+
+def clopper_pearson(k, n):
+    """The exact 95 % interval of k successes among n > 0."""
+    return (0.0 if k == 0 else quantile_beta(0.025, k, n - k + 1),
+            1.0 if k == n else quantile_beta(0.975, k + 1, n - k))
+
+
+def fisher(k1, n1, k2, n2):
+    """Fisher's exact two-sided p value of k1 of n1 against k2 of n2, with
+    R's tolerance of 1e-7 for ties."""
+    m = k1 + k2
+    total = math.comb(n1 + n2, m)
+
+    def loi(x):
+        return math.comb(n1, x) * math.comb(n2, m - x) / total
+
+    seuil = loi(k1) * (1 + 1e-7)
+    return min(1.0, sum(loi(x) for x in range(max(0, m - n2), min(n1, m) + 1)
+                        if loi(x) <= seuil))
+
+
+AUCUN_TEST = "non testé : aucun œuf"
+MOINS_DE_TROIS = "non testé : moins de 3 œufs avec cellules d'un côté"
+SANS_ECART = "non testé (écart type nul)"
+
+
 def welch(x, y):
-    """Welch's two-sided p value between the samples x and y; a text where
-    there is no test."""
+    """Welch's two-sided test of x against y: the difference of the means,
+    its 95 % interval and p; a text where there is no test."""
     if len(x) < 3 or len(y) < 3:
-        return "non testé (n < 3)"
+        return MOINS_DE_TROIS
     if len(set(x)) == 1 and len(set(y)) == 1:
-        return "non testé (écart type nul)"
+        return SANS_ECART
     e = []
     for v in (x, y):
         m = sum(v) / len(v)
         e.append(sum((a - m) ** 2 for a in v) / (len(v) - 1) / len(v))
-    t = (sum(x) / len(x) - sum(y) / len(y)) / math.sqrt(e[0] + e[1])
+    difference = sum(x) / len(x) - sum(y) / len(y)
+    t = difference / math.sqrt(e[0] + e[1])
     nu = (e[0] + e[1]) ** 2 / (e[0] ** 2 / (len(x) - 1) +
                                 e[1] ** 2 / (len(y) - 1))
-    return beta_incomplete(nu / (nu + t * t), nu / 2, 0.5)
+    b = quantile_beta(0.05, nu / 2, 0.5)
+    q = math.sqrt(nu * (1 - b) / b) * math.sqrt(e[0] + e[1])
+    return (difference, difference - q, difference + q,
+            beta_incomplete(nu / (nu + t * t), nu / 2, 0.5))
 
 
 def holm(p_values):
@@ -978,40 +1022,162 @@ def holm(p_values):
 COMPARAISON_TITRES = ["Stade", "Comptage", "Œufs"] + [
     t.replace("POLE", pole) for pole in ("AV", "AR") for t in (
         "Œufs avec cellules POLE", "% avec cellules POLE",
+        "% POLE : IC 95 % bas", "% POLE : IC 95 % haut",
+        "% POLE : p (par stade, non ajusté)",
         "Moyenne POLE (œufs avec cellules)",
         "Écart type POLE (œufs avec cellules)",
-        "Moyenne POLE (tous les œufs)", "p POLE (t de Welch)",
-        "p POLE ajusté (Holm)")]
+        "Moyenne POLE (tous les œufs)", "Moyenne POLE : différence",
+        "Différence POLE : IC 95 % bas", "Différence POLE : IC 95 % haut",
+        "Moyenne POLE : p (par stade, non ajusté)")]
+# The table's columns, from A.
+COMPARAISON_COLONNES = list("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + ["AA"]
 COMPARAISON_NOTES = [
     "Œufs avec cellules, moyennes et écarts types « œufs avec cellules » : "
     "les œufs du stade dont le pôle a au moins une cellule ; « tous les "
     "œufs » compte aussi ceux qui n'en ont pas.",
-    "Le test t de Welch bilatéral compare, stade par stade, les œufs avec "
-    "cellules de chaque comptage à ceux de la référence ; ses p sont ajustés "
-    "par la méthode de Holm sur les %d tests de la feuille.",
+    "Par stade, chaque comptage est comparé à la référence : la part des "
+    "œufs avec cellules par le test exact de Fisher bilatéral (l'intervalle "
+    "de chaque part est l'intervalle exact de Clopper-Pearson) ; la moyenne "
+    "des œufs avec cellules par le test t de Welch bilatéral, avec la "
+    "différence des moyennes (comptage moins référence) et son intervalle. "
+    "Ces p ne sont pas ajustés : ils décrivent les stades, ils ne "
+    "concluent pas.",
     "Les lignes « Tous stades confondus » mêlent des stades différents : "
     "elles ne se comparent pas d'un comptage à l'autre.",
     "Les chiffres suivent une correction faite dans le tableau des œufs ; "
-    "les graphiques gardent les valeurs de l'enregistrement."]
+    "un stade qu'aucun comptage n'avait n'a pas de ligne ; les graphiques "
+    "gardent les valeurs de l'enregistrement, leurs stades décalés d'un "
+    "comptage à l'autre pour que les points se voient côte à côte."]
+COMPARAISON_TESTS = "p par stade calculés (non ajustés) :"
 
 
-def comparaison(noms, comptages, avec=None):
+# The guide's comparison of three countings: a control and a treated batch
+# of stages 1 to 4, seven and six eggs a stage, and a third with a stage the
+# others lack (tools/make-pictures photographs it).
+GUIDE_COMPARES = {
+    "temoin.csv": [(s, 3 * s + (k * 5) % 7, 0 if k == 6 else 2 * s + (k * 3) % 5)
+                   for s in range(1, 5) for k in range(7)],
+    "traite.csv": [(s, 0 if k == 0 else 2 * s + (k * 3) % 5, s + (k * 2) % 4)
+                   for s in range(1, 5) for k in range(6)],
+    "lot C.csv": [(1, 5, 2), (2, 6, 4), (3, 9, 7), (5, 11, 9), (5, 13, 8)],
+}
+
+EFFETS_TITRES = {"A": "Comptage", "B": "Pôle et mesure",
+                 "D": "Rapport (comptage / référence)", "E": "IC 95 % bas",
+                 "F": "IC 95 % haut", "G": "p", "H": "p ajusté (Holm)"}
+EFFETS_NOTES = [
+    "Présence de cellules : le rapport des cotes de Mantel-Haenszel d'un "
+    "œuf avec cellules au pôle dans le comptage sur celle de la référence, "
+    "sur les stades où les deux ont des œufs, son intervalle à 95 % "
+    "(Robins-Breslow-Greenland) et le test de Cochran-Mantel-Haenszel. "
+    "Nombre de cellules : le rapport des taux d'un modèle binomial négatif "
+    "des cellules par œuf (le stade et le comptage comme facteurs, tous les "
+    "comptages ensemble, sur les stades où un œuf a des cellules au pôle), "
+    "son intervalle de Wald à 95 % et son p.",
+    "Les p ajustés le sont par la méthode de Holm sur les %d tests de ce "
+    "bloc (quatre par comptage comparé à la référence, quels que soient les "
+    "œufs) ; un test non estimable y compte pour un p de 1.",
+    "Le modèle ne se recalcule pas dans le tableur : après une correction du "
+    "tableau des œufs, ses chiffres et les p ajustés disent « à recalculer : "
+    "comparer à nouveau ». Le contrôle qui le voit est la somme, sur le "
+    "tableau des œufs de chaque comptage, de la ligne de chaque œuf fois "
+    "(stade + 997 × AV + 994009 × AR), fois la place du comptage."]
+NON_ESTIMABLE = "non estimable"
+A_RECALCULER = "à recalculer : comparer à nouveau"
+
+
+def mantel_haenszel(reference, oeufs, pole):
+    """The Mantel-Haenszel figures of `oeufs` against `reference` at `pole`
+    (1 AV, 2 AR) over the stages both have: the odds ratio of an egg with
+    cells in the counting over the reference's, its bounds and p, each a
+    number or the text that says why not."""
+    sommes = [0.0] * 7
+    for stade in sorted({o[0] for o in reference} & {o[0] for o in oeufs}):
+        a = sum(1 for o in reference if o[0] == stade and o[pole])
+        b = sum(1 for o in reference if o[0] == stade and not o[pole])
+        c = sum(1 for o in oeufs if o[0] == stade and o[pole])
+        d = sum(1 for o in oeufs if o[0] == stade and not o[pole])
+        n = a + b + c + d
+        r, q = a * d / n, b * c / n
+        p, qq = (a + d) / n, (b + c) / n
+        for i, v in enumerate((r, q, p * r, p * q + qq * r, qq * q,
+                               a - (a + b) * (a + c) / n,
+                               (a + b) * (c + d) * (a + c) * (b + d) /
+                               (n * n * (n - 1)))):
+            sommes[i] += v
+    r, q, pr, psqr, qs, delta, variance = sommes
+    if r + q == 0:
+        return (NON_ESTIMABLE,) * 4
+    correction = 0.5 if abs(delta) >= 0.5 else 0
+    p = math.erfc(math.sqrt((abs(delta) - correction) ** 2 / variance / 2))
+    if r == 0 or q == 0:
+        return ("infini" if r == 0 else 0.0, NON_ESTIMABLE, NON_ESTIMABLE, p)
+    ecart = math.sqrt(pr / (2 * r * r) + psqr / (2 * r * q) +
+                      qs / (2 * q * q))
+    z = 1.959963984540054  # R's qnorm(0.975)
+    return (q / r, math.exp(math.log(q / r) - z * ecart),
+            math.exp(math.log(q / r) + z * ecart), p)
+
+
+def effets(noms, comptages, modele=None):
+    """The block of stage-adjusted effects of sheet « Comparaison »: {(row,
+    column letter): value}, from row 2. The model's figures and Holm's
+    come from `modele` ({(counting, pole): (ratio, low, high, p)} and
+    [adjusted p...]) or, when it is a text, are that text (à recalculer);
+    without it they are left out."""
+    c = {(2, "A"): "Effet par rapport à %s, stade pris en compte" % noms[0]}
+    for col, titre in EFFETS_TITRES.items():
+        c[(3, col)] = titre
+    r = 3
+    for i in range(1, len(comptages)):
+        for p in (1, 2):
+            pole = "AV" if p == 1 else "AR"
+            for q, mesure in enumerate(("présence de cellules",
+                                        "nombre de cellules")):
+                r += 1
+                if p == 1 and q == 0:
+                    c[(r, "A")] = noms[i]
+                c[(r, "B")] = "%s : %s" % (pole, mesure)
+                if q == 0:
+                    figures = mantel_haenszel(comptages[0], comptages[i], p)
+                elif isinstance(modele, str):
+                    figures = (modele,) * 4
+                elif modele is not None:
+                    figures = modele[0][(i, p)]
+                else:
+                    continue
+                for col, v in zip("DEFG", figures):
+                    c[(r, col)] = v
+                if isinstance(modele, str):
+                    c[(r, "H")] = modele
+                elif modele is not None:
+                    c[(r, "H")] = modele[1][4 * (i - 1) + 2 * (p - 1) + q]
+    for k, note in enumerate(EFFETS_NOTES):
+        c[(r + 1 + k, "A")] = note.replace("%d", str(4 * (len(comptages) - 1)))
+    return c
+
+
+def premiere_ligne(k):
+    """The per-stage table's first row, for `k` countings."""
+    return 1 + 2 + 4 * (k - 1) + 3 + 3
+
+
+def comparaison(noms, comptages, avec=None, modele=None):
     """What sheet « Comparaison » shows of the `comptages` (lists of eggs),
-    whose sheets are `noms`: {(row, column letter): value} of its table
-    (columns A to Q), its reference line and its notes, and the number of
-    tests. Its rows are the stages 1 to 12 and the others of `avec`, by
-    default those the eggs have."""
+    whose sheets are `noms`: {(row, column letter): value} of its block of
+    effects (see effets, `modele`), its table (columns A to AA), its
+    reference line, its notes and the count of its per-stage tests, and
+    that count. Its rows are the stages of `avec`, by default those the
+    eggs have."""
     c = {(1, "A"): "Référence : %s (le premier fichier donné)" % noms[0]}
+    c.update(effets(noms, comptages, modele))
+    r = premiere_ligne(len(comptages)) - 1
     for k, titre in enumerate(COMPARAISON_TITRES):
-        c[(2, "ABCDEFGHIJKLMNOPQ"[k])] = titre
+        c[(r, COMPARAISON_COLONNES[k])] = titre
     if avec is None:
         avec = {o[0] for oeufs in comptages for o in oeufs}
-    avec = sorted(avec)
-    stades = list(range(1, STADES + 1)) + [s for s in avec
-                                            if s < 1 or s > STADES]
-    stades.sort()
-    r = 2
-    p_cellules = []
+    stades = sorted(avec)
+    tests = 0
     for stade in stades + [None]:
         for i, oeufs in enumerate(comptages):
             r += 1
@@ -1021,31 +1187,41 @@ def comparaison(noms, comptages, avec=None):
             c[(r, "B")] = noms[i]
             du = [o for o in oeufs if stade is None or o[0] == stade]
             c[(r, "C")] = len(du)
-            for p, cols in ((1, "DEFGHIJ"), (2, "KLMNOPQ")):
+            for p in (1, 2):
+                cols = COMPARAISON_COLONNES[3 + 12 * (p - 1):15 + 12 * (p - 1)]
                 x = [o[p] for o in du if o[p] != 0]
                 aucun = "Aucun œuf"
                 c[(r, cols[0])] = len(x)
                 c[(r, cols[1])] = len(x) / len(du) if du else aucun
-                c[(r, cols[2])] = sum(x) / len(x) if x else \
+                ci = clopper_pearson(len(x), len(du)) if du else (aucun,) * 2
+                c[(r, cols[2])], c[(r, cols[3])] = ci
+                c[(r, cols[5])] = sum(x) / len(x) if x else \
                     "Absent" if du else aucun
-                c[(r, cols[3])] = ecart_type(x) if len(x) >= 2 else \
-                    "n < 2" if du else aucun
-                c[(r, cols[4])] = sum(o[p] for o in du) / len(du) if du \
+                c[(r, cols[6])] = ecart_type(x) if len(x) >= 2 else \
+                    "n < 2" if x else "Absent" if du else aucun
+                c[(r, cols[7])] = sum(o[p] for o in du) / len(du) if du \
                     else aucun
+                ref_du = [o for o in comptages[0]
+                          if stade is not None and o[0] == stade]
                 if stade is None:
-                    c[(r, cols[5])] = c[(r, cols[6])] = \
+                    c[(r, cols[4])] = c[(r, cols[11])] = \
                         "non testé (stades mêlés)"
                 elif i == 0:
-                    c[(r, cols[5])] = c[(r, cols[6])] = "référence"
+                    c[(r, cols[4])] = c[(r, cols[11])] = \
+                        "référence" if du else AUCUN_TEST
+                elif not du or not ref_du:
+                    for col in cols[8:12] + [cols[4]]:
+                        c[(r, col)] = AUCUN_TEST
                 else:
-                    ref = [o[p] for o in comptages[0]
-                           if o[0] == stade and o[p] != 0]
-                    c[(r, cols[5])] = welch(ref, x)
-                    p_cellules.append((r, cols[5], cols[6]))
-    ajustes = holm([c[(r, col)] for r, col, _ in p_cellules])
-    for (ligne, _, col), a in zip(p_cellules, ajustes):
-        c[(ligne, col)] = a
-    tests = sum(1 for a in ajustes if not isinstance(a, str))
+                    ref = [o[p] for o in ref_du if o[p] != 0]
+                    c[(r, cols[4])] = fisher(len(ref), len(ref_du), len(x),
+                                             len(du))
+                    w = welch(x, ref)
+                    for k, col in enumerate(cols[8:12]):
+                        c[(r, col)] = w if isinstance(w, str) else w[k]
+                    tests += 1 + (not isinstance(w, str))
     for k, note in enumerate(COMPARAISON_NOTES):
-        c[(r + 2 + k, "A")] = note.replace("%d", str(tests))
+        c[(r + 2 + k, "A")] = note
+    c[(r + 2 + len(COMPARAISON_NOTES), "A")] = COMPARAISON_TESTS
+    c[(r + 2 + len(COMPARAISON_NOTES), "D")] = tests
     return c, tests
