@@ -13,6 +13,7 @@
 #include "files/take_up.h"
 #include "sheet/comparison.h"
 #include "sheet/list.h"
+#include "sheet/reading.h"
 #include "sheet/sheet.h"
 #include "sheet/workbook.h"
 #include "system/names.h"
@@ -211,6 +212,11 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
         return refuser("comptage : " + NomAffiche(fichiers[i]) +
                        " : donne deux fois.\n");
     comptages[i].chemin = disque.CheminAbsolu(fichiers[i]);
+    // A workbook tells when its counting began; one taken up again from a
+    // .csv ("Repris le") does not.
+    comptages[i].debut_connu =
+        lu.libelle == kDebutDuComptage &&
+        DateDeSerie(lu.date, comptages[i].debut, lu.date1904);
   }
   return fin(Comparer(lecteur, out, disque, comptages));
 }

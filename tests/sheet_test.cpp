@@ -27,6 +27,8 @@
 #include "oeufs.h"
 #include "sheet/comparison.h"
 #include "sheet/exact_tests.h"
+#include "sheet/layout.h"
+#include "sheet/reading.h"
 #include "system/names.h"
 
 namespace {
@@ -934,6 +936,9 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
   comptages[0] = {Tables(temoin), "témoin.csv", ""};
   comptages[1] = {Tables(traite), "dossier/traité?.csv", ""};
   comptages[2] = {Tables({{3, 0, 0}, {3, 0, 0}, {1, 7, 7}}), "TÉMOIN.csv", ""};
+  // A workbook tells its counting's start; a .csv does not.
+  comptages[1].debut_connu = true;
+  comptages[1].debut = {2026, 12, 15, 14, 30, 12};
   Comparaison cmp;
   DisposerComparaison(comptages, cmp);
   ASSERT_EQ((std::vector<string>{"témoin", "traité_", "TÉMOIN (2)"}), cmp.noms);
@@ -1137,8 +1142,8 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
     EXPECT_TRUE(parts.pourcentages);
     ASSERT_EQ(2 * k, oeufs.series);
     ASSERT_EQ(3 * k, parts.series);
-    EXPECT_EQ(avec_oeufs.front() - 0.5, oeufs.x_min);
-    EXPECT_EQ(avec_oeufs.back() + 0.5, oeufs.x_max);
+    EXPECT_EQ(avec_oeufs.front() - 1, oeufs.x_min);
+    EXPECT_EQ(avec_oeufs.back() + 1, oeufs.x_max);
     std::vector<double> decalages;
     for (int i = 0; i < k; ++i) {
       const TablesComptage& t = comptages[i].tables;
@@ -1216,6 +1221,16 @@ TEST(DisposerComparaison, EveryFigureFromItsCounting) {
         EXPECT_EQ(kFeuilleComparee + i,
                   DuClasseur(donnees, NomColonne(Decaler('B', c)) + l)
                       .formule.a.feuille);
+      }
+      // Its start, where known, a date to the minute: 15/12/2026 14:30:12
+      // is day 46371.6043055...
+      if (i == 1) {
+        const Cellule& debut = DuClasseur(donnees, "F" + l);
+        EXPECT_EQ(Genre::Reel, debut.genre) << l;
+        EXPECT_EQ(Style::DateMinute, debut.style) << l;
+        EXPECT_NEAR(46371.60430555556, debut.formule.valeur, 1e-9) << l;
+      } else {
+        EXPECT_EQ(0u, donnees.count("F" + l)) << l;
       }
     }
   }
@@ -1907,5 +1922,28 @@ TEST(DisposerFeuille, DonneesForRAndPandas) {
         EXPECT_EQ(Style::DateMinute, debut->second->style);
       }
     }
+  }
+}
+
+// A date as a spreadsheet's number, and read back as the program reads a
+// workbook's dates: known days, then a day every 37 from 1970 to 9999, at
+// a time of its own.
+TEST(SerieDeDate, DaysSince1899AndBack) {
+  EXPECT_EQ(25569.0, SerieDeDate({1970, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(36585.0, SerieDeDate({2000, 2, 29, 0, 0, 0}));
+  EXPECT_NEAR(2958465.9993055556, SerieDeDate({9999, 12, 31, 23, 59, 0}), 1e-9);
+  for (int64_t jour = 25569, k = 0; jour < 2958465; jour += 37, ++k) {
+    char texte[32];
+    std::snprintf(texte, sizeof texte, "%.10f",
+                  static_cast<double>(jour) + (k * 7919 % 86400) / 86400.0);
+    DateHeure d{};
+    ASSERT_TRUE(DateDeSerie(texte, d, false)) << texte;
+    DateHeure encore{};
+    std::snprintf(texte, sizeof texte, "%.10f", SerieDeDate(d));
+    ASSERT_TRUE(DateDeSerie(texte, encore, false)) << texte;
+    EXPECT_TRUE(d.annee == encore.annee && d.mois == encore.mois &&
+                d.jour == encore.jour && d.heure == encore.heure &&
+                d.minute == encore.minute && d.seconde == encore.seconde)
+        << texte;
   }
 }

@@ -698,9 +698,10 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
     cmp.feuilles[i].cellules.reserve(kCellulesComptageMax);
     EcrireComptage(feuille, *c.tables, c.stades, c.nombre_stades, Onglets::Tous,
                    cmp.fichiers[i].c_str());
-    // The countings' starts are not the comparison's to know.
+    // A counting's start where its file tells it, else none.
     EcrireDonnees(donnees, *c.tables, cmp.noms[i].c_str(), c.feuille, i == 0,
-                  false);
+                  false,
+                  comptages[i].debut_connu ? &comptages[i].debut : nullptr);
   }
   std::sort(avec_oeufs.begin(), avec_oeufs.end());
   avec_oeufs.erase(std::unique(avec_oeufs.begin(), avec_oeufs.end()),
@@ -889,8 +890,10 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
       g.present = true;
       g.points = true;
       g.pourcentages = q == 1;
-      g.x_min = avec_oeufs.front() - 0.5;
-      g.x_max = avec_oeufs.back() + 0.5;
+      // A stage's points about its whole number, which the axis labels: it
+      // runs from the stage before the first to the one after the last.
+      g.x_min = avec_oeufs.front() - 1;
+      g.x_max = avec_oeufs.back() + 1;
       g.feuille = Comparaison::kNomComparaison;
       g.premiere = premiere;
       g.series = 0;
@@ -913,6 +916,7 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
           s.marque = marque;
           s.legende = legende;
           s.textes = textes > 0 ? copie(p, i, textes) : 0;
+          s.couleur = static_cast<int8_t>(i);
         };
         if (q == 0) {
           serie(1, 0, fin_oeufs, nullptr, Marque::Rond, true, 0);

@@ -11,12 +11,17 @@
 
 #include "entry/count_tables.h"
 #include "sheet/sheet.h"
+#include "system/date.h"
 
 /// One counting of a comparison: its eggs, and the name of its file.
 struct ComptageCompare {
   TablesComptage tables;
   std::string fichier;
   std::string chemin;  ///< its absolute path, or "" when unknown
+  /// When it began, where its file tells it (a workbook's « Début du
+  /// comptage »); a .csv keeps none.
+  bool debut_connu = false;
+  DateHeure debut{};
 };
 
 /// The comparison workbook of several countings: sheet "Comparaison", then

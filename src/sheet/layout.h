@@ -11,6 +11,7 @@
 #include "entry/count_tables.h"
 #include "sheet/formula.h"
 #include "sheet/sheet.h"
+#include "system/date.h"
 
 // Most cells a sheet holds: the fixed rows, four per egg and its averages,
 // and per stage its block (18 cells and five per egg of the stage, its
@@ -116,9 +117,14 @@ void EcrireComptage(Ecrivain& e, const TablesComptage& t, Stade* stades,
 /// then each egg's number, stage and cells, each a formula over that
 /// table; its header row first with `entete`; with `debut`, the start of
 /// the counting, which the workbook is handed, a date and time to the
-/// minute.
+/// minute; with `quand`, that date instead (a comparison's counting).
 void EcrireDonnees(Ecrivain& e, const TablesComptage& t, const char* comptage,
-                   uint8_t feuille, bool entete, bool debut);
+                   uint8_t feuille, bool entete, bool debut,
+                   const DateHeure* quand = nullptr);
+
+/// The date `d` as a spreadsheet's number: days since 30 December 1899,
+/// the time of day their fraction.
+double SerieDeDate(const DateHeure& d);
 
 /// The value axis of the charts of means.
 extern const char kAxeMoyennes[];

@@ -433,8 +433,24 @@ void EcrireResume(Ecrivain& e, const TablesComptage& t, const Stade* stades,
 
 }  // namespace
 
+double SerieDeDate(const DateHeure& d) {
+  // The days since 1 March 0000 by the Gregorian calendar's cycles of 400
+  // years (146097 days), as DateDeSerie reads them back; 1 January 1970
+  // is day 719468 of them and a spreadsheet's day 25569.
+  const int64_t annee = d.annee - (d.mois <= 2 ? 1 : 0);
+  const int64_t cycle = (annee >= 0 ? annee : annee - 399) / 400;
+  const int64_t dans_cycle = annee - cycle * 400;
+  const int64_t mois = d.mois > 2 ? d.mois - 3 : d.mois + 9;  // 0 for March
+  const int64_t dans_an = (153 * mois + 2) / 5 + d.jour - 1;
+  const int64_t jour = cycle * 146097 + dans_cycle * 365 + dans_cycle / 4 -
+                       dans_cycle / 100 + dans_an;
+  return static_cast<double>(jour - 719468 + 25569) +
+         (d.heure * 3600 + d.minute * 60 + d.seconde) / 86400.0;
+}
+
 void EcrireDonnees(Ecrivain& e, const TablesComptage& t, const char* comptage,
-                   uint8_t feuille, bool entete, bool debut) {
+                   uint8_t feuille, bool entete, bool debut,
+                   const DateHeure* quand) {
   // Names R and pandas take as they are: no space, no accent.
   static const char* const kTitres[6] = {"Comptage",    "Oeuf",        "Stade",
                                          "Cellules_AV", "Cellules_AR", "Debut"};
@@ -455,7 +471,10 @@ void EcrireDonnees(Ecrivain& e, const TablesComptage& t, const char* comptage,
                       Adresse(static_cast<char>('A' + c), ligne, feuille),
                       valeurs[c]),
                Style::Normal, Rendu::ClasseurSeul);
-    if (debut)
+    if (quand != nullptr)
+      e.Ajouter('F', Genre::Reel, Rendu::ClasseurSeul, Style::DateMinute)
+          .formule.valeur = SerieDeDate(*quand);
+    else if (debut)
       e.Ajouter('F', Genre::Date, Rendu::ClasseurSeul, Style::DateMinute);
   }
 }

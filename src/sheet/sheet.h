@@ -102,6 +102,10 @@ struct Serie {
   Marque marque = Marque::Rond;
   Colonne textes = 0;
   bool legende = true;
+  /// The colour of its marks: the counting's rank among those of the
+  /// chart (one palette, the same for its points, mean and bounds); -1,
+  /// the spreadsheet's own.
+  int8_t couleur = -1;
 };
 
 /// A column chart of means: for each stage, one bar per series, drawn from

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <string>
@@ -80,11 +81,24 @@ void Former(lxw_format* f, Style style) {
 // The note under a table: five lines across its columns, in points.
 const double kHauteurNote = 75;
 
+// The height of a note's row, in points: at least `hauteur_note`, and its
+// text's lines across columns `largeur` characters wide in all, each of
+// 15 points (a character of French text taken as 1.1 of a column's unit,
+// the width of a digit).
+double HauteurDeNote(const char* texte, double largeur, double hauteur_note) {
+  size_t caracteres = 0;
+  for (const char* c = texte; *c != '\0'; ++c)
+    caracteres += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+  const double lignes = std::ceil(caracteres / (largeur * 1.1));
+  return std::max(hauteur_note, lignes * 15 + 3);
+}
+
 // Writes the cells of one sheet of the layout that the workbook shows, a
-// note's row `hauteur_note` points high; returns the first failure.
+// note's row `hauteur_note` points high or as high as its text across
+// columns `largeur_note` characters wide takes; returns the first failure.
 lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
                  const DateHeure& debut, const std::string* comparees,
-                 double hauteur_note) {
+                 double hauteur_note, double largeur_note) {
   lxw_error erreur = LXW_NO_ERROR;
   char texte[kLongueurCelluleMax + 1];
   for (const Cellule& c : onglet.cellules) {
@@ -108,7 +122,9 @@ lxw_error Rendre(lxw_worksheet* ws, const Onglet& onglet, const Formats& fm,
           e = worksheet_merge_range(ws, ligne, col, ligne,
                                     col + kColonnesNote - 1, t, f);
           if (e == LXW_NO_ERROR)
-            e = worksheet_set_row(ws, ligne, hauteur_note, nullptr);
+            e = worksheet_set_row(ws, ligne,
+                                  HauteurDeNote(t, largeur_note, hauteur_note),
+                                  nullptr);
         } else {
           e = worksheet_write_string(ws, ligne, col, t, f);
         }
@@ -206,6 +222,19 @@ lxw_error Pointer(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
                : s.marque == Marque::Losange ? LXW_CHART_MARKER_DIAMOND
                                              : LXW_CHART_MARKER_X);
     chart_series_set_marker_size(serie, s.marque == Marque::Rond ? 4 : 8);
+    if (s.couleur >= 0) {
+      // Told apart at a glance, and in grey print: ten colours of unlike
+      // hue and lightness, then again.
+      static const lxw_color_t kPalette[] = {
+          0x1F77B4, 0xD62728, 0x2CA02C, 0xFF7F0E, 0x9467BD,
+          0x8C564B, 0xE377C2, 0x7F7F7F, 0xBCBD22, 0x17BECF};
+      lxw_chart_fill remplissage = {};
+      remplissage.color = kPalette[s.couleur % 10];
+      lxw_chart_line bord = {};
+      bord.color = remplissage.color;
+      chart_series_set_marker_fill(serie, &remplissage);
+      chart_series_set_marker_line(serie, &bord);
+    }
     if (!s.legende) hors_legende.push_back(static_cast<int16_t>(i));
     if (s.textes == 0) continue;
     // Each point's text above it, as a text: LibreOffice shows no label
@@ -375,8 +404,17 @@ bool Produire(const string& chemin, const std::vector<Page>& pages,
   for (const Page& page : pages) {
     if (!fait) break;
     lxw_worksheet* ws = workbook_add_worksheet(wb, page.nom);
-    fait = ws != nullptr && Rendre(ws, *page.onglet, fm, debut, page.comparees,
-                                   page.hauteur_note) == LXW_NO_ERROR;
+    // A note spans the first kColonnesNote columns.
+    double largeur_note = 0;
+    for (lxw_col_t c = 0; c < kColonnesNote; ++c) {
+      double l = 8.43;  // a spreadsheet's default
+      for (const Largeur& w : page.largeurs)
+        if (c >= w.premiere && c <= w.derniere) l = w.largeur;
+      largeur_note += l;
+    }
+    fait = ws != nullptr &&
+           Rendre(ws, *page.onglet, fm, debut, page.comparees,
+                  page.hauteur_note, largeur_note) == LXW_NO_ERROR;
     for (const Largeur& l : page.largeurs)
       fait = fait && worksheet_set_column(ws, l.premiere, l.derniere, l.largeur,
                                           nullptr) == LXW_NO_ERROR;
@@ -430,8 +468,10 @@ std::vector<Largeur> LargeursComparaison(const Comparaison& c) {
   std::vector<Largeur> largeurs = {{0, 0, 22}, {1, 1, 20}, {2, 2, 10}};
   for (int p = 0; p < 2; ++p) {
     const lxw_col_t debut = col(Decaler(kColonneAV, kFiguresPole * p));
-    // Its p values wide enough for the texts that say why there is none.
-    largeurs.push_back({debut, static_cast<lxw_col_t>(debut + 3), 11});
+    // Its p values wide enough for the texts that say why there is none;
+    // the first pole's four columns hold the effects' « non estimable ».
+    largeurs.push_back(
+        {debut, static_cast<lxw_col_t>(debut + 3), p == 0 ? 13.0 : 11.0});
     largeurs.push_back({static_cast<lxw_col_t>(debut + 4),
                         static_cast<lxw_col_t>(debut + 4), 26});
     largeurs.push_back({static_cast<lxw_col_t>(debut + 5),

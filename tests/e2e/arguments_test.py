@@ -421,11 +421,13 @@ class Comparaison(Cas):
         self.assertEqual("", erreurs)
         return statut, sortie
 
-    def verifier_comparaison(self, chemin, comptages):
+    def verifier_comparaison(self, chemin, comptages, debuts=None):
         """The workbook read back: its sheets, every figure of
         « Comparaison » against this test's own (p values by its own t
         distribution, Holm's adjustment), the charts' copies and labels,
-        « Données »."""
+        « Données », whose Debut is each counting's start of `debuts`
+        (None: unknown, as for every .csv)."""
+        debuts = debuts or [None] * len(comptages)
         if not classeur.disponible():
             if os.environ.get("CI") == "true":
                 self.fail("openpyxl is missing (Debian: python3-openpyxl)")
@@ -550,8 +552,8 @@ class Comparaison(Cas):
                     f[(4 + n, col)][0] for col in "ABCD"))
         # « Données »: every egg, each a formula over its counting's sheet,
         # and the data frame pandas makes of it, where it is installed.
-        self.assertEqual(modele.donnees([(f, f, o) for f, o in
-                                         zip(feuilles, oeufs_de)]),
+        self.assertEqual(modele.donnees([(f, f, o, d) for f, o, d in
+                                         zip(feuilles, oeufs_de, debuts)]),
                          lu["Données"])
         try:
             import pandas
@@ -564,8 +566,9 @@ class Comparaison(Cas):
                           for n, o in enumerate(oeufs, 1)],
                          [tuple(r)[:5] for r in
                           cadre.itertuples(index=False)])
-        # The countings' starts are not the comparison's: Debut is empty.
-        self.assertTrue(cadre["Debut"].isna().all())
+        # A counting's start where its file tells it, else nothing.
+        self.assertEqual([d is None for d, oeufs in zip(debuts, oeufs_de)
+                          for _ in oeufs], list(cadre["Debut"].isna()))
 
     def test_three_countings(self):
         """One with a stage the others lack, one with a stage above 12,
@@ -622,9 +625,16 @@ class Comparaison(Cas):
             "du comptage lot A.csv.\n -> Le remplacer (n pour non, o pour "
             "oui) ?  \n\nDonner le nom", sortie)
         self.assertEqual(avant["lot A.xlsx"], self.contenu()["lot A.xlsx"])
+        # The workbook tells its counting's start, the .csv none.
+        debut = None
+        if classeur.disponible():
+            lu, _ = classeur.cellules(os.path.join(self.dossier,
+                                                   "lot A.xlsx"))
+            debut = lu["Comptage"][(2, "B")][1]
         self.verifier_comparaison(
             os.path.join(self.dossier, "les deux.xlsx"),
-            [("lot A.csv", oeufs_de(3, 5)), ("lot A.xlsx", oeufs_de(3, 5))])
+            [("lot A.csv", oeufs_de(3, 5)), ("lot A.xlsx", oeufs_de(3, 5))],
+            [None, debut])
         statut, sortie = self.comparer(
             [os.path.join("15-12", "lot A.csv"),
              os.path.join("16-12", "lot A.csv")], b"dossiers\n")

@@ -901,12 +901,14 @@ DONNEES_TITRES = ["Comptage", "Oeuf", "Stade", "Cellules_AV", "Cellules_AR",
 
 def donnees(comptages):
     """Sheet « Données »: its header, then every egg of the `comptages`
-    (name, sheet of its table, eggs), each a formula over its table."""
+    (name, sheet of its table, eggs[, its start, a date, or None]), each a
+    formula over its table, then its start where it is known."""
     d = {}
     for col, titre in zip("ABCDEF", DONNEES_TITRES):
         d[(1, col)] = (titre, titre)
     r = 1
-    for nom, feuille, oeufs in comptages:
+    for nom, feuille, oeufs, *debut in comptages:
+        debut = debut[0] if debut else None
         ref = feuille if re.fullmatch(r"[A-Za-z]+", feuille) else \
             "'%s'" % feuille.replace("'", "''")
         for e, oeuf in enumerate(oeufs, 1):
@@ -914,6 +916,8 @@ def donnees(comptages):
             d[(r, "A")] = (nom, nom)
             for col, source, v in zip("BCDE", "ABCD", (e,) + tuple(oeuf)):
                 d[(r, col)] = ("=%s!%s%d" % (ref, source, 4 + e), v)
+            if debut is not None:
+                d[(r, "F")] = (debut, debut)
     return d
 
 
