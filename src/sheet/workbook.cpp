@@ -189,6 +189,17 @@ struct Etiquettes {
   std::deque<std::vector<lxw_chart_data_label*>> tableaux;
 };
 
+// Names the series `serie` of chart `g` as `s` says: by the cell that holds
+// its name, never read as a formula whatever it is, or by its text.
+void Nommer(lxw_chart_series* serie, const Graphique& g, const Serie& s) {
+  if (s.nom_ligne > 0)
+    chart_series_set_name_range(serie, g.feuille,
+                                static_cast<lxw_row_t>(s.nom_ligne - 1),
+                                static_cast<lxw_col_t>(s.nom_colonne - 'A'));
+  else
+    chart_series_set_name(serie, s.nom);
+}
+
 // A chart of points on sheet `onglet`: each series its x and y over its
 // own rows, marked by a dot, a diamond or a cross, its texts above its
 // points.
@@ -211,12 +222,7 @@ lxw_error Pointer(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
     const lxw_col_t y = static_cast<lxw_col_t>(s.valeurs - 'A');
     chart_series_set_categories(serie, g.feuille, premiere, x, derniere, x);
     chart_series_set_values(serie, g.feuille, premiere, y, derniere, y);
-    if (s.nom_ligne > 0)
-      chart_series_set_name_range(serie, g.feuille,
-                                  static_cast<lxw_row_t>(s.nom_ligne - 1),
-                                  static_cast<lxw_col_t>(s.nom_colonne - 'A'));
-    else
-      chart_series_set_name(serie, s.nom);
+    Nommer(serie, g, s);
     chart_series_set_marker_type(
         serie, s.marque == Marque::Rond      ? LXW_CHART_MARKER_CIRCLE
                : s.marque == Marque::Losange ? LXW_CHART_MARKER_DIAMOND
@@ -307,13 +313,7 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
     chart_series_set_categories(serie, g.feuille, premiere, categories,
                                 derniere, categories);
     chart_series_set_values(serie, g.feuille, premiere, col, derniere, col);
-    // A name held in a cell is never read as a formula, whatever it is.
-    if (s.nom_ligne > 0)
-      chart_series_set_name_range(serie, g.feuille,
-                                  static_cast<lxw_row_t>(s.nom_ligne - 1),
-                                  static_cast<lxw_col_t>(s.nom_colonne - 'A'));
-    else
-      chart_series_set_name(serie, s.nom);
+    Nommer(serie, g, s);
     // Each bar's eggs with cells above it, as texts: LibreOffice shows no
     // label that points at a cell. A stage without a bar has none.
     std::vector<lxw_chart_data_label>& labels = etiquettes.labels.emplace_back(
