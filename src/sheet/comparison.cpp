@@ -892,8 +892,8 @@ void DisposerComparaison(const std::vector<ComptageCompare>& comptages,
       g.pourcentages = q == 1;
       // A stage's points about its whole number, which the axis labels: it
       // runs from the stage before the first to the one after the last.
-      g.x_min = avec_oeufs.front() - 1;
-      g.x_max = avec_oeufs.back() + 1;
+      g.x_min = avec_oeufs.front() - 1.0;
+      g.x_max = avec_oeufs.back() + 1.0;
       g.feuille = Comparaison::kNomComparaison;
       g.premiere = premiere;
       g.series = 0;

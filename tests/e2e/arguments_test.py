@@ -977,10 +977,12 @@ class Classeur(Cas):
     def mesurer(self, args):
         """Runs the program as `executer` does, its input empty: (status,
         output, error output, its peak resident memory in bytes, None under
-        an emulator, whose own memory it would be, or without GNU time). GNU
-        time starts it: a child of this process would count the memory of
-        the Python it was forked from."""
+        an emulator, whose own memory it would be, for a build with the
+        sanitizers, whose shadow memory it would count, or without GNU
+        time). GNU time starts it: a child of this process would count the
+        memory of the Python it was forked from."""
         if e2e.WINDOWS or len(e2e.COMMANDE) != 1 or \
+                os.environ.get("COMPTAGE_SANITIZE") == "1" or \
                 not os.access("/usr/bin/time", os.X_OK):
             return self.executer(args) + (None,)
         with tempfile.NamedTemporaryFile() as memoire:
