@@ -13,7 +13,6 @@
 #include "files/take_up.h"
 #include "sheet/comparison.h"
 #include "sheet/list.h"
-#include "sheet/reading.h"
 #include "sheet/sheet.h"
 #include "sheet/workbook.h"
 #include "system/names.h"
@@ -214,9 +213,9 @@ int ExecuterProgramme(const std::vector<string>& arguments, std::istream& in,
     comptages[i].chemin = disque.CheminAbsolu(fichiers[i]);
     // A workbook tells when its counting began; one taken up again from a
     // .csv ("Repris le") does not.
-    comptages[i].debut_connu =
-        lu.libelle == kDebutDuComptage &&
-        DateDeSerie(lu.date, comptages[i].debut, lu.date1904);
+    Commencement m{};
+    comptages[i].debut_connu = CommencementLu(lu, m) && !m.repris;
+    if (comptages[i].debut_connu) comptages[i].debut = m.quand;
   }
   return fin(Comparer(lecteur, out, disque, comptages));
 }

@@ -1,7 +1,5 @@
 #include "files/continued.h"
 
-#include "sheet/reading.h"
-#include "sheet/sheet.h"
 #include "system/names.h"
 
 using std::string;
@@ -65,10 +63,7 @@ Refus OuvrirSuivi(Disque& disque, const string& nom, const DateHeure& debut,
   suivi.voisin = lu.voisin;
   // A workbook's start stays; a .csv keeps none: from now, "Repris le".
   suivi.commencement = {debut, true};
-  DateHeure quand;
-  if ((lu.libelle == kDebutDuComptage || lu.libelle == kReprisLe) &&
-      DateDeSerie(lu.date, quand, lu.date1904))
-    suivi.commencement = {quand, lu.libelle == kReprisLe};
+  CommencementLu(lu, suivi.commencement);
   Presenter(disque, lu, suivi);
   return Refus::Aucun;
 }

@@ -4,9 +4,20 @@
 
 #include "files/export.h"
 #include "sheet/csv.h"
+#include "sheet/reading.h"
+#include "sheet/sheet.h"
 #include "system/names.h"
 
 using std::string;
+
+bool CommencementLu(const Lu& lu, Commencement& m) {
+  DateHeure quand;
+  if ((lu.libelle != kDebutDuComptage && lu.libelle != kReprisLe) ||
+      !DateDeSerie(lu.date, quand, lu.date1904))
+    return false;
+  m = {quand, lu.libelle == kReprisLe};
+  return true;
+}
 
 string TexteRefus(const string& nom, Refus refus, const Lu& lu, bool comparer) {
   const string debut = "comptage : " + NomAffiche(nom) + " : ";

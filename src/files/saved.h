@@ -9,6 +9,7 @@
 
 #include "entry/count_tables.h"
 #include "sheet/reading.h"
+#include "system/date.h"
 #include "system/disk.h"
 
 /// Why a file named on the command line is not taken.
@@ -45,6 +46,10 @@ struct Lu {
   bool date1904 = false;  ///< its dates count from 1904
   Voisin voisin;          ///< when the file is gone on with (`verrou` given)
 };
+
+/// The start a workbook read (`lu`) tells in its row 2, into `m`: « Début
+/// du comptage » or « Repris le » and a date; false for any other file.
+bool CommencementLu(const Lu& lu, Commencement& m);
 
 /// The line that says why `nom` is not taken: for NonIntact the line of the
 /// standard output, which says where the reading stopped (`lu`) and whether

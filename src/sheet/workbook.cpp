@@ -189,6 +189,21 @@ struct Etiquettes {
   std::deque<std::vector<lxw_chart_data_label*>> tableaux;
 };
 
+// Shows the texts `labels` (one a point, each hidden or holding its
+// text) at `position` by each point of `serie`; their list is kept in
+// `etiquettes` until the workbook is written.
+lxw_error Etiqueter(lxw_chart_series* serie,
+                    std::vector<lxw_chart_data_label>& labels, uint8_t position,
+                    Etiquettes& etiquettes) {
+  std::vector<lxw_chart_data_label*>& tableau =
+      etiquettes.tableaux.emplace_back();
+  for (lxw_chart_data_label& l : labels) tableau.push_back(&l);
+  tableau.push_back(nullptr);
+  chart_series_set_labels(serie);
+  chart_series_set_labels_position(serie, position);
+  return chart_series_set_labels_custom(serie, tableau.data());
+}
+
 // Names the series `serie` of chart `g` as `s` says: by the cell that holds
 // its name, never read as a formula whatever it is, or by its text.
 void Nommer(lxw_chart_series* serie, const Graphique& g, const Serie& s) {
@@ -258,13 +273,8 @@ lxw_error Pointer(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
       etiquettes.textes.push_back(t->second->texte);
       l.value = &etiquettes.textes.back()[0];
     }
-    std::vector<lxw_chart_data_label*>& tableau =
-        etiquettes.tableaux.emplace_back();
-    for (lxw_chart_data_label& l : labels) tableau.push_back(&l);
-    tableau.push_back(nullptr);
-    chart_series_set_labels(serie);
-    chart_series_set_labels_position(serie, LXW_CHART_LABEL_POSITION_ABOVE);
-    if (chart_series_set_labels_custom(serie, tableau.data()) != LXW_NO_ERROR)
+    if (Etiqueter(serie, labels, LXW_CHART_LABEL_POSITION_ABOVE, etiquettes) !=
+        LXW_NO_ERROR)
       return LXW_ERROR_MEMORY_MALLOC_FAILED;
   }
   chart_title_set_name(graphique, g.titre);
@@ -329,14 +339,8 @@ lxw_error Dessiner(lxw_workbook* wb, lxw_worksheet* ws, const Graphique& g,
       etiquettes.textes.push_back("n = " + std::to_string(n->second->nombre));
       l.value = &etiquettes.textes.back()[0];
     }
-    std::vector<lxw_chart_data_label*>& tableau =
-        etiquettes.tableaux.emplace_back();
-    for (lxw_chart_data_label& l : labels) tableau.push_back(&l);
-    tableau.push_back(nullptr);
-    chart_series_set_labels(serie);
-    chart_series_set_labels_position(serie,
-                                     LXW_CHART_LABEL_POSITION_OUTSIDE_END);
-    if (chart_series_set_labels_custom(serie, tableau.data()) != LXW_NO_ERROR)
+    if (Etiqueter(serie, labels, LXW_CHART_LABEL_POSITION_OUTSIDE_END,
+                  etiquettes) != LXW_NO_ERROR)
       return LXW_ERROR_MEMORY_MALLOC_FAILED;
   }
   chart_title_set_name(graphique, g.titre);
